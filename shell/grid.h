@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memoran {
+
+// Colours as 0xRRGGBB; kDefaultColor leaves the view's own colour.
+using Color = std::uint32_t;
+constexpr Color kDefaultColor = 0xFF000000u;
+constexpr Color Rgb(int r, int g, int b)
+{
+    return (Color(r & 0xFF) << 16) | (Color(g & 0xFF) << 8) | Color(b & 0xFF);
+}
+
+// Horizontal alignment; text is always centred vertically. General puts
+// numbers to the right and other texts to the left.
+enum class Align : std::uint8_t { Default, General, Left, Center, Right };
+
+// Everything a cell can look like. A field at its default value means "as the
+// column / the view has it".
+struct CellStyle
+{
+    Color back = kDefaultColor;
+    Color fore = kDefaultColor;
+    std::string fontName; // empty = view default
+    float fontSize = 0; // points; 0 = view default
+    std::int8_t bold = -1; // -1 default, 0 normal, 1 bold
+    Align align = Align::Default;
+    int picture = 0; // 0 = none; otherwise a number the view's picture provider knows
+    Align pictureAlign = Align::Default;
+
+    bool operator==(const CellStyle&) const = default;
+};
+
+enum class SortOrder : std::uint8_t { Ascending, Descending };
+
+// What changed, for the view. Bulk operations and batches end in one Reset;
+// a single edit outside a batch reports its cell.
+struct GridChange
+{
+    enum class Kind : std::uint8_t {
+        Reset, // anything may have changed: rows, columns, looks, shown rows
+        Cell, // one cell's text or look (row, col)
+        Visibility, // the grid as a whole was shown or hidden
+        CurrentCell, // the current cell moved
+        TopRow, // a new top row was requested
+    };
+    Kind kind = Kind::Reset;
+    int row = -1;
+    int col = -1;
+};
+
+// The Qt-free table behind every table of the program: rows x columns of
+// UTF-8 texts with their looks. Sizes are in twips. Rows and columns count
+// from 0; fixed rows and columns (0 or 1) come first and are headers.
+class Grid
+{
+public:
+    Grid();
+    Grid(const Grid&) = delete;
+    Grid& operator=(const Grid&) = delete;
+
+    // Size. Setting a count adds empty rows or columns at the end or drops the
+    // last ones; the rest keep their contents and looks.
+    int Rows() const;
+    int Cols() const;
+    void SetRows(int rows);
+    void SetCols(int cols);
+    int FixedRows() const;
+    int FixedCols() const;
+    void SetFixedRows(int n);
+    void SetFixedCols(int n);
+
+    // Texts. Reading outside the grid gives an empty text; writing outside is ignored.
+    const std::string& Text(int row, int col) const;
+    void SetText(int row, int col, std::string text);
+    // Text as the column's display format shows it ("yyyy/mm/dd", "#####", "d").
+    std::string DisplayText(int row, int col) const;
+
+    // Looks of one cell or of the rectangle (row1, col1)..(row2, col2), inclusive.
+    const CellStyle& Style(int row, int col) const;
+    void SetStyle(int row, int col, const CellStyle& style);
+    void ModifyStyle(int row1, int col1, int row2, int col2,
+                     const std::function<void(CellStyle&)>& change);
+    void SetBackColor(int row1, int col1, int row2, int col2, Color color);
+    void SetForeColor(int row1, int col1, int row2, int col2, Color color);
+    void SetFontName(int row1, int col1, int row2, int col2, const std::string& name);
+    void SetFontSize(int row1, int col1, int row2, int col2, float points);
+    void SetBold(int row1, int col1, int row2, int col2, bool bold);
+    void SetCellAlign(int row1, int col1, int row2, int col2, Align align);
+    void SetPicture(int row, int col, int picture);
+    void SetPictureAlign(int row1, int col1, int row2, int col2, Align align);
+
+    // Rows: height (twips; unset rows use the default height) and hidden flag.
+    int DefaultRowHeight() const;
+    void SetDefaultRowHeight(int twips);
+    int RowHeight(int row) const;
+    bool RowHasOwnHeight(int row) const;
+    void SetRowHeight(int row, int twips);
+    // Every row gets this height: the default changes and per-row heights go.
+    void SetAllRowHeights(int twips);
+    bool RowHidden(int row) const;
+    void SetRowHidden(int row, bool hidden);
+    void SetAllRowsHidden(bool hidden);
+    // Top edge of a row: the sum of the heights of the rows above it (hidden rows included).
+    int RowTop(int row) const;
+
+    // Columns.
+    int DefaultColWidth() const;
+    void SetDefaultColWidth(int twips);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int twips);
+    Align ColAlign(int col) const;
+    void SetColAlign(int col, Align align);
+    const std::string& ColFormat(int col) const;
+    void SetColFormat(int col, std::string format);
+    bool ColHidden(int col) const;
+    void SetColHidden(int col, bool hidden);
+    bool ColEditable(int col) const;
+    void SetColEditable(int col, bool editable);
+    // Left edge of a column: the sum of the widths of the columns before it.
+    int ColLeft(int col) const;
+
+    // Current cell, requested top row and the bottom row the view last showed.
+    int Row() const;
+    int Col() const;
+    void SetRow(int row);
+    void SetCol(int col);
+    void SetCurrentCell(int row, int col);
+    const std::string& CurrentText() const;
+    int TopRow() const;
+    void SetTopRow(int row);
+    int BottomRow() const;
+    void ReportViewport(int topRow, int bottomRow); // called by the view
+
+    // Shown or hidden as a whole, and whether typing into cells is allowed.
+    bool Visible() const;
+    void SetVisible(bool visible);
+    bool Editable() const;
+    void SetEditable(bool editable);
+
+    // Clears every text and look (sizes, heights, widths, formats, hidden
+    // flags back to defaults); keeps the row and column counts.
+    void Clear();
+    // Clears and sets the counts in one step.
+    void Reset(int rows, int cols);
+    void RemoveRow(int row);
+
+    // Sorts the data rows (below the fixed rows) by one column, stable. Texts
+    // that read wholly as numbers come first by value, then all other texts
+    // by code point. numericOnly compares every text by its numeric value,
+    // non-numbers as 0. Rows keep their looks, heights and hidden flags.
+    void Sort(int col, SortOrder order, bool numericOnly = false);
+
+    // Rows not hidden, fixed rows included, ascending: what the view presents.
+    const std::vector<int>& ShownRows() const;
+    // Index of `row` in ShownRows(), or -1 when hidden or outside.
+    int ShownIndexOf(int row) const;
+
+    // Change notification. Between BeginUpdate and EndUpdate (nestable) no
+    // change is reported; the outermost EndUpdate reports one Reset if
+    // anything changed.
+    void BeginUpdate();
+    void EndUpdate();
+    using Listener = std::function<void(const GridChange&)>;
+    // Returns an id for RemoveListener.
+    int AddListener(Listener listener);
+    void RemoveListener(int id);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// A text that reads wholly as a number (optional sign, digits, one decimal
+// point, surrounding spaces), and its value.
+bool ParseNumber(std::string_view text, double* value);
+// The numeric value of a text's leading number, 0 when it has none ("12abc" is 12).
+double LeadingNumber(std::string_view text);
+// How a column format shows a text: "yyyy/mm/dd" reformats valid dates, "d"
+// shows the day of a date, "#####" shows whole numbers without leading zeros.
+std::string FormatForDisplay(const std::string& text, const std::string& format);
+
+} // namespace memoran

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+
+namespace memoran {
+
+// Form90, the picture store: every picture of the program, drawn by us as
+// SVG, compiled in and rendered at the size asked for (device pixels follow
+// the screen's scale).
+namespace Form90 {
+
+// Numbered pictures: 1 back arrow, 2 forward arrow, 3 back arrow pressed,
+// 4 forward arrow pressed; for bar button k = 1..5: 10k + 1 "Hit",
+// 10k + 2 "Off", 10k + 3 "On". Unknown numbers give a null pixmap.
+QPixmap Picture(int number, QSize size);
+
+enum class Named {
+    SplashLeft, // the splash window's two pictures
+    SplashRight,
+    StepForward, // the upcoming-events window's step buttons
+    StepBack,
+    PageUp, // the photo panel's paging arrows
+    PageDown,
+    TodayPlate, // the plate behind the calendar's "本年" / "今月"
+    HelpPlate, // the picture behind the tools screen's help link
+};
+QPixmap NamedPicture(Named which, QSize size);
+
+// The 20 icons of the icon palette (1..20); other numbers give a null pixmap.
+QPixmap Icon(int number, QSize size);
+
+// The built-in face photos: the placeholder written as "No_Data.JPG" and
+// the sample person's photo "S011.JPG".
+QImage PlaceholderPhoto();
+QImage SamplePhoto();
+
+} // namespace Form90
+} // namespace memoran
