@@ -62,6 +62,7 @@ class Grid
 {
 public:
     Grid();
+    ~Grid();
     Grid(const Grid&) = delete;
     Grid& operator=(const Grid&) = delete;
 
