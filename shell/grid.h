@@ -97,7 +97,7 @@ public:
     void SetPicture(int row, int col, int picture);
     void SetPictureAlign(int row1, int col1, int row2, int col2, Align align);
 
-    // Rows: height (twips; unset rows use the default height) and hidden flag.
+    // Rows: height (twips; unset rows use the default height, 300 until set) and hidden flag.
     int DefaultRowHeight() const;
     void SetDefaultRowHeight(int twips);
     int RowHeight(int row) const;
@@ -111,7 +111,7 @@ public:
     // Top edge of a row: the sum of the heights of the rows above it (hidden rows included).
     int RowTop(int row) const;
 
-    // Columns.
+    // Columns. Unset widths use the default width, 1000 twips until set.
     int DefaultColWidth() const;
     void SetDefaultColWidth(int twips);
     int ColWidth(int col) const;
@@ -128,6 +128,9 @@ public:
     int ColLeft(int col) const;
 
     // Current cell, requested top row and the bottom row the view last showed.
+    // -1 means none; once there are data cells the current cell starts at the
+    // first one, and it keeps its numbers (through sorts too) unless they fall
+    // off the end.
     int Row() const;
     int Col() const;
     void SetRow(int row);
@@ -165,7 +168,8 @@ public:
 
     // Change notification. Between BeginUpdate and EndUpdate (nestable) no
     // change is reported; the outermost EndUpdate reports one Reset if
-    // anything changed.
+    // anything changed, then any Visibility, CurrentCell or TopRow change
+    // made inside the batch.
     void BeginUpdate();
     void EndUpdate();
     using Listener = std::function<void(const GridChange&)>;
