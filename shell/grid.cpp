@@ -893,7 +893,7 @@ void Grid::Sort(int col, SortOrder order, bool numericOnly)
     SortKeys(numbers, descending, [](const NumberKey& a, const NumberKey& b) {
         return a.value < b.value ? -1 : (b.value < a.value ? 1 : 0);
     });
-    SortKeys(texts, descending, CompareTexts);
+    SortKeys(texts, descending, [](const TextKey& a, const TextKey& b) { return CompareTexts(a, b); });
 
     // Numbers come before texts; descending turns the whole order round.
     std::vector<int> permutation;

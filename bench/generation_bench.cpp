@@ -1,0 +1,82 @@
+#include "calc/anniversary_generation.h"
+
+#include "shell/app_state.h"
+#include "shell/dates.h"
+#include "shell/grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace memoran;
+
+constexpr int kRegistrations = 1000;
+constexpr int kEntriesPerBirthday = 142;
+
+// A large family: 1,000 birthdays spread over a century of dates.
+void FillMaster()
+{
+    Grid& master = App().MasterTable;
+    master.Reset(kRegistrations + 6, 8);
+    for (int i = 0; i < kRegistrations; ++i) {
+        const Ymd birth = MakeDate(1920 + i % 100, 1 + i % 12, 1 + i % 28);
+        master.SetText(i + 1, 1, "誕生日");
+        master.SetText(i + 1, 2, "家族" + std::to_string(i));
+        master.SetText(i + 1, 3, FormatDate(birth));
+        master.SetText(i + 1, 4, "自動計算");
+        master.SetText(i + 1, 6, std::to_string(i % 20 + 1));
+    }
+}
+
+void BM_Generate1000Birthdays(benchmark::State& state)
+{
+    ResetAppState();
+    FillMaster();
+    for (auto _ : state) {
+        GenerateAnniversaries();
+        benchmark::DoNotOptimize(App().AnniversaryTable.Rows());
+    }
+    state.SetItemsProcessed(state.iterations() * kRegistrations * kEntriesPerBirthday);
+}
+BENCHMARK(BM_Generate1000Birthdays)->Unit(benchmark::kMillisecond);
+
+// Floor: the same number of "yyyy/mm/dd" texts through FormatDate into a vector.
+void BM_FloorFormatDates(benchmark::State& state)
+{
+    const Ymd base = MakeDate(1920, 1, 1);
+    for (auto _ : state) {
+        std::vector<std::string> dates;
+        dates.reserve(kRegistrations * kEntriesPerBirthday);
+        for (int i = 0; i < kRegistrations * kEntriesPerBirthday; ++i)
+            dates.push_back(FormatDate(AddDays(base, i % 80000)));
+        benchmark::DoNotOptimize(dates.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRegistrations * kEntriesPerBirthday);
+}
+BENCHMARK(BM_FloorFormatDates)->Unit(benchmark::kMillisecond);
+
+// Second floor: the bare grid work of the same size (6 prepared texts per row).
+void BM_FloorGridFill(benchmark::State& state)
+{
+    const std::vector<std::string> texts
+        = {"142000", "2035/06/15", "家族999", "還暦(かんれき)", "60", "20"};
+    Grid grid;
+    for (auto _ : state) {
+        grid.BeginUpdate();
+        grid.Reset(kRegistrations * kEntriesPerBirthday + 1, 6);
+        for (int r = 1; r <= kRegistrations * kEntriesPerBirthday; ++r)
+            for (int c = 0; c < 6; ++c)
+                grid.SetText(r, c, texts[std::size_t(c)]);
+        grid.EndUpdate();
+        benchmark::DoNotOptimize(grid.Rows());
+    }
+    state.SetItemsProcessed(state.iterations() * kRegistrations * kEntriesPerBirthday);
+}
+BENCHMARK(BM_FloorGridFill)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,437 @@
+#include "calc/anniversary_generation.h"
+
+#include "shell/app_state.h"
+#include "shell/dates.h"
+#include "shell/grid.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memoran {
+
+namespace {
+
+constexpr int kColNumber = 0;
+constexpr int kColDate = 1;
+constexpr int kColName = 2;
+constexpr int kColLabel = 3;
+constexpr int kColElapsed = 4;
+constexpr int kColIcon = 5;
+constexpr int kColCount = 6;
+
+constexpr int kMasterColCategory = 1;
+constexpr int kMasterColName = 2;
+constexpr int kMasterColDate = 3;
+constexpr int kMasterColFrequency = 4;
+constexpr int kMasterColIcon = 6;
+
+constexpr std::array<const char*, kColCount> kHeaders
+    = {"", "日付", "氏名", "区分", "経過年", "アイコンNo"};
+constexpr int kColWidth = 1800;
+constexpr int kNumberColWidth = 900;
+constexpr int kDataRowHeight = 400;
+constexpr int kHeaderRowHeight = 350;
+constexpr const char* kDateFormat = "yyyy/mm/dd";
+
+constexpr std::string_view kYearly = "毎年";
+constexpr std::string_view kSingle = "単独";
+constexpr std::string_view kAutomatic = "自動計算";
+constexpr std::string_view kBirthday = "誕生日";
+constexpr std::string_view kWedding = "結婚";
+constexpr std::string_view kDeath = "逝去";
+
+constexpr std::string_view kWeddingDayLabel = "結婚記念日";
+constexpr std::string_view kDeathDayLabel = "命日";
+
+constexpr int kYearlyRepeats = 31; // i = 0..30
+constexpr int kBirthdayYears = 120;
+constexpr int kWeddingYears = 100;
+constexpr int kDeathYears = 100;
+
+// Offsets from the school entrance year S.
+struct SchoolStep
+{
+    int years;
+    std::string_view label;
+};
+constexpr std::array<SchoolStep, 5> kSchoolSteps = {{
+    {0, "小学校入学"},
+    {6, "中学入学"},
+    {9, "高校入学"},
+    {12, "大学入学"},
+    {16, "大学卒業"},
+}};
+
+// The labels keep their irregular plain and ideographic spaces.
+struct Milestone
+{
+    int years;
+    std::string_view label;
+};
+constexpr std::array<Milestone, 3> kShichiGoSan = {{
+    {3, "七五三 3歳 女"},
+    {5, "七五三 5歳　男"},
+    {7, "七五三 7歳　女"},
+}};
+constexpr std::array<Milestone, 12> kLongevity = {{
+    {60, "還暦(かんれき)"},
+    {70, "古希 (こき)"},
+    {77, "喜寿(きじゅ)"},
+    {80, "傘寿(さんじゅ)"},
+    {81, "半寿(はんじゅ)"},
+    {88, "米寿 (べいじゅ)"},
+    {90, "卒寿 (そつじゅ)"},
+    {99, "白寿 (はくじゅ)"},
+    {100, "百寿 (ももじゅ)"},
+    {108, "茶寿 (ちゃじゅ)"},
+    {111, "皇寿 (こうじゅ)"},
+    {120, "大還暦(だいかんれき)"},
+}};
+constexpr std::array<Milestone, 30> kWeddingOccasions = {{
+    {0, "結婚"},
+    {1, "紙婚式"},
+    {2, "綿婚式"},
+    {3, "革婚式"},
+    {4, "花婚式"},
+    {5, "木婚式"},
+    {6, "鉄婚式"},
+    {7, "銅婚式"},
+    {8, "ゴム婚式"},
+    {9, "陶器婚式"},
+    {10, "錫婚式"},
+    {11, "鋼鉄婚式"},
+    {12, "絹婚式"},
+    {13, "レース婚式"},
+    {14, "象牙婚式"},
+    {15, "水晶婚式"},
+    {20, "磁器婚式"},
+    {25, "銀婚式"},
+    {30, "真珠婚式"},
+    {35, "珊瑚婚式"},
+    {40, "ルビー婚式"},
+    {45, "サファイア婚式"},
+    {50, "金婚式"},
+    {55, "エメラルド婚"},
+    {60, "ダイヤモンド婚"},
+    {65, "プラチナ婚"},
+    {70, "ブルースターサファイア婚"},
+    {75, "ダイヤと金"},
+    {80, "樫"},
+    {85, "ワイン"},
+}};
+constexpr std::array<Milestone, 14> kMemorialOccasions = {{
+    {0, "逝去"},
+    {1, "一周忌"},
+    {2, "三回忌"},
+    {6, "七回忌"},
+    {12, "十三回忌"},
+    {16, "十七回忌"},
+    {22, "二十三回忌"},
+    {26, "二十七回忌"},
+    {32, "三十三回忌"},
+    {36, "三十七回忌"},
+    {42, "四十三回忌"},
+    {46, "四十七回忌"},
+    {49, "五十回忌"},
+    {99, "百回忌"},
+}};
+
+constexpr std::string_view kComingOfAgeLabel = "成人誕生日";
+constexpr std::string_view kReformLabel = "新成人の日 特例";
+
+// Coming of age moved from 20 to 18 on 2022/04/01: everyone aged 18 to 20 on
+// that day came of age together. Bounds are inclusive, compared as text.
+constexpr std::string_view kOldRuleFirst = "1000/04/01";
+constexpr std::string_view kOldRuleLast = "2002/04/01";
+constexpr std::string_view kReformFirst = "2002/04/02";
+constexpr std::string_view kReformLast = "2004/04/01";
+constexpr std::string_view kNewRuleFirst = "2004/04/02";
+constexpr std::string_view kNewRuleLast = "3000/04/01";
+constexpr int kReformYear = 2022;
+constexpr int kOldAge = 20;
+constexpr int kNewAge = 18;
+
+// School starts on 1 April of the year S of (base + 81 months - 1 day):
+// children born 2 April to 31 December start a year later than those born
+// 1 January to 1 April.
+constexpr int kSchoolMonths = 81;
+
+enum class Kind { None, Yearly, Single, Birthday, Wedding, Death };
+
+Kind KindOf(std::string_view category, std::string_view frequency)
+{
+    if (frequency == kYearly)
+        return Kind::Yearly;
+    if (frequency == kSingle)
+        return Kind::Single;
+    if (frequency == kAutomatic) {
+        if (category == kBirthday)
+            return Kind::Birthday;
+        if (category == kWedding)
+            return Kind::Wedding;
+        if (category == kDeath)
+            return Kind::Death;
+    }
+    return Kind::None;
+}
+
+// The most entries a registration of this kind can give (a birthday may lack
+// its coming-of-age entry).
+int MaxEntries(Kind kind)
+{
+    switch (kind) {
+    case Kind::Yearly:
+        return kYearlyRepeats;
+    case Kind::Single:
+        return 1;
+    case Kind::Birthday:
+        return 1 + int(kSchoolSteps.size()) + int(kShichiGoSan.size()) + 1 + int(kLongevity.size())
+            + kBirthdayYears;
+    case Kind::Wedding:
+        return int(kWeddingOccasions.size()) + kWeddingYears;
+    case Kind::Death:
+        return int(kMemorialOccasions.size()) + kDeathYears;
+    case Kind::None:
+        break;
+    }
+    return 0;
+}
+
+struct Registration
+{
+    Kind kind = Kind::None;
+    std::string category;
+    std::string name;
+    std::string dateText;
+    std::string icon;
+};
+
+void PutTwoDigits(char* out, unsigned value)
+{
+    out[0] = char('0' + value / 10);
+    out[1] = char('0' + value % 10);
+}
+
+// FormatDate's "yyyy/mm/dd" without the printf machinery: a large generation
+// formats 142,000 dates.
+std::string DateText(Ymd date)
+{
+    const int y = int(date.year());
+    if (y < 0 || y > 9999)
+        return FormatDate(date);
+    char buffer[10];
+    PutTwoDigits(buffer, unsigned(y) / 100);
+    PutTwoDigits(buffer + 2, unsigned(y) % 100);
+    buffer[4] = '/';
+    PutTwoDigits(buffer + 5, unsigned(date.month()));
+    buffer[7] = '/';
+    PutTwoDigits(buffer + 8, unsigned(date.day()));
+    return std::string(buffer, sizeof buffer);
+}
+
+std::string IntText(long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The numeric value of the icon number text, as text: "3" stays "3", an empty
+// or non-numeric text gives "0".
+std::string IconNumberText(std::string_view text)
+{
+    const double value = LeadingNumber(text);
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return IntText(static_cast<long long>(value));
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+class Writer
+{
+public:
+    explicit Writer(Grid& table)
+        : m_table(table)
+    {
+    }
+
+    void Add(std::string date, std::string_view label, int elapsed)
+    {
+        const int row = ++m_count;
+        if (row >= m_table.Rows())
+            m_table.SetRows(std::max(row + 1, m_table.Rows() * 2));
+        m_table.SetText(row, kColNumber, IntText(row));
+        m_table.SetText(row, kColDate, std::move(date));
+        m_table.SetText(row, kColName, *m_name);
+        m_table.SetText(row, kColLabel, std::string(label));
+        m_table.SetText(row, kColElapsed, IntText(elapsed));
+        m_table.SetText(row, kColIcon, m_icon);
+    }
+
+    void StartRegistration(const std::string& name, std::string icon)
+    {
+        m_name = &name;
+        m_icon = std::move(icon);
+    }
+
+    int Count() const { return m_count; }
+
+private:
+    Grid& m_table;
+    int m_count = 0;
+    const std::string* m_name = nullptr;
+    std::string m_icon;
+};
+
+void AddYearly(Writer& out, Ymd base, int first, int last, std::string_view label)
+{
+    for (int i = first; i <= last; ++i)
+        out.Add(DateText(AddYears(base, i)), label, i);
+}
+
+// Dated Date(y + N, m, d): 29 February carries into 1 March in common years.
+template<std::size_t N>
+void AddOccasions(
+    Writer& out, const Registration& reg, Ymd base, const std::array<Milestone, N>& occasions)
+{
+    const int y = YearOf(base);
+    for (const Milestone& occasion : occasions) {
+        if (occasion.years == 0) {
+            out.Add(reg.dateText, occasion.label, 0);
+            continue;
+        }
+        const Ymd date = MakeDate(y + occasion.years, MonthOf(base), DayOf(base));
+        out.Add(DateText(date), occasion.label, YearOf(date) - y);
+    }
+}
+
+void AddComingOfAge(Writer& out, Ymd base)
+{
+    const int y = YearOf(base);
+    const std::string b = DateText(base);
+    std::optional<Ymd> date;
+    std::string_view label = kComingOfAgeLabel;
+    if (b >= kOldRuleFirst && b <= kOldRuleLast) {
+        date = MakeDate(y + kOldAge, MonthOf(base), DayOf(base));
+    } else if (b >= kReformFirst && b <= kReformLast) {
+        date = MakeDate(kReformYear, 4, 1);
+        label = kReformLabel;
+    } else if (b >= kNewRuleFirst && b <= kNewRuleLast) {
+        date = MakeDate(y + kNewAge, MonthOf(base), DayOf(base));
+    }
+    if (date)
+        out.Add(DateText(*date), label, YearOf(*date) - y);
+}
+
+void AddBirthday(Writer& out, const Registration& reg, Ymd base)
+{
+    const int y = YearOf(base);
+    out.Add(reg.dateText, kBirthday, 0);
+
+    const int s = YearOf(AddDays(AddMonths(base, kSchoolMonths), -1));
+    for (const SchoolStep& step : kSchoolSteps)
+        out.Add(DateText(MakeDate(s + step.years, 4, 1)), step.label, s + step.years - y);
+
+    for (const Milestone& m : kShichiGoSan) {
+        const Ymd date = MakeDate(y + m.years, 11, 15);
+        out.Add(DateText(date), m.label, YearOf(date) - y);
+    }
+    AddComingOfAge(out, base);
+    for (const Milestone& m : kLongevity) {
+        const Ymd date = MakeDate(y + m.years, MonthOf(base), DayOf(base));
+        out.Add(DateText(date), m.label, YearOf(date) - y);
+    }
+    AddYearly(out, base, 1, kBirthdayYears, kBirthday);
+}
+
+void Generate(Writer& out, const Registration& reg)
+{
+    const std::optional<Ymd> base = ParseDate(reg.dateText);
+    if (!base)
+        return;
+    switch (reg.kind) {
+    case Kind::Yearly:
+        AddYearly(out, *base, 0, kYearlyRepeats - 1, reg.category);
+        break;
+    case Kind::Single:
+        out.Add(DateText(*base), reg.category, 0);
+        break;
+    case Kind::Birthday:
+        AddBirthday(out, reg, *base);
+        break;
+    case Kind::Wedding:
+        AddOccasions(out, reg, *base, kWeddingOccasions);
+        AddYearly(out, *base, 1, kWeddingYears, kWeddingDayLabel);
+        break;
+    case Kind::Death:
+        AddOccasions(out, reg, *base, kMemorialOccasions);
+        AddYearly(out, *base, 1, kDeathYears, kDeathDayLabel);
+        break;
+    case Kind::None:
+        break;
+    }
+}
+
+void SetUpDisplay(Grid& table)
+{
+    for (int c = 0; c < kColCount; ++c) {
+        table.SetText(0, c, kHeaders[std::size_t(c)]);
+        table.SetColWidth(c, kColWidth);
+    }
+    table.SetColWidth(kColNumber, kNumberColWidth);
+    table.SetColAlign(kColNumber, Align::Right);
+    table.SetAllRowHeights(kDataRowHeight);
+    table.SetRowHeight(0, kHeaderRowHeight);
+    table.SetCellAlign(0, kColDate, 0, kColCount - 1, Align::Center);
+    table.SetColFormat(kColDate, kDateFormat);
+    table.SetFixedRows(1);
+    table.SetVisible(true);
+}
+
+} // namespace
+
+void GenerateAnniversaries()
+{
+    AppState& app = App();
+    const Grid& master = app.MasterTable;
+    Grid& table = app.AnniversaryTable;
+
+    std::vector<Registration> snapshot;
+    snapshot.reserve(std::size_t(std::max(0, master.Rows() - 1)));
+    int room = 0;
+    for (int r = 1; r < master.Rows(); ++r) {
+        Registration reg;
+        reg.kind = KindOf(master.Text(r, kMasterColCategory), master.Text(r, kMasterColFrequency));
+        if (reg.kind == Kind::None)
+            continue;
+        reg.category = master.Text(r, kMasterColCategory);
+        reg.name = master.Text(r, kMasterColName);
+        reg.dateText = master.Text(r, kMasterColDate);
+        reg.icon = master.Text(r, kMasterColIcon);
+        room += MaxEntries(reg.kind);
+        snapshot.push_back(std::move(reg));
+    }
+
+    table.BeginUpdate();
+    // Sized once for the most the registrations can give: a large family
+    // needs more than the customary 10,000 entries, and growing row by row
+    // would cost a reallocation per step.
+    table.Reset(room + 1, kColCount);
+    Writer out(table);
+    for (const Registration& reg : snapshot) {
+        out.StartRegistration(reg.name, IconNumberText(reg.icon));
+        Generate(out, reg);
+    }
+    table.SetRows(out.Count() + 1);
+    SetUpDisplay(table);
+    table.EndUpdate();
+}
+
+} // namespace memoran

@@ -1,0 +1,547 @@
+#include "calc/anniversary_generation.h"
+
+#include "shell/app_state.h"
+#include "shell/grid.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace memoran {
+namespace {
+
+struct Registration
+{
+    std::string category;
+    std::string name;
+    std::string date;
+    std::string frequency;
+    std::string icon;
+};
+
+struct Entry
+{
+    std::string date;
+    std::string name;
+    std::string label;
+    std::string elapsed;
+    std::string icon;
+};
+
+// The master as the registration screen leaves it: 8 columns, the icon number
+// text in column 6, spare empty rows at the end.
+void SetMaster(const std::vector<Registration>& regs, int spareRows = 5)
+{
+    Grid& master = App().MasterTable;
+    master.Reset(int(regs.size()) + spareRows + 1, 8);
+    for (int i = 0; i < int(regs.size()); ++i) {
+        const Registration& reg = regs[std::size_t(i)];
+        master.SetText(i + 1, 0, std::to_string(i + 1));
+        master.SetText(i + 1, 1, reg.category);
+        master.SetText(i + 1, 2, reg.name);
+        master.SetText(i + 1, 3, reg.date);
+        master.SetText(i + 1, 4, reg.frequency);
+        master.SetText(i + 1, 6, reg.icon);
+    }
+}
+
+// The generated entries; checks the running number of column 0 on the way.
+std::vector<Entry> Entries()
+{
+    const Grid& table = App().AnniversaryTable;
+    std::vector<Entry> entries;
+    for (int r = 1; r < table.Rows(); ++r) {
+        EXPECT_EQ(table.Text(r, 0), std::to_string(r));
+        entries.push_back({table.Text(r, 1), table.Text(r, 2), table.Text(r, 3), table.Text(r, 4),
+            table.Text(r, 5)});
+    }
+    return entries;
+}
+
+std::vector<Entry> Generate(const std::vector<Registration>& regs)
+{
+    SetMaster(regs);
+    GenerateAnniversaries();
+    return Entries();
+}
+
+class GenerationTest : public testing::Test
+{
+protected:
+    void SetUp() override { ResetAppState(); }
+    void TearDown() override { ResetAppState(); }
+};
+
+template<typename Case>
+class GenerationCaseTest : public GenerationTest, public testing::WithParamInterface<Case>
+{
+};
+
+// One entry of a registration's output, by its 0-based place in that output.
+struct Expected
+{
+    int position;
+    const char* date;
+    const char* label;
+    const char* elapsed;
+};
+
+struct EdgeCase
+{
+    const char* title;
+    Registration reg;
+    int count;
+    std::vector<Expected> entries;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+using EdgeTest = GenerationCaseTest<EdgeCase>;
+
+TEST_P(EdgeTest, Entries)
+{
+    const EdgeCase& c = GetParam();
+    const std::vector<Entry> entries = Generate({c.reg});
+    ASSERT_EQ(int(entries.size()), c.count);
+    for (const Expected& e : c.entries) {
+        ASSERT_LT(e.position, int(entries.size()));
+        const Entry& got = entries[std::size_t(e.position)];
+        EXPECT_EQ(got.date, e.date) << "position " << e.position;
+        EXPECT_EQ(got.label, e.label) << "position " << e.position;
+        EXPECT_EQ(got.elapsed, e.elapsed) << "position " << e.position;
+    }
+}
+
+// Birthday positions: 0 the birth, 1..5 school, 6..8 七五三, 9 coming of age,
+// 10..21 longevity, 22.. yearly birthday 1..120 (one less each when there is
+// no coming-of-age entry).
+const EdgeCase kEdgeCases[] = {
+    {"BirthFirstApril", {"誕生日", "A", "2015/04/01", "自動計算", ""}, 142,
+        {{0, "2015/04/01", "誕生日", "0"}, {1, "2021/04/01", "小学校入学", "6"},
+            {2, "2027/04/01", "中学入学", "12"}, {3, "2030/04/01", "高校入学", "15"},
+            {4, "2033/04/01", "大学入学", "18"}, {5, "2037/04/01", "大学卒業", "22"},
+            {6, "2018/11/15", "七五三 3歳 女", "3"}, {7, "2020/11/15", "七五三 5歳　男", "5"},
+            {8, "2022/11/15", "七五三 7歳　女", "7"}, {9, "2033/04/01", "成人誕生日", "18"},
+            {10, "2075/04/01", "還暦(かんれき)", "60"},
+            {21, "2135/04/01", "大還暦(だいかんれき)", "120"}, {22, "2016/04/01", "誕生日", "1"},
+            {141, "2135/04/01", "誕生日", "120"}}},
+    {"BirthSecondApril", {"誕生日", "A", "2015/04/02", "自動計算", ""}, 142,
+        {{1, "2022/04/01", "小学校入学", "7"}, {2, "2028/04/01", "中学入学", "13"},
+            {3, "2031/04/01", "高校入学", "16"}, {4, "2034/04/01", "大学入学", "19"},
+            {5, "2038/04/01", "大学卒業", "23"}}},
+    {"BirthFirstJanuary", {"誕生日", "A", "2015/01/01", "自動計算", ""}, 142,
+        {{1, "2021/04/01", "小学校入学", "6"}}},
+    {"BirthLastDecember", {"誕生日", "A", "2015/12/31", "自動計算", ""}, 142,
+        {{1, "2022/04/01", "小学校入学", "7"}, {6, "2018/11/15", "七五三 3歳 女", "3"}}},
+    {"BirthLeapDay", {"誕生日", "A", "2016/02/29", "自動計算", ""}, 142,
+        {{0, "2016/02/29", "誕生日", "0"}, {9, "2034/03/01", "成人誕生日", "18"},
+            {10, "2076/02/29", "還暦(かんれき)", "60"}, {11, "2086/03/01", "古希 (こき)", "70"},
+            {22, "2017/02/28", "誕生日", "1"}, {25, "2020/02/29", "誕生日", "4"},
+            {141, "2136/02/29", "誕生日", "120"}}},
+    {"BaseTextAsStored", {"誕生日", "A", "2015/4/1", "自動計算", ""}, 142,
+        {{0, "2015/4/1", "誕生日", "0"}, {1, "2021/04/01", "小学校入学", "6"},
+            {22, "2016/04/01", "誕生日", "1"}}},
+    {"AgeOldRuleLastDay", {"誕生日", "A", "2002/04/01", "自動計算", ""}, 142,
+        {{9, "2022/04/01", "成人誕生日", "20"}}},
+    {"AgeOldRule", {"誕生日", "A", "1990/08/15", "自動計算", ""}, 142,
+        {{9, "2010/08/15", "成人誕生日", "20"}}},
+    {"AgeOldRuleFirstDay", {"誕生日", "A", "1000/04/01", "自動計算", ""}, 142,
+        {{9, "1020/04/01", "成人誕生日", "20"}}},
+    {"AgeReformFirstDay", {"誕生日", "A", "2002/04/02", "自動計算", ""}, 142,
+        {{9, "2022/04/01", "新成人の日 特例", "20"}}},
+    {"AgeReformMiddle", {"誕生日", "A", "2003/04/01", "自動計算", ""}, 142,
+        {{9, "2022/04/01", "新成人の日 特例", "19"}}},
+    {"AgeReformSecondRange", {"誕生日", "A", "2003/04/02", "自動計算", ""}, 142,
+        {{9, "2022/04/01", "新成人の日 特例", "19"}}},
+    {"AgeReformYearEnd", {"誕生日", "A", "2003/12/31", "自動計算", ""}, 142,
+        {{9, "2022/04/01", "新成人の日 特例", "19"}}},
+    {"AgeReformLastDay", {"誕生日", "A", "2004/04/01", "自動計算", ""}, 142,
+        {{9, "2022/04/01", "新成人の日 特例", "18"}}},
+    {"AgeNewRuleFirstDay", {"誕生日", "A", "2004/04/02", "自動計算", ""}, 142,
+        {{9, "2022/04/02", "成人誕生日", "18"}}},
+    {"AgeNewRuleLastDay", {"誕生日", "A", "3000/04/01", "自動計算", ""}, 142,
+        {{9, "3018/04/01", "成人誕生日", "18"}}},
+    {"AgeBeforeBands", {"誕生日", "A", "1000/03/31", "自動計算", ""}, 141,
+        {{8, "1007/11/15", "七五三 7歳　女", "7"}, {9, "1060/03/31", "還暦(かんれき)", "60"},
+            {21, "1001/03/31", "誕生日", "1"}}},
+    {"AgeBirthBefore1000", {"誕生日", "A", "0999/12/31", "自動計算", ""}, 141,
+        {{0, "0999/12/31", "誕生日", "0"}, {1, "1006/04/01", "小学校入学", "7"},
+            {9, "1059/12/31", "還暦(かんれき)", "60"}, {140, "1119/12/31", "誕生日", "120"}}},
+    {"AgeAfterBands", {"誕生日", "A", "3000/04/02", "自動計算", ""}, 141,
+        {{9, "3060/04/02", "還暦(かんれき)", "60"},
+            {20, "3120/04/02", "大還暦(だいかんれき)", "120"}}},
+    {"BirthYear9999", {"誕生日", "A", "9999/06/15", "自動計算", ""}, 141,
+        {{9, "10059/06/15", "還暦(かんれき)", "60"}, {140, "10119/06/15", "誕生日", "120"}}},
+    {"WeddingLeapDay", {"結婚", "B", "2000/02/29", "自動計算", ""}, 130,
+        {{0, "2000/02/29", "結婚", "0"}, {1, "2001/03/01", "紙婚式", "1"},
+            {4, "2004/02/29", "花婚式", "4"}, {26, "2070/03/01", "ブルースターサファイア婚", "70"},
+            {29, "2085/03/01", "ワイン", "85"}, {30, "2001/02/28", "結婚記念日", "1"},
+            {33, "2004/02/29", "結婚記念日", "4"}, {129, "2100/02/28", "結婚記念日", "100"}}},
+    {"Death", {"逝去", "C", "2010/05/20", "自動計算", ""}, 114,
+        {{0, "2010/05/20", "逝去", "0"}, {1, "2011/05/20", "一周忌", "1"},
+            {6, "2032/05/20", "二十三回忌", "22"}, {7, "2036/05/20", "二十七回忌", "26"},
+            {13, "2109/05/20", "百回忌", "99"}, {14, "2011/05/20", "命日", "1"},
+            {113, "2110/05/20", "命日", "100"}}},
+    {"DeathLeapDay", {"逝去", "C", "2012/02/29", "自動計算", ""}, 114,
+        {{1, "2013/03/01", "一周忌", "1"}, {14, "2013/02/28", "命日", "1"}}},
+    {"YearlyEvent", {"手術", "D", "2019/07/07", "毎年", ""}, 31,
+        {{0, "2019/07/07", "手術", "0"}, {30, "2049/07/07", "手術", "30"}}},
+    {"YearlyLeapDay", {"手術", "D", "2020/02/29", "毎年", ""}, 31,
+        {{0, "2020/02/29", "手術", "0"}, {1, "2021/02/28", "手術", "1"},
+            {4, "2024/02/29", "手術", "4"}}},
+    {"SingleReformatted", {"引越し", "E", "2015/4/1", "単独", ""}, 1,
+        {{0, "2015/04/01", "引越し", "0"}}},
+    {"AutomaticOtherCategory", {"手術", "D", "2019/07/07", "自動計算", ""}, 0, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EdgeTest, testing::ValuesIn(kEdgeCases),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(GenerationTest, YearlyEventEveryEntry)
+{
+    const std::vector<Entry> entries = Generate({{"手術", "父", "2019/07/07", "毎年", "4"}});
+    ASSERT_EQ(entries.size(), 31u);
+    for (int i = 0; i <= 30; ++i) {
+        const Entry& e = entries[std::size_t(i)];
+        EXPECT_EQ(e.date, std::to_string(2019 + i) + "/07/07");
+        EXPECT_EQ(e.label, "手術");
+        EXPECT_EQ(e.elapsed, std::to_string(i));
+        EXPECT_EQ(e.name, "父");
+        EXPECT_EQ(e.icon, "4");
+    }
+}
+
+struct CountCase
+{
+    const char* title;
+    const char* category;
+    const char* frequency;
+    int count;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+using CountTest = GenerationCaseTest<CountCase>;
+
+TEST_P(CountTest, EntriesPerRegistration)
+{
+    const CountCase& c = GetParam();
+    EXPECT_EQ(int(Generate({{c.category, "X", "1990/06/15", c.frequency, ""}}).size()), c.count);
+    EXPECT_EQ(App().AnniversaryTable.Rows(), c.count + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CountTest,
+    testing::Values(CountCase {"Birthday", "誕生日", "自動計算", 142},
+        CountCase {"Wedding", "結婚", "自動計算", 130},
+        CountCase {"Death", "逝去", "自動計算", 114}, CountCase {"Yearly", "手術", "毎年", 31},
+        CountCase {"Single", "手術", "単独", 1},
+        CountCase {"AutomaticOther", "手術", "自動計算", 0},
+        CountCase {"BirthdayYearly", "誕生日", "毎年", 31},
+        CountCase {"WeddingSingle", "結婚", "単独", 1},
+        CountCase {"UnknownFrequency", "誕生日", "毎月", 0},
+        CountCase {"FrequencyWithSpace", "誕生日", "自動計算 ", 0},
+        CountCase {"NoFrequency", "誕生日", "", 0}, CountCase {"EmptyRow", "", "", 0}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+std::vector<std::string> Repeat(const std::string& label, int times)
+{
+    return std::vector<std::string>(std::size_t(times), label);
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> Labels(const std::vector<Entry>& entries)
+{
+    std::vector<std::string> labels;
+    for (const Entry& e : entries)
+        labels.push_back(e.label);
+    return labels;
+}
+
+std::vector<std::string> ElapsedTexts(const std::vector<Entry>& entries)
+{
+    std::vector<std::string> texts;
+    for (const Entry& e : entries)
+        texts.push_back(e.elapsed);
+    return texts;
+}
+
+std::vector<std::string> Numbers(std::initializer_list<int> fixed, int yearlyFrom, int yearlyTo)
+{
+    std::vector<std::string> texts;
+    for (int n : fixed)
+        texts.push_back(std::to_string(n));
+    for (int i = yearlyFrom; i <= yearlyTo; ++i)
+        texts.push_back(std::to_string(i));
+    return texts;
+}
+
+TEST_F(GenerationTest, BirthdayOrder)
+{
+    const std::vector<Entry> entries = Generate({{"誕生日", "A", "1990/06/15", "自動計算", ""}});
+    const std::vector<std::string> milestones = {
+        "誕生日",
+        "小学校入学",
+        "中学入学",
+        "高校入学",
+        "大学入学",
+        "大学卒業",
+        "七五三 3歳 女",
+        "七五三 5歳　男",
+        "七五三 7歳　女",
+        "成人誕生日",
+        "還暦(かんれき)",
+        "古希 (こき)",
+        "喜寿(きじゅ)",
+        "傘寿(さんじゅ)",
+        "半寿(はんじゅ)",
+        "米寿 (べいじゅ)",
+        "卒寿 (そつじゅ)",
+        "白寿 (はくじゅ)",
+        "百寿 (ももじゅ)",
+        "茶寿 (ちゃじゅ)",
+        "皇寿 (こうじゅ)",
+        "大還暦(だいかんれき)",
+    };
+    EXPECT_EQ(Labels(entries), Concat(milestones, Repeat("誕生日", 120)));
+    EXPECT_EQ(ElapsedTexts(entries),
+        Numbers(
+            {0, 7, 13, 16, 19, 23, 3, 5, 7, 20, 60, 70, 77, 80, 81, 88, 90, 99, 100, 108, 111, 120},
+            1, 120));
+}
+
+TEST_F(GenerationTest, WeddingOrder)
+{
+    const std::vector<Entry> entries = Generate({{"結婚", "B", "1990/06/15", "自動計算", ""}});
+    const std::vector<std::string> occasions = {
+        "結婚",
+        "紙婚式",
+        "綿婚式",
+        "革婚式",
+        "花婚式",
+        "木婚式",
+        "鉄婚式",
+        "銅婚式",
+        "ゴム婚式",
+        "陶器婚式",
+        "錫婚式",
+        "鋼鉄婚式",
+        "絹婚式",
+        "レース婚式",
+        "象牙婚式",
+        "水晶婚式",
+        "磁器婚式",
+        "銀婚式",
+        "真珠婚式",
+        "珊瑚婚式",
+        "ルビー婚式",
+        "サファイア婚式",
+        "金婚式",
+        "エメラルド婚",
+        "ダイヤモンド婚",
+        "プラチナ婚",
+        "ブルースターサファイア婚",
+        "ダイヤと金",
+        "樫",
+        "ワイン",
+    };
+    EXPECT_EQ(Labels(entries), Concat(occasions, Repeat("結婚記念日", 100)));
+    EXPECT_EQ(ElapsedTexts(entries),
+        Numbers({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 25, 30, 35, 40, 45, 50,
+                    55, 60, 65, 70, 75, 80, 85},
+            1, 100));
+}
+
+TEST_F(GenerationTest, DeathOrder)
+{
+    const std::vector<Entry> entries = Generate({{"逝去", "C", "1990/06/15", "自動計算", ""}});
+    const std::vector<std::string> services = {
+        "逝去",
+        "一周忌",
+        "三回忌",
+        "七回忌",
+        "十三回忌",
+        "十七回忌",
+        "二十三回忌",
+        "二十七回忌",
+        "三十三回忌",
+        "三十七回忌",
+        "四十三回忌",
+        "四十七回忌",
+        "五十回忌",
+        "百回忌",
+    };
+    EXPECT_EQ(Labels(entries), Concat(services, Repeat("命日", 100)));
+    EXPECT_EQ(ElapsedTexts(entries),
+        Numbers({0, 1, 2, 6, 12, 16, 22, 26, 32, 36, 42, 46, 49, 99}, 1, 100));
+}
+
+TEST_F(GenerationTest, MasterOrderAndNumbering)
+{
+    const std::vector<Entry> entries = Generate({
+        {"手術", "D", "2019/07/07", "単独", ""},
+        {"誕生日", "A", "1990/06/15", "自動計算", ""},
+        {"結婚", "B", "2015/10/10", "自動計算", ""},
+    });
+    ASSERT_EQ(entries.size(), 1u + 142u + 130u);
+    EXPECT_EQ(entries[0].name, "D");
+    for (std::size_t i = 1; i <= 142; ++i)
+        EXPECT_EQ(entries[i].name, "A") << i;
+    for (std::size_t i = 143; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].name, "B") << i;
+    EXPECT_EQ(entries[143].date, "2015/10/10");
+    EXPECT_EQ(entries[143].label, "結婚");
+}
+
+TEST_F(GenerationTest, InvalidBaseDatesSkipped)
+{
+    const std::vector<Entry> entries = Generate({
+        {"誕生日", "bad1", "2015/02/30", "自動計算", ""},
+        {"手術", "bad2", "", "毎年", ""},
+        {"引越し", "bad3", "2015年4月1日", "単独", ""},
+        {"結婚", "bad4", "15/04/01", "自動計算", ""},
+        {"逝去", "good", "2010/05/20", "自動計算", ""},
+        {"手術", "bad5", "2019/13/01", "毎年", ""},
+        {"誕生日", "good2", "2001/01/01", "自動計算", ""},
+    });
+    ASSERT_EQ(entries.size(), 114u + 142u);
+    EXPECT_EQ(entries.front().name, "good");
+    EXPECT_EQ(entries.back().name, "good2");
+}
+
+TEST_F(GenerationTest, EmptyMasterGivesHeaderOnly)
+{
+    SetMaster({}, 200);
+    GenerateAnniversaries();
+    EXPECT_EQ(App().AnniversaryTable.Rows(), 1);
+    EXPECT_EQ(App().AnniversaryTable.Text(0, 1), "日付");
+
+    App().MasterTable.Reset(0, 0);
+    GenerateAnniversaries();
+    EXPECT_EQ(App().AnniversaryTable.Rows(), 1);
+}
+
+TEST_F(GenerationTest, EarlierGenerationDropped)
+{
+    Generate({{"誕生日", "A", "1990/06/15", "自動計算", ""},
+        {"誕生日", "B", "1991/06/15", "自動計算", ""}});
+    App().AnniversaryTable.SetBackColor(5, 1, 5, 3, Rgb(255, 0, 0));
+    App().AnniversaryTable.SetRowHidden(7, true);
+    const std::vector<Entry> entries = Generate({{"手術", "D", "2019/07/07", "単独", ""}});
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(App().AnniversaryTable.Rows(), 2);
+    EXPECT_EQ(App().AnniversaryTable.Cols(), 6);
+    EXPECT_EQ(App().AnniversaryTable.Style(1, 1), CellStyle {});
+    EXPECT_FALSE(App().AnniversaryTable.RowHidden(1));
+}
+
+struct IconCase
+{
+    const char* text;
+    const char* shown;
+};
+
+void PrintTo(const IconCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
+using IconTest = GenerationCaseTest<IconCase>;
+
+TEST_P(IconTest, NumericValueInEveryEntry)
+{
+    const std::vector<Entry> entries
+        = Generate({{"誕生日", "A", "1990/06/15", "自動計算", GetParam().text}});
+    ASSERT_EQ(entries.size(), 142u);
+    for (const Entry& e : entries)
+        EXPECT_EQ(e.icon, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, IconTest,
+    testing::Values(IconCase {"3", "3"}, IconCase {"", "0"}, IconCase {"20", "20"},
+        IconCase {" 7", "7"}, IconCase {"12abc", "12"}, IconCase {"abc", "0"},
+        IconCase {"05", "5"}));
+
+TEST_F(GenerationTest, LargeMasterProducesEveryEntry)
+{
+    std::vector<Registration> regs;
+    for (int i = 0; i < 80; ++i)
+        regs.push_back({"誕生日", "P" + std::to_string(i), std::to_string(1950 + i) + "/06/15",
+            "自動計算", std::to_string(i % 20 + 1)});
+    const std::vector<Entry> entries = Generate(regs);
+    ASSERT_EQ(entries.size(), 11360u);
+    EXPECT_EQ(App().AnniversaryTable.Rows(), 11361);
+    const Entry& last = entries.back();
+    EXPECT_EQ(last.name, "P79");
+    EXPECT_EQ(last.date, "2149/06/15");
+    EXPECT_EQ(last.label, "誕生日");
+    EXPECT_EQ(last.elapsed, "120");
+    EXPECT_EQ(last.icon, "20");
+    EXPECT_EQ(entries[142 * 79].date, "2029/06/15");
+}
+
+TEST_F(GenerationTest, HeadersAndDisplay)
+{
+    Grid& table = App().AnniversaryTable;
+    table.SetVisible(false);
+    Generate({{"誕生日", "A", "1990/06/15", "自動計算", ""}});
+    const char* headers[] = {"", "日付", "氏名", "区分", "経過年", "アイコンNo"};
+    ASSERT_EQ(table.Cols(), 6);
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(table.Text(0, c), headers[c]);
+        EXPECT_EQ(table.ColWidth(c), c == 0 ? 900 : 1800) << c;
+        EXPECT_FALSE(table.ColHidden(c)) << c;
+        if (c >= 1)
+            EXPECT_EQ(table.Style(0, c).align, Align::Center) << c;
+    }
+    EXPECT_EQ(table.ColAlign(0), Align::Right);
+    EXPECT_EQ(table.ColFormat(1), "yyyy/mm/dd");
+    EXPECT_EQ(table.RowHeight(0), 350);
+    EXPECT_EQ(table.RowHeight(1), 400);
+    EXPECT_EQ(table.RowHeight(142), 400);
+    EXPECT_EQ(table.FixedRows(), 1);
+    EXPECT_TRUE(table.Visible());
+    EXPECT_EQ(table.Style(1, 1).align, Align::Default);
+}
+
+// The view hears of a generation once, never cell by cell.
+TEST_F(GenerationTest, OneBatch)
+{
+    SetMaster({{"誕生日", "A", "1990/06/15", "自動計算", ""}});
+    int resets = 0;
+    int cells = 0;
+    App().AnniversaryTable.AddListener([&](const GridChange& change) {
+        if (change.kind == GridChange::Kind::Reset)
+            ++resets;
+        if (change.kind == GridChange::Kind::Cell)
+            ++cells;
+    });
+    GenerateAnniversaries();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(cells, 0);
+}
+
+TEST_F(GenerationTest, MasterLeftUnchanged)
+{
+    SetMaster({{"誕生日", "A", "2015/4/1", "自動計算", "3"}});
+    GenerateAnniversaries();
+    const Grid& master = App().MasterTable;
+    EXPECT_EQ(master.Rows(), 7);
+    EXPECT_EQ(master.Text(1, 3), "2015/4/1");
+    EXPECT_EQ(master.Text(1, 6), "3");
+}
+
+} // namespace
+} // namespace memoran
