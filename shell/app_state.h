@@ -30,6 +30,9 @@ struct AppState
 {
     std::int16_t UnsavedEdits = 0; // 0, or 9 while registration edits are unsaved
     std::int32_t MasterCount = 0; // records in the master file
+    // The master file could not be read: the table is not its content, so it
+    // must never be saved over it.
+    bool MasterUnreadable = false;
     std::int32_t DbCount = 0; // records in the anniversary database file
     std::string CurrentYear; // month shown on the calendar, digits without leading zeros
     std::string CurrentMonth;

@@ -1,0 +1,294 @@
+#include "store/master_file.h"
+
+#include "shell/app_state.h"
+#include "shell/atomic_writer.h"
+#include "shell/program_folder.h"
+#include "shell/text_util.h"
+#include "store/cp932.h"
+#include "store/record_file.h"
+
+#include <algorithm>
+#include <array>
+
+namespace memoran {
+
+namespace {
+
+struct FieldSpan
+{
+    std::size_t offset;
+    std::size_t width;
+};
+
+constexpr FieldSpan kCategoryField {0, 20};
+constexpr FieldSpan kNameField {20, 20};
+constexpr FieldSpan kDateField {40, 12};
+constexpr FieldSpan kFrequencyField {52, 12};
+constexpr std::size_t kIconOffset = 64;
+constexpr std::size_t kRecordNumberOffset = 66;
+constexpr std::size_t kLineEndOffset = 70;
+
+constexpr int kSetUpDataRows = 200;
+constexpr int kSpareRows = 5;
+constexpr int kHeaderHeight = 300;
+constexpr int kDataRowHeight = 1000;
+constexpr char kDateFormat[] = "yyyy/mm/dd";
+// Near white: the icon cell's text must not show over its picture.
+constexpr Color kIconTextColor = Rgb(250, 250, 250);
+
+struct ColumnLook
+{
+    const char* header;
+    int width;
+    Align align;
+    bool hidden;
+    bool typed; // the user types into it; the other columns are filled by panels
+};
+
+constexpr std::array<ColumnLook, kMasterColCount> kColumns = {{
+    {"", 600, Align::Right, false, false},
+    {"記念日区分", 1500, Align::Left, false, true},
+    {"氏名", 1700, Align::Left, false, true},
+    {"日付", 1700, Align::Left, false, true},
+    {"頻度", 1500, Align::Center, false, false},
+    {"アイコン", 1200, Align::Left, false, false},
+    {"アイコン番号", 500, Align::Left, true, false},
+    {"Rec", 500, Align::Left, true, false},
+}};
+
+const std::array<const char*, 4> kCategoryChoices = {"誕生日", "結婚", "逝去", "手入力"};
+const std::array<const char*, 3> kFrequencyChoices = {"自動計算", "毎年", "単独"};
+constexpr int kFirstListedYear = 1901;
+constexpr int kLastListedYear = 2020;
+
+std::string_view Field(const char* record, FieldSpan span)
+{
+    return {record + span.offset, span.width};
+}
+
+// The icon column's picture sits centred, its text invisible, on every data row.
+void StyleIconColumn(Grid& table, int firstRow, int lastRow)
+{
+    if (firstRow > lastRow)
+        return;
+    table.ModifyStyle(firstRow, kMasterColIcon, lastRow, kMasterColIcon, [](CellStyle& style) {
+        style.pictureAlign = Align::Center;
+        style.fore = kIconTextColor;
+    });
+}
+
+void ShowIcon(Grid& table, int row, int iconNumber)
+{
+    table.SetPicture(
+        row, kMasterColIcon, iconNumber >= kFirstIcon && iconNumber <= kLastIcon ? iconNumber : 0);
+}
+
+void SetDataRows(Grid& table, int dataRows)
+{
+    int oldRows = table.Rows();
+    table.SetRows(dataRows + 1);
+    StyleIconColumn(table, std::max(oldRows, 1), table.Rows() - 1);
+}
+
+} // namespace
+
+std::string MasterFilePath()
+{
+    return DataFolder() + kMasterFileName;
+}
+
+void SetUpMasterTable()
+{
+    Grid& table = App().MasterTable;
+    table.BeginUpdate();
+    table.Reset(kSetUpDataRows + 1, kMasterColCount);
+    table.SetFixedRows(1);
+    table.SetFixedCols(1);
+    for (int c = 0; c < kMasterColCount; ++c) {
+        const ColumnLook& look = kColumns[std::size_t(c)];
+        table.SetText(0, c, look.header);
+        table.SetColWidth(c, look.width);
+        table.SetColAlign(c, look.align);
+        table.SetColHidden(c, look.hidden);
+        table.SetColEditable(c, look.typed);
+    }
+    table.SetCellAlign(0, 1, 0, kMasterColCount - 1, Align::Center);
+    table.SetColFormat(kMasterColDate, kDateFormat);
+    table.SetAllRowHeights(kDataRowHeight);
+    table.SetRowHeight(0, kHeaderHeight);
+    StyleIconColumn(table, 1, kSetUpDataRows);
+    table.SetEditable(true);
+    table.EndUpdate();
+}
+
+IoResult OpenMasterFile(MasterFile* file)
+{
+    MakeFolderPath(DataFolder());
+    IoResult result = OpenRecordFile(MasterFilePath(), &file->bytes);
+    if (!result.ok()) {
+        file->bytes.clear();
+        App().MasterUnreadable = true;
+    }
+    file->count = std::int32_t(file->bytes.size() / kMasterRecordSize);
+    App().MasterCount = file->count;
+    return result;
+}
+
+MasterRecord ReadMasterRecord(const MasterFile& file, int n, bool* ok)
+{
+    MasterRecord record;
+    if (n < 1 || n > file.count) {
+        if (ok)
+            *ok = false;
+        return record;
+    }
+    const char* bytes = file.bytes.data() + kMasterRecordSize * std::size_t(n - 1);
+    bool fieldOk[4] = {};
+    record.category = DecodeField(Field(bytes, kCategoryField), &fieldOk[0]);
+    record.name = DecodeField(Field(bytes, kNameField), &fieldOk[1]);
+    record.date = DecodeField(Field(bytes, kDateField), &fieldOk[2]);
+    record.frequency = DecodeField(Field(bytes, kFrequencyField), &fieldOk[3]);
+    record.iconNumber = GetInt16(bytes + kIconOffset);
+    record.recordNumber = GetInt32(bytes + kRecordNumberOffset);
+    if (ok)
+        *ok = fieldOk[0] && fieldOk[1] && fieldOk[2] && fieldOk[3];
+    return record;
+}
+
+IoResult LoadMasterTable()
+{
+    SetUpMasterTable();
+    Grid& table = App().MasterTable;
+    MasterFile file;
+    IoResult result = OpenMasterFile(&file);
+
+    std::vector<MasterRecord> records;
+    if (result.ok()) {
+        records.reserve(std::size_t(file.count));
+        for (int n = 1; n <= file.count; ++n) {
+            bool ok = true;
+            records.push_back(ReadMasterRecord(file, n, &ok));
+            if (!ok) {
+                result = UndecodableText(kMasterFileName, n);
+                break;
+            }
+        }
+    }
+
+    table.BeginUpdate();
+    if (!result.ok()) {
+        // Nothing of a file that cannot be read reaches the table, so nothing
+        // half-read can be saved back; MasterUnreadable blocks saving at all.
+        App().MasterUnreadable = true;
+        SetDataRows(table, kSpareRows);
+        table.EndUpdate();
+        return result;
+    }
+    SetDataRows(table, file.count + kSpareRows);
+    for (int n = 1; n <= file.count; ++n) {
+        MasterRecord& record = records[std::size_t(n - 1)];
+        std::string number = std::to_string(n);
+        table.SetText(n, kMasterColRow, number);
+        table.SetText(n, kMasterColRecord, std::move(number));
+        table.SetText(n, kMasterColCategory, std::move(record.category));
+        table.SetText(n, kMasterColName, std::move(record.name));
+        table.SetText(n, kMasterColDate, std::move(record.date));
+        table.SetText(n, kMasterColFrequency, std::move(record.frequency));
+        table.SetText(n, kMasterColIconNumber, std::to_string(record.iconNumber));
+        ShowIcon(table, n, record.iconNumber);
+    }
+    App().MasterUnreadable = false;
+    table.EndUpdate();
+    return result;
+}
+
+IoResult SaveMasterFile()
+{
+    if (App().MasterUnreadable)
+        return RefusedOverwrite(kMasterFileName);
+    Grid& table = App().MasterTable;
+
+    int lastRow = 0;
+    for (int r = 1; r < table.Rows(); ++r) {
+        if (!table.Text(r, kMasterColCategory).empty())
+            lastRow = r;
+    }
+    // Gaps stay zero bytes: they read back as empty rows in their place.
+    std::string bytes(kMasterRecordSize * std::size_t(lastRow), '\0');
+    for (int r = 1; r <= lastRow; ++r) {
+        if (table.Text(r, kMasterColCategory).empty())
+            continue;
+        char* record = bytes.data() + kMasterRecordSize * std::size_t(r - 1);
+        auto put = [&](FieldSpan span, int col) {
+            EncodeField(table.Text(r, col), record + span.offset, span.width);
+        };
+        put(kCategoryField, kMasterColCategory);
+        put(kNameField, kMasterColName);
+        put(kDateField, kMasterColDate);
+        put(kFrequencyField, kMasterColFrequency);
+        PutInt16(record + kIconOffset, CellInt16(table.Text(r, kMasterColIconNumber)));
+        PutInt32(record + kRecordNumberOffset, r);
+        record[kLineEndOffset] = '\r';
+        record[kLineEndOffset + 1] = '\n';
+    }
+
+    MakeFolderPath(DataFolder());
+    if (IoResult written = WriteFileAtomic(MasterFilePath(), bytes); !written.ok())
+        return written;
+
+    App().MasterCount = lastRow;
+    table.BeginUpdate();
+    for (int r = 1; r <= lastRow; ++r) {
+        if (table.Text(r, kMasterColCategory).empty())
+            continue;
+        std::string number = std::to_string(r);
+        table.SetText(r, kMasterColRow, number);
+        table.SetText(r, kMasterColRecord, std::move(number));
+    }
+    SetDataRows(table, lastRow + kSpareRows);
+    table.SetAllRowHeights(table.RowHeight(1));
+    table.SetRowHeight(0, kHeaderHeight);
+    table.EndUpdate();
+    return IoResult::Success();
+}
+
+IoResult FillRegistrationLists(RegistrationLists* lists)
+{
+    *lists = {};
+    lists->categories.assign(kCategoryChoices.begin(), kCategoryChoices.end());
+    lists->selectedCategory = 0;
+    lists->frequencies.assign(kFrequencyChoices.begin(), kFrequencyChoices.end());
+    for (int y = kFirstListedYear; y <= kLastListedYear; ++y)
+        lists->years.push_back(std::to_string(y));
+    for (int m = 1; m <= 12; ++m)
+        lists->months.push_back(std::to_string(m));
+    for (int d = 1; d <= 31; ++d)
+        lists->days.push_back(std::to_string(d));
+
+    MasterFile file;
+    IoResult result = OpenMasterFile(&file);
+    // Every name seen so far, each wrapped in "*": a name is new when its
+    // wrapped form is not in this text yet.
+    std::string seen;
+    for (int n = 1; n <= file.count; ++n) {
+        bool ok = true;
+        MasterRecord record = ReadMasterRecord(file, n, &ok);
+        if (!ok) {
+            if (result.ok())
+                result = UndecodableText(kMasterFileName, n);
+            continue;
+        }
+        // A gap record or a row without a name offers nothing to choose.
+        if (record.name.empty())
+            continue;
+        std::string wrapped = "*" + record.name + "*";
+        if (seen.find(wrapped) != std::string::npos)
+            continue;
+        seen += wrapped;
+        lists->names.push_back(std::move(record.name));
+    }
+    std::sort(lists->names.begin(), lists->names.end());
+    return result;
+}
+
+} // namespace memoran

@@ -1,0 +1,90 @@
+#include "store/photo_links.h"
+
+#include "shell/atomic_writer.h"
+#include "shell/program_folder.h"
+#include "shell/text_util.h"
+#include "store/cp932.h"
+#include "store/record_file.h"
+
+namespace memoran {
+
+namespace {
+
+constexpr std::size_t kFileNameOffset = 0;
+constexpr std::size_t kFileNameWidth = 60;
+constexpr std::size_t kPersonOffset = 60;
+constexpr std::size_t kPersonWidth = 20;
+constexpr std::size_t kLineEndOffset = 80;
+constexpr std::string_view kPlaceholderMark = "No_Data";
+
+} // namespace
+
+std::string PhotoLinkFilePath()
+{
+    return DataFolder() + kPhotoLinkFileName;
+}
+
+bool IsPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".."
+        && name.find(kPathSeparator) == std::string_view::npos
+        && name.find('\\') == std::string_view::npos;
+}
+
+IoResult LoadPhotoLinks()
+{
+    std::vector<PhotoEntry>& list = App().PhotoLinkList;
+    list.clear();
+    std::string bytes;
+    IoResult result = OpenRecordFile(PhotoLinkFilePath(), &bytes);
+    if (!result.ok())
+        return result;
+    const std::size_t count = bytes.size() / kPhotoLinkRecordSize;
+    list.reserve(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        const char* record = bytes.data() + n * kPhotoLinkRecordSize;
+        bool fileOk = true;
+        bool nameOk = true;
+        PhotoEntry entry;
+        entry.fileName
+            = DecodeField(std::string_view(record + kFileNameOffset, kFileNameWidth), &fileOk);
+        entry.name = DecodeField(std::string_view(record + kPersonOffset, kPersonWidth), &nameOk);
+        if (!fileOk || !nameOk) {
+            if (result.ok())
+                result = UndecodableText(kPhotoLinkFileName, std::int64_t(n + 1));
+            continue;
+        }
+        if (!IsPlainFileName(entry.fileName))
+            continue;
+        list.push_back(std::move(entry));
+    }
+    return result;
+}
+
+IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links)
+{
+    std::string bytes(links.size() * kPhotoLinkRecordSize, ' ');
+    for (std::size_t n = 0; n < links.size(); ++n) {
+        char* record = bytes.data() + n * kPhotoLinkRecordSize;
+        EncodeField(links[n].fileName, record + kFileNameOffset, kFileNameWidth);
+        EncodeField(links[n].name, record + kPersonOffset, kPersonWidth);
+        record[kLineEndOffset] = '\r';
+        record[kLineEndOffset + 1] = '\n';
+    }
+    return WriteFileAtomic(PhotoLinkFilePath(), bytes);
+}
+
+IoResult SavePhotoLinks(const std::vector<PhotoEntry>& folderList)
+{
+    std::vector<PhotoEntry> links;
+    links.reserve(folderList.size());
+    for (const PhotoEntry& entry : folderList) {
+        if (entry.name.empty() || entry.fileName.find(kPlaceholderMark) != std::string::npos
+            || !IsPlainFileName(entry.fileName))
+            continue;
+        links.push_back(entry);
+    }
+    return WritePhotoLinks(links);
+}
+
+} // namespace memoran

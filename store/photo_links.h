@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/app_state.h"
+#include "shell/file_error.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memoran {
+
+// "写真書庫.dat": 82-byte records, no header: 0 photo file name (60), 60
+// person name (20), 80 CR LF.
+inline constexpr char kPhotoLinkFileName[] = "写真書庫.dat";
+inline constexpr std::size_t kPhotoLinkRecordSize = 82;
+
+std::string PhotoLinkFilePath();
+
+// A photo file name that names a file inside the photo folder and nothing
+// else: not empty, no separator ("/", nor "\" of a file made elsewhere), not
+// "." or "..".
+bool IsPlainFileName(std::string_view name);
+
+// Reads the link file into PhotoLinkList, in file order (creating it empty
+// when missing); a partial last record is ignored. Records whose file name is
+// not a plain file name are dropped, so it never becomes a path; so are
+// records with undecodable text, which is reported. After an I/O error the
+// list is empty.
+IoResult LoadPhotoLinks();
+
+// Replaces the link file with exactly these links, as records 1, 2, 3 ...
+IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links);
+
+// Rewrites the link file from the photo folder list: entries whose file name
+// contains "No_Data" or is not a plain file name, and entries without a name,
+// are not written.
+IoResult SavePhotoLinks(const std::vector<PhotoEntry>& folderList);
+
+} // namespace memoran

@@ -1,0 +1,107 @@
+#include "store/record_file.h"
+
+#include "shell/atomic_writer.h"
+#include "shell/grid.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
+
+namespace memoran {
+
+namespace {
+
+// Outside the error box's table, so that the box shows the description.
+constexpr int kUndecodableTextCode = 1000 + EILSEQ;
+constexpr int kRefusedOverwriteCode = 1000 + ECANCELED;
+
+} // namespace
+
+IoResult OpenRecordFile(const std::string& path, std::string* bytes)
+{
+    IoResult read = ReadWholeFile(path, bytes);
+    if (read.code != IoResultFromErrno(ENOENT).code)
+        return read;
+    // O_EXCL: a file that appeared since the read is read, never emptied.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return ReadWholeFile(path, bytes);
+        return IoResultFromCreateErrno(errno);
+    }
+    ::close(fd);
+    bytes->clear();
+    return IoResult::Success();
+}
+
+IoResult UndecodableText(std::string_view fileName, std::int64_t recordNumber)
+{
+    std::string description = "「";
+    description += fileName;
+    description += "」の ";
+    description += std::to_string(recordNumber);
+    description += " 件目に Shift_JIS として読めない文字があります。";
+    return IoResult::Failure(kUndecodableTextCode, std::move(description));
+}
+
+IoResult RefusedOverwrite(std::string_view unreadableFile)
+{
+    std::string description = "「";
+    description += unreadableFile;
+    description += "」を読み込めなかったため、データを上書きしないよう書き込みを中止しました。";
+    return IoResult::Failure(kRefusedOverwriteCode, std::move(description));
+}
+
+void PutInt16(char* dest, std::int16_t value)
+{
+    auto u = static_cast<std::uint16_t>(value);
+    dest[0] = static_cast<char>(u & 0xFF);
+    dest[1] = static_cast<char>(u >> 8);
+}
+
+void PutInt32(char* dest, std::int32_t value)
+{
+    auto u = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        dest[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+std::int16_t GetInt16(const char* src)
+{
+    auto u = std::uint16_t(static_cast<unsigned char>(src[0]))
+        | std::uint16_t(static_cast<unsigned char>(src[1]) << 8);
+    return static_cast<std::int16_t>(u);
+}
+
+std::int32_t GetInt32(const char* src)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= std::uint32_t(static_cast<unsigned char>(src[i])) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
+
+double RoundHalfEven(double value)
+{
+    double lower = std::floor(value);
+    double fraction = value - lower;
+    if (fraction < 0.5)
+        return lower;
+    if (fraction > 0.5)
+        return lower + 1;
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+std::int16_t CellInt16(std::string_view text)
+{
+    double value = RoundHalfEven(LeadingNumber(text));
+    if (!(value >= std::numeric_limits<std::int16_t>::min()
+            && value <= std::numeric_limits<std::int16_t>::max()))
+        return 0;
+    return static_cast<std::int16_t>(value);
+}
+
+} // namespace memoran

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shell/file_error.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace memoran {
+
+// The whole content of a data file. A missing file is created empty first
+// (never replacing one that appeared meanwhile), so that the next reader finds
+// it; a missing folder is not created here.
+IoResult OpenRecordFile(const std::string& path, std::string* bytes);
+
+// The failure for text bytes that are not code page 932, naming the file and
+// the record (1-based) or line where they stand.
+IoResult UndecodableText(std::string_view fileName, std::int64_t recordNumber);
+
+// The refusal to write while a file that the data depends on could not be read.
+IoResult RefusedOverwrite(std::string_view unreadableFile);
+
+void PutInt16(char* dest, std::int16_t value);
+void PutInt32(char* dest, std::int32_t value);
+std::int16_t GetInt16(const char* src);
+std::int32_t GetInt32(const char* src);
+
+// Halves go to the even neighbour (2.5 gives 2, 3.5 gives 4).
+double RoundHalfEven(double value);
+
+// A cell's numeric value as a 16-bit integer: its leading number, halves to
+// the even neighbour; 0 for an empty or non-numeric text or a value that does
+// not fit.
+std::int16_t CellInt16(std::string_view text);
+
+} // namespace memoran

@@ -1,0 +1,318 @@
+#include "store/anniversary_db.h"
+
+#include "shell/app_state.h"
+#include "shell/atomic_writer.h"
+#include "shell/program_folder.h"
+#include "shell/text_util.h"
+#include "store/cp932.h"
+#include "store/master_file.h"
+#include "store/temp_program_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace memoran {
+namespace {
+
+using testing::Bytes;
+using testing::Hex;
+using testing::Spaces;
+
+struct Entry
+{
+    std::string date, name, label, elapsed, icon;
+};
+
+// A table as the generation leaves it: rows in generation order.
+void SetTable(const std::vector<Entry>& entries)
+{
+    Grid& t = App().AnniversaryTable;
+    t.Reset(int(entries.size()) + 1, kDbColCount);
+    t.SetFixedRows(1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        int r = int(i) + 1;
+        t.SetText(r, 0, std::to_string(r));
+        t.SetText(r, 1, entries[i].date);
+        t.SetText(r, 2, entries[i].name);
+        t.SetText(r, 3, entries[i].label);
+        t.SetText(r, 4, entries[i].elapsed);
+        t.SetText(r, 5, entries[i].icon);
+    }
+}
+
+std::string Record(const std::string& date, const std::string& name, int icon = 0, int seq = 0)
+{
+    std::string r = EncodeField(date, 12) + EncodeField(name, 20) + EncodeField("誕生日", 20)
+        + EncodeField("1", 12);
+    r += Bytes({icon & 0xFF, (icon >> 8) & 0xFF, seq & 0xFF, (seq >> 8) & 0xFF, 0, 0});
+    return r;
+}
+
+std::vector<std::string> Column(int col)
+{
+    const Grid& t = App().AnniversaryTable;
+    std::vector<std::string> texts;
+    for (int r = 1; r < t.Rows(); ++r)
+        texts.push_back(t.Text(r, col));
+    return texts;
+}
+
+std::vector<std::string> Numbers(int n)
+{
+    std::vector<std::string> texts;
+    for (int i = 1; i <= n; ++i)
+        texts.push_back(std::to_string(i));
+    return texts;
+}
+
+class AnniversaryDbTest : public testing::TempProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempProgramFolderTest::SetUp();
+        MakeFolderPath(DataFolder());
+    }
+};
+
+TEST_F(AnniversaryDbTest, WritesOnlyValidDatesAsSeventyByteRecords)
+{
+    SetTable({
+        {"2015/04/01", "Taro", "誕生日", "7", "1"},
+        {"", "Nobody", "誕生日", "0", "1"},
+        {"1950/05/05", "Hanako", "命日", "12", "-1"},
+        {"2015/02/30", "Bad", "毎年", "1", "2"},
+    });
+    IoResult result = WriteAnniversaryTable();
+    ASSERT_TRUE(result.ok()) << result.description;
+
+    const std::string record1 = "2015/04/01" + Spaces(2) + "Taro" + Spaces(16)
+        + Bytes({0x92, 0x61, 0x90, 0xB6, 0x93, 0xFA}) + Spaces(14) + "7" + Spaces(11)
+        + Bytes({0x01, 0x00, 0x00, 0x00, 0x00, 0x00});
+    const std::string record2 = "1950/05/05" + Spaces(2) + "Hanako" + Spaces(14)
+        + Bytes({0x96, 0xBD, 0x93, 0xFA}) + Spaces(16) + "12" + Spaces(10)
+        + Bytes({0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00});
+    ASSERT_EQ(record1.size(), 70u);
+    ASSERT_EQ(record2.size(), 70u);
+    EXPECT_EQ(Hex(ReadBytes(DbFilePath())), Hex(record1 + record2));
+    EXPECT_EQ(App().DbCount, 2);
+    EXPECT_EQ(App().FirstYear, 1950);
+    EXPECT_EQ(App().LastYear, 2035);
+
+    EXPECT_EQ(Column(1), (std::vector<std::string> {"", "1950/05/05", "2015/02/30", "2015/04/01"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string> {"Nobody", "Hanako", "Bad", "Taro"}));
+    EXPECT_EQ(Column(0), Numbers(4));
+    EXPECT_TRUE(App().AnniversaryTable.Visible());
+}
+
+TEST_F(AnniversaryDbTest, WriterOnlyWidensTheYearRange)
+{
+    App().FirstYear = 1900;
+    App().LastYear = 2200;
+    SetTable({{"2015/04/01", "Taro", "誕生日", "7", "1"}, {"2300/01/01", "Far", "x", "1", "0"}});
+    ASSERT_TRUE(WriteAnniversaryTable().ok());
+    EXPECT_EQ(App().FirstYear, 1900);
+    EXPECT_EQ(App().LastYear, 2300);
+}
+
+struct YearCase
+{
+    std::vector<std::string> dates;
+    int first;
+    int last;
+};
+
+void PrintTo(const YearCase& c, std::ostream* os)
+{
+    for (const std::string& date : c.dates)
+        *os << date << ' ';
+}
+
+class DbYearRangeTest : public AnniversaryDbTest, public ::testing::WithParamInterface<YearCase>
+{
+};
+
+TEST_P(DbYearRangeTest, LoadResetsAndWidensTheYearRange)
+{
+    std::string bytes;
+    for (const std::string& date : GetParam().dates)
+        bytes += Record(date, "Taro");
+    WriteBytes(DbFilePath(), bytes);
+    App().FirstYear = 1000;
+    App().LastYear = 3000;
+    ASSERT_TRUE(LoadAnniversaryDb().ok());
+    EXPECT_EQ(App().FirstYear, GetParam().first);
+    EXPECT_EQ(App().LastYear, GetParam().last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, DbYearRangeTest,
+    ::testing::Values(YearCase {{"2016/01/01", "1950/05/05", "2140/05/05"}, 1950, 2140},
+        YearCase {{"2015/01/01", "2020/12/31"}, 2011, 2035},
+        YearCase {{"1800/13/01", "not a date", "2200/02/30"}, 2011, 2035},
+        YearCase {{}, 2011, 2035}));
+
+TEST_F(AnniversaryDbTest, LoadReformatsDatesSortsAndNumbers)
+{
+    WriteBytes(DbFilePath(),
+        Record("2015/10/1", "A", 3) + Record("2015/4/1", "B", -1) + Record("2015/03/31", "C")
+            + Record("abc", "D") + Record("2015/04/02", "E"));
+    ASSERT_TRUE(LoadAnniversaryDb().ok());
+    EXPECT_EQ(App().DbCount, 5);
+    const Grid& t = App().AnniversaryTable;
+    ASSERT_EQ(t.Rows(), 6);
+    EXPECT_EQ(Column(1),
+        (std::vector<std::string> {"2015/03/31", "2015/04/01", "2015/04/02", "2015/10/01", "abc"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string> {"C", "B", "E", "A", "D"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string> {"0", "-1", "0", "3", "0"}));
+    EXPECT_EQ(Column(3)[0], "誕生日");
+    EXPECT_EQ(Column(4)[0], "1");
+    EXPECT_EQ(Column(0), Numbers(5));
+    EXPECT_EQ(t.Text(0, 1), "年月日");
+    EXPECT_EQ(t.Text(0, 5), "IconNo");
+    EXPECT_TRUE(t.ColHidden(5));
+    EXPECT_EQ(t.ColFormat(1), "yyyy/mm/dd");
+    EXPECT_EQ(t.RowHeight(0), 350);
+    EXPECT_EQ(t.RowHeight(5), 400);
+    EXPECT_TRUE(t.Visible());
+}
+
+TEST_F(AnniversaryDbTest, ReadDbRecordReadsOneRecordTrimmed)
+{
+    WriteBytes(DbFilePath(), Record("2015/4/1", " B ", 300, 0) + Record("2016/01/01", "C", 0, 7));
+    DbFile file;
+    ASSERT_TRUE(OpenDbFile(&file).ok());
+    ASSERT_EQ(file.count, 2);
+    bool ok = false;
+    AnniversaryEntry entry = ReadDbRecord(file, 1, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(entry.date, "2015/4/1");
+    EXPECT_EQ(entry.name, "B");
+    EXPECT_EQ(entry.label, "誕生日");
+    EXPECT_EQ(entry.elapsedYears, "1");
+    EXPECT_EQ(entry.iconNumber, 300);
+    EXPECT_EQ(ReadDbRecord(file, 2).sequence, 7);
+    ReadDbRecord(file, 3, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(AnniversaryDbTest, PartialLastRecordIsNotCounted)
+{
+    WriteBytes(DbFilePath(), Record("2015/04/01", "A") + Record("2015/04/02", "B") + "2015/04/03");
+    ASSERT_TRUE(LoadAnniversaryDb().ok());
+    EXPECT_EQ(App().DbCount, 2);
+    EXPECT_EQ(App().AnniversaryTable.Rows(), 3);
+}
+
+TEST_F(AnniversaryDbTest, MissingDatabaseIsCreatedEmpty)
+{
+    App().DbCount = 5;
+    ASSERT_TRUE(LoadAnniversaryDb().ok());
+    EXPECT_EQ(App().DbCount, 0);
+    EXPECT_EQ(App().AnniversaryTable.Rows(), 1);
+    ASSERT_TRUE(Exists(DbFilePath()));
+    EXPECT_EQ(ReadBytes(DbFilePath()), "");
+}
+
+TEST_F(AnniversaryDbTest, UndecodableTextIsReportedAndTheFileLeftAlone)
+{
+    std::string bytes = Record("2015/04/01", "A") + Record("2015/04/02", "B");
+    bytes[70 + 12] = '\xFF';
+    WriteBytes(DbFilePath(), bytes);
+    IoResult result = LoadAnniversaryDb();
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
+    EXPECT_EQ(App().AnniversaryTable.Rows(), 3);
+    EXPECT_EQ(Column(2)[0], "A");
+    EXPECT_EQ(ReadBytes(DbFilePath()), bytes);
+}
+
+TEST_F(AnniversaryDbTest, ReadErrorIsReportedAndTheFileLeftAlone)
+{
+    const std::string bytes = Record("2015/04/01", "A");
+    WriteBytes(DbFilePath(), bytes);
+    FailReadForTesting(EIO);
+    IoResult result = LoadAnniversaryDb();
+    EXPECT_EQ(result.code, 57);
+    EXPECT_EQ(App().DbCount, 0);
+    EXPECT_EQ(App().AnniversaryTable.Rows(), 1);
+    EXPECT_EQ(ReadBytes(DbFilePath()), bytes);
+}
+
+struct DbFault
+{
+    const char* name;
+    std::function<void()> arm;
+    int code;
+};
+
+void PrintTo(const DbFault& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class DbWriteFaultTest : public AnniversaryDbTest, public ::testing::WithParamInterface<DbFault>
+{
+};
+
+TEST_P(DbWriteFaultTest, FailedWriteDeletesTheStaleDatabase)
+{
+    WriteBytes(DbFilePath(), Record("1999/01/01", "Old") + Record("1999/01/02", "Old"));
+    App().DbCount = 2;
+    SetTable(
+        {{"2015/04/01", "Taro", "誕生日", "7", "1"}, {"2010/04/01", "Jiro", "誕生日", "7", "1"}});
+
+    GetParam().arm();
+    IoResult result = WriteAnniversaryTable();
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.code, GetParam().code);
+    EXPECT_FALSE(Exists(DbFilePath()));
+    EXPECT_EQ(App().DbCount, 0);
+    EXPECT_TRUE(DataFolderEntries().empty());
+    EXPECT_EQ(Column(2), (std::vector<std::string> {"Jiro", "Taro"}));
+    EXPECT_EQ(Column(0), Numbers(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DbWriteFaultTest,
+    ::testing::Values(DbFault {"WriteAtStart", [] { FailWriteForTesting(0, EIO); }, 57},
+        DbFault {"WriteInMiddle", [] { FailWriteForTesting(75, ENOSPC); }, 61},
+        DbFault {"Rename", [] { FailRenameForTesting(EACCES); }, 70}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AnniversaryDbTest, OneBirthdayRegistrationWritesItsGeneration)
+{
+    SetUpMasterTable();
+    Grid& master = App().MasterTable;
+    master.SetText(1, kMasterColCategory, "誕生日");
+    master.SetText(1, kMasterColName, "Taro");
+    master.SetText(1, kMasterColDate, "2008/06/15");
+    master.SetText(1, kMasterColFrequency, "自動計算");
+    master.SetText(1, kMasterColIconNumber, "1");
+
+    IoResult result = WriteAnniversaryDb();
+    ASSERT_TRUE(result.ok()) << result.description;
+    const std::string bytes = ReadBytes(DbFilePath());
+    ASSERT_EQ(bytes.size(), 9940u);
+    EXPECT_EQ(App().DbCount, 142);
+    DbFile file;
+    ASSERT_TRUE(OpenDbFile(&file).ok());
+    for (int k = 1; k <= file.count; ++k)
+        ASSERT_EQ(ReadDbRecord(file, k).sequence, k - 1) << k;
+    AnniversaryEntry first = ReadDbRecord(file, 1);
+    EXPECT_EQ(first.date, "2008/06/15");
+    EXPECT_EQ(first.name, "Taro");
+    EXPECT_EQ(first.iconNumber, 1);
+
+    std::vector<std::string> dates = Column(1);
+    ASSERT_EQ(dates.size(), 142u);
+    EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end()));
+    EXPECT_EQ(Column(0), Numbers(142));
+}
+
+} // namespace
+} // namespace memoran

@@ -1,0 +1,211 @@
+#include "store/settings_file.h"
+
+#include "shell/app_state.h"
+#include "shell/atomic_writer.h"
+#include "shell/program_folder.h"
+#include "shell/text_util.h"
+#include "store/cp932.h"
+#include "store/temp_program_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+#include <string>
+
+namespace memoran {
+namespace {
+
+using testing::Bytes;
+using testing::Hex;
+
+// The file as the program writes it, in UTF-8; the file itself is code page 932.
+std::string SettingsText(const std::string& comment, const std::string& upcoming, int days)
+{
+    return "\"ワンポイントコメント表示\",\"" + comment + "\"\r\n" + "\"直近のイベント表示\",\""
+        + upcoming + "\"\r\n" + "\"イベント検索範囲日\"," + std::to_string(days) + "\r\n";
+}
+
+class SettingsFileTest : public testing::TempProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempProgramFolderTest::SetUp();
+        MakeFolderPath(DataFolder());
+    }
+
+    static void SetStored(const std::string& comment, const std::string& upcoming, int days)
+    {
+        App().ShowComment = comment;
+        App().ShowUpcoming = upcoming;
+        App().UpcomingRangeDays = std::int16_t(days);
+    }
+};
+
+TEST_F(SettingsFileTest, MissingFileIsCreatedWithTheDefaults)
+{
+    SetStored("OFF", "OFF", 3);
+    IoResult result = ReadSettings();
+    ASSERT_TRUE(result.ok()) << result.description;
+    EXPECT_EQ(App().ShowComment, "ON");
+    EXPECT_EQ(App().ShowUpcoming, "ON");
+    EXPECT_EQ(App().UpcomingRangeDays, 14);
+    const std::string bytes = ReadBytes(SettingsFilePath());
+    // The first key's opening quote and "ワ" in code page 932.
+    EXPECT_EQ(Hex(bytes.substr(0, 3)), Hex(Bytes({0x22, 0x83, 0x8F})));
+    EXPECT_EQ(bytes, EncodeCp932(SettingsText("ON", "ON", 14)));
+}
+
+struct ReadCase
+{
+    const char* name;
+    std::string text; // UTF-8, stored as code page 932
+    std::string comment;
+    std::string upcoming;
+    int days;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsReadTest : public SettingsFileTest, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(SettingsReadTest, ValuesAreTakenByPositionWithDefaultsForWhatIsMissing)
+{
+    const std::string bytes = EncodeCp932(GetParam().text);
+    WriteBytes(SettingsFilePath(), bytes);
+    SetStored("x", "y", 99);
+    IoResult result = ReadSettings();
+    EXPECT_TRUE(result.ok()) << result.description;
+    EXPECT_EQ(App().ShowComment, GetParam().comment);
+    EXPECT_EQ(App().ShowUpcoming, GetParam().upcoming);
+    EXPECT_EQ(App().UpcomingRangeDays, GetParam().days);
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes) << "reading never rewrites the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsReadTest,
+    ::testing::Values(ReadCase {"Written", SettingsText("OFF", "ON", 30), "OFF", "ON", 30},
+        ReadCase {"OneLine", "\"ワンポイントコメント表示\",\"OFF\"\r\n", "OFF", "ON", 14},
+        ReadCase {"ThirdValueUnreadable",
+            "\"ワンポイントコメント表示\",\"OFF\"\r\n\"直近のイベント表示\",\"OFF\"\r\n"
+            "\"イベント検索範囲日\",abc\r\n",
+            "OFF", "OFF", 14},
+        ReadCase {"RangeOutOfRange", SettingsText("ON", "OFF", 40000), "ON", "OFF", 14},
+        ReadCase {"RangeZero", SettingsText("ON", "OFF", 0), "ON", "OFF", 14},
+        ReadCase {"KeysNotChecked", "\"a\",\"OFF\"\n\"b\",\"OFF\"\n\"c\",7", "OFF", "OFF", 7},
+        ReadCase {"HandWrittenValueKept", SettingsText("YES", "ON", 14), "YES", "ON", 14},
+        ReadCase {"EmptyFile", "", "ON", "ON", 14}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, ReadErrorIsReportedAndTheDefaultsUsed)
+{
+    const std::string bytes = EncodeCp932(SettingsText("OFF", "OFF", 30));
+    WriteBytes(SettingsFilePath(), bytes);
+    FailReadForTesting(EIO);
+    IoResult result = ReadSettings();
+    EXPECT_EQ(result.code, 57);
+    EXPECT_EQ(App().ShowComment, "ON");
+    EXPECT_EQ(App().UpcomingRangeDays, 14);
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+}
+
+TEST_F(SettingsFileTest, UndecodableKeyIsReportedButTheValuesAreRead)
+{
+    std::string bytes = EncodeCp932(SettingsText("OFF", "OFF", 30));
+    const std::size_t line2 = bytes.find('\n') + 1;
+    bytes[line2 + 1] = '\xFF';
+    WriteBytes(SettingsFilePath(), bytes);
+    IoResult result = ReadSettings();
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
+    EXPECT_EQ(App().ShowComment, "OFF");
+    EXPECT_EQ(App().ShowUpcoming, "OFF");
+    EXPECT_EQ(App().UpcomingRangeDays, 30);
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+}
+
+struct RangeCase
+{
+    const char* name;
+    const char* typed;
+    int stored;
+    const char* shown;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsRangeTest : public SettingsFileTest, public ::testing::WithParamInterface<RangeCase>
+{
+};
+
+TEST_P(SettingsRangeTest, TypedRangeIsNormalisedRoundedAndAtLeastOne)
+{
+    SetStored("ON", "ON", 21);
+    SettingsSaveResult result = SaveSettings(false, false, GetParam().typed);
+    ASSERT_TRUE(result.io.ok()) << result.io.description;
+    EXPECT_FALSE(result.rangeRefused);
+    EXPECT_EQ(result.normalizedText, GetParam().shown);
+    EXPECT_EQ(App().UpcomingRangeDays, GetParam().stored);
+    EXPECT_EQ(
+        ReadBytes(SettingsFilePath()), EncodeCp932(SettingsText("ON", "ON", GetParam().stored)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, SettingsRangeTest,
+    ::testing::Values(RangeCase {"FullWidthDigits", "３０", 30, "30"},
+        RangeCase {"Zero", "0", 1, "0"}, RangeCase {"Negative", "-5", 1, "-5"},
+        RangeCase {"FullWidthNegative", "－５", 1, "-5"}, RangeCase {"Letters", "abc", 1, "ABC"},
+        RangeCase {"Empty", "", 1, ""}, RangeCase {"HalfDown", "2.5", 2, "2.5"},
+        RangeCase {"HalfUp", "3.5", 4, "3.5"}, RangeCase {"LeadingNumber", "10日", 10, "10日"},
+        RangeCase {"Largest", "32767", 32767, "32767"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, RangeAboveSixteenBitsIsRefusedAndThePreviousKept)
+{
+    SetStored("ON", "ON", 21);
+    SettingsSaveResult result = SaveSettings(true, false, "40000");
+    ASSERT_TRUE(result.io.ok()) << result.io.description;
+    EXPECT_TRUE(result.rangeRefused);
+    EXPECT_EQ(App().UpcomingRangeDays, 21);
+    EXPECT_EQ(App().ShowComment, "OFF");
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), EncodeCp932(SettingsText("OFF", "ON", 21)));
+}
+
+TEST_F(SettingsFileTest, SecondBoxWritesOffOnLineTwo)
+{
+    SettingsSaveResult result = SaveSettings(false, true, "14");
+    ASSERT_TRUE(result.io.ok());
+    EXPECT_EQ(App().ShowComment, "ON");
+    EXPECT_EQ(App().ShowUpcoming, "OFF");
+    const std::string text = DecodeCp932(ReadBytes(SettingsFilePath()));
+    const std::size_t line2 = text.find("\r\n") + 2;
+    EXPECT_EQ(text.substr(line2, text.find("\r\n", line2) + 2 - line2),
+        "\"直近のイベント表示\",\"OFF\"\r\n");
+
+    ASSERT_TRUE(ReadSettings().ok());
+    EXPECT_EQ(App().ShowUpcoming, "OFF");
+}
+
+TEST_F(SettingsFileTest, FailedWriteKeepsFileAndValues)
+{
+    const std::string bytes = EncodeCp932(SettingsText("ON", "ON", 14));
+    WriteBytes(SettingsFilePath(), bytes);
+    ASSERT_TRUE(ReadSettings().ok());
+    FailWriteForTesting(10, ENOSPC);
+    SettingsSaveResult result = SaveSettings(true, true, "30");
+    EXPECT_EQ(result.io.code, 61);
+    EXPECT_EQ(App().ShowComment, "ON");
+    EXPECT_EQ(App().ShowUpcoming, "ON");
+    EXPECT_EQ(App().UpcomingRangeDays, 14);
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+}
+
+} // namespace
+} // namespace memoran
