@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace memoran {
+
+// Maps the families the screens ask for ("Meiryo UI", "ＭＳ Ｐゴシック",
+// "HG丸ｺﾞｼｯｸM-PRO", "Times Roman") to installed ones, makes Japanese the
+// default locale and the language of font fallback (kanji in Japanese shapes
+// whatever LANG is) and gives the application the screens' font. Call once,
+// right after the QApplication exists, before any text is laid out.
+void SetUpFonts();
+
+// A font of the family the screens name (mapped by SetUpFonts), its size in
+// points, optionally bold.
+QFont MakeFont(const QString& family, double points, bool bold = false);
+
+} // namespace memoran

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/boxes.h"
+
+#include <deque>
+#include <vector>
+
+namespace memoran::test {
+
+// Answers the boxes a test expects and records every request. A box that
+// comes when no answer is queued, or an answer its buttons cannot give,
+// fails the running test; so does an answer left unused when the recorder
+// goes out of scope.
+class BoxRecorder
+{
+public:
+    BoxRecorder();
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    // Queues the answer of the next expected box.
+    void Answer(int code);
+
+    const std::vector<BoxRequest>& requests() const { return m_requests; }
+    // The only request so far; fails the test unless there is exactly one.
+    BoxRequest single() const;
+    void Clear();
+
+private:
+    int Respond(const BoxRequest& request);
+
+    std::deque<int> m_answers;
+    std::vector<BoxRequest> m_requests;
+};
+
+} // namespace memoran::test
