@@ -7,7 +7,7 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config
     # libraries
-    qt6-base-dev qt6-svg-dev libicu-dev libgsf-1-dev
+    qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev libgsf-1-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # fonts for Japanese text
