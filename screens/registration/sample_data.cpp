@@ -1,0 +1,73 @@
+#include "screens/registration/sample_data.h"
+
+#include "shell/app_state.h"
+#include "shell/clock.h"
+#include "shell/photo_file.h"
+#include "shell/picture_store.h"
+#include "shell/program_folder.h"
+#include "shell/screen_hooks.h"
+#include "store/anniversary_db.h"
+#include "store/master_file.h"
+#include "store/photo_links.h"
+
+#include <unistd.h>
+
+namespace memoran {
+
+namespace {
+
+void FillSampleRow()
+{
+    SetUpMasterTable();
+    Grid& table = App().MasterTable;
+    table.BeginUpdate();
+    table.SetRows(2);
+    table.SetText(1, kMasterColCategory, kSampleCategory);
+    table.SetText(1, kMasterColName, kSampleName);
+    table.SetText(1, kMasterColDate, FirstStartSampleDate(Today()));
+    table.SetText(1, kMasterColFrequency, kSampleFrequency);
+    table.SetText(1, kMasterColIconNumber, std::to_string(kSampleIcon));
+    table.SetPicture(1, kMasterColIcon, kSampleIcon);
+    table.EndUpdate();
+}
+
+// The installation's sample photo may have been replaced by the user's own:
+// it is written only where there is none.
+IoResult WriteSamplePhoto()
+{
+    std::string folder = App().PhotoFolder.empty() ? PhotoFolderPath() : App().PhotoFolder;
+    const std::string path = folder + kSamplePhotoFile;
+    if (::access(path.c_str(), F_OK) == 0)
+        return IoResult::Success();
+    return WriteJpegFile(path, Form90::SamplePhoto());
+}
+
+void Keep(IoResult& first, IoResult next)
+{
+    if (first.ok() && !next.ok())
+        first = std::move(next);
+}
+
+} // namespace
+
+std::string FirstStartSampleDate(Ymd today)
+{
+    const Ymd tomorrow = AddDays(today, 1);
+    return FormatDate(MakeDate(kSampleYear, MonthOf(tomorrow), DayOf(tomorrow)));
+}
+
+IoResult CreateFirstStartRecord()
+{
+    FillSampleRow();
+    if (IoResult saved = SaveMasterFile(); !saved.ok())
+        return saved;
+
+    IoResult result = WriteAnniversaryDb();
+    Keep(result, WritePhotoLinks({PhotoEntry {kSamplePhotoFile, kSampleName}}));
+    Keep(result, LoadPhotoLinks());
+    Keep(result, WriteSamplePhoto());
+    RunScreenHook(ScreenHook::RefreshMonth);
+    return result;
+}
+
+} // namespace memoran
