@@ -171,6 +171,9 @@ int DayCellAt(int gridRow, int gridCol)
         return 0;
     const int week = (gridRow - 2) / 4 + 1;
     const int day = gridCol / 2 + 1;
+    // The right margin column lies beyond Saturday, not on next week's Sunday.
+    if (day > 7)
+        return 0;
     const int n = day + 7 * (week - 1);
     return n >= 1 && n <= kDayCells ? n : 0;
 }

@@ -340,6 +340,8 @@ void Form1::BuildCalendar()
         QLabel* label = MakeLabel(QStringLiteral("Label3_%1").arg(n), cells);
         label->setFont(holidayFont);
         SetTextColour(label, kHolidayColour);
+        // Over the grid's cells a label would take the cells' text colour.
+        label->setForegroundRole(QPalette::WindowText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->installEventFilter(this);
         label->hide();
@@ -457,9 +459,18 @@ void Form1::AttachToFrame(MDIForm1* frame)
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseMove || type == QEvent::Enter) {
-        if (auto found = m_hovers.find(watched); found != m_hovers.end())
+    // Moves only: entering a control also "enters" its parents, which the
+    // pointer need not have crossed.
+    if (type == QEvent::MouseMove) {
+        if (auto found = m_hovers.find(watched); found != m_hovers.end()) {
             OnHover(found->second);
+            if (watched == m_listPanel || watched == m_label4)
+                OnListPanelMouse(static_cast<QWidget*>(watched), event);
+            // A move a control leaves unhandled would reach its parent, whose
+            // hover would undo this one.
+            event->accept();
+            return true;
+        }
     }
 
     if (watched == m_text21) {
@@ -574,6 +585,12 @@ void Form1::LayOutCalendar()
     m_selectionFrame->hide();
 }
 
+void Form1::ShowMonth(int year, int month)
+{
+    ShowYearMonth(year, month);
+    RunMonthFill(year, month);
+}
+
 void Form1::RunMonthFill(int year, int month)
 {
     AppState& app = App();
@@ -657,8 +674,7 @@ void Form1::StepMonth(int k)
         }
         break;
     }
-    ShowYearMonth(year, month);
-    RunMonthFill(year, month);
+    ShowMonth(year, month);
 }
 
 void Form1::JumpToThisYear()

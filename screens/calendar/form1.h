@@ -35,6 +35,8 @@ public:
     // labels, the icons and the two frames placed over it.
     void LayOutCalendar();
 
+    // Captions, CurrentYear and CurrentMonth to this month, then the fill.
+    void ShowMonth(int year, int month);
     // Fills the grid and its overlays for one month; an invalid year or month
     // leaves everything as it is.
     void RunMonthFill(int year, int month);

@@ -146,12 +146,13 @@ TEST_P(DayCellAtTest, Cell)
     EXPECT_EQ(DayCellAt(GetParam().row, GetParam().col), GetParam().cell);
 }
 
-// The weekday header counts as week 1; the margins outside the weeks select nothing.
+// The weekday header counts as week 1; the margins outside the weeks select nothing,
+// the right margin beside Saturday included.
 INSTANTIATE_TEST_SUITE_P(Presses, DayCellAtTest,
                          ::testing::Values(PressCase {1, 7, 4}, PressCase {3, 1, 1}, PressCase {5, 2, 2},
                                            PressCase {7, 1, 8}, PressCase {25, 13, 42},
                                            PressCase {0, 3, 0}, PressCase {28, 3, 0},
-                                           PressCase {4, -1, 0}));
+                                           PressCase {3, 14, 0}, PressCase {4, -1, 0}));
 
 } // namespace
 } // namespace memoran
