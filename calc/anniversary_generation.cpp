@@ -212,29 +212,6 @@ struct Registration
     std::string icon;
 };
 
-void PutTwoDigits(char* out, unsigned value)
-{
-    out[0] = char('0' + value / 10);
-    out[1] = char('0' + value % 10);
-}
-
-// FormatDate's "yyyy/mm/dd" without the printf machinery: a large generation
-// formats 142,000 dates.
-std::string DateText(Ymd date)
-{
-    const int y = int(date.year());
-    if (y < 0 || y > 9999)
-        return FormatDate(date);
-    char buffer[10];
-    PutTwoDigits(buffer, unsigned(y) / 100);
-    PutTwoDigits(buffer + 2, unsigned(y) % 100);
-    buffer[4] = '/';
-    PutTwoDigits(buffer + 5, unsigned(date.month()));
-    buffer[7] = '/';
-    PutTwoDigits(buffer + 8, unsigned(date.day()));
-    return std::string(buffer, sizeof buffer);
-}
-
 std::string IntText(long long value)
 {
     char buffer[24];
@@ -293,7 +270,7 @@ private:
 void AddYearly(Writer& out, Ymd base, int first, int last, std::string_view label)
 {
     for (int i = first; i <= last; ++i)
-        out.Add(DateText(AddYears(base, i)), label, i);
+        out.Add(FormatDate(AddYears(base, i)), label, i);
 }
 
 // Dated Date(y + N, m, d): 29 February carries into 1 March in common years.
@@ -308,14 +285,14 @@ void AddOccasions(
             continue;
         }
         const Ymd date = MakeDate(y + occasion.years, MonthOf(base), DayOf(base));
-        out.Add(DateText(date), occasion.label, YearOf(date) - y);
+        out.Add(FormatDate(date), occasion.label, YearOf(date) - y);
     }
 }
 
 void AddComingOfAge(Writer& out, Ymd base)
 {
     const int y = YearOf(base);
-    const std::string b = DateText(base);
+    const std::string b = FormatDate(base);
     std::optional<Ymd> date;
     std::string_view label = kComingOfAgeLabel;
     if (b >= kOldRuleFirst && b <= kOldRuleLast) {
@@ -327,7 +304,7 @@ void AddComingOfAge(Writer& out, Ymd base)
         date = MakeDate(y + kNewAge, MonthOf(base), DayOf(base));
     }
     if (date)
-        out.Add(DateText(*date), label, YearOf(*date) - y);
+        out.Add(FormatDate(*date), label, YearOf(*date) - y);
 }
 
 void AddBirthday(Writer& out, const Registration& reg, Ymd base)
@@ -337,16 +314,16 @@ void AddBirthday(Writer& out, const Registration& reg, Ymd base)
 
     const int s = YearOf(AddDays(AddMonths(base, kSchoolMonths), -1));
     for (const SchoolStep& step : kSchoolSteps)
-        out.Add(DateText(MakeDate(s + step.years, 4, 1)), step.label, s + step.years - y);
+        out.Add(FormatDate(MakeDate(s + step.years, 4, 1)), step.label, s + step.years - y);
 
     for (const Milestone& m : kShichiGoSan) {
         const Ymd date = MakeDate(y + m.years, 11, 15);
-        out.Add(DateText(date), m.label, YearOf(date) - y);
+        out.Add(FormatDate(date), m.label, YearOf(date) - y);
     }
     AddComingOfAge(out, base);
     for (const Milestone& m : kLongevity) {
         const Ymd date = MakeDate(y + m.years, MonthOf(base), DayOf(base));
-        out.Add(DateText(date), m.label, YearOf(date) - y);
+        out.Add(FormatDate(date), m.label, YearOf(date) - y);
     }
     AddYearly(out, base, 1, kBirthdayYears, kBirthday);
 }
@@ -361,7 +338,7 @@ void Generate(Writer& out, const Registration& reg)
         AddYearly(out, *base, 0, kYearlyRepeats - 1, reg.category);
         break;
     case Kind::Single:
-        out.Add(DateText(*base), reg.category, 0);
+        out.Add(FormatDate(*base), reg.category, 0);
         break;
     case Kind::Birthday:
         AddBirthday(out, reg, *base);

@@ -1,7 +1,6 @@
 #include "shell/dates.h"
 
 #include <array>
-#include <cstdio>
 
 namespace memoran {
 
@@ -36,6 +35,28 @@ std::string_view TrimSpaces(std::string_view text)
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     return text;
+}
+
+void PutTwoDigits(char* out, unsigned value)
+{
+    out[0] = char('0' + value / 10);
+    out[1] = char('0' + value % 10);
+}
+
+// Decimal digits of `value`, zero-padded to at least `width`; returns the end.
+char* PutPadded(char* out, unsigned value, int width)
+{
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = count; i < width; ++i)
+        *out++ = '0';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
 }
 
 year_month FirstMonth(int year, int month)
@@ -78,10 +99,33 @@ bool IsValidDate(std::string_view text)
 
 std::string FormatDate(Ymd date)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d/%02u/%02u", int(date.year()), unsigned(date.month()),
-        unsigned(date.day()));
-    return buffer;
+    // Without printf, which cost several times the rest of a generated entry;
+    // the text is what "%04d/%02u/%02u" gives, for any year ("-001", "10000").
+    const int year = int(date.year());
+    const unsigned month = unsigned(date.month());
+    const unsigned day = unsigned(date.day());
+    char buffer[16];
+    char* out = buffer;
+    if (year >= 0 && year <= 9999 && month <= 99 && day <= 99) {
+        PutTwoDigits(out, unsigned(year) / 100);
+        PutTwoDigits(out + 2, unsigned(year) % 100);
+        out[4] = '/';
+        PutTwoDigits(out + 5, month);
+        out[7] = '/';
+        PutTwoDigits(out + 8, day);
+        return std::string(buffer, 10);
+    }
+    if (year < 0) {
+        *out++ = '-';
+        out = PutPadded(out, unsigned(-year), 3);
+    } else {
+        out = PutPadded(out, unsigned(year), 4);
+    }
+    *out++ = '/';
+    out = PutPadded(out, month, 2);
+    *out++ = '/';
+    out = PutPadded(out, day, 2);
+    return std::string(buffer, out);
 }
 
 std::string NormalizeDateText(std::string_view text)

@@ -3,6 +3,8 @@
 #include "shell/dates.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -43,17 +45,22 @@ struct StyleHash
     }
 };
 
-struct Cell
+// A row in display order. Its cells stay in their storage slot when rows
+// move: a sort or a removal only reorders these records.
+struct RowInfo
 {
-    std::string text;
-    std::uint32_t style = 0; // index into the interned style table; 0 is the default look
-};
-
-struct RowRecord
-{
-    std::vector<Cell> cells;
+    std::uint32_t slot = 0; // index of the row's cells in every column's storage
     int height = -1; // -1: the grid's default height
     bool hidden = false;
+};
+
+// One column's cells, one entry per storage slot. Fills, sorts and searches
+// walk a column or a few, so each column is one block read in slot order,
+// and a large table is a handful of allocations, not one per row.
+struct ColumnCells
+{
+    std::vector<std::string> texts;
+    std::vector<std::uint32_t> styles; // index into the interned style table; 0 is the default look
 };
 
 struct Column
@@ -75,71 +82,154 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t';
 }
 
-// Sort keys carry the row's position so that equal keys keep their order
-// under std::sort, which is faster here than a stable sort.
+// Sort keys are unsigned numbers in the order of their texts, sorted by a
+// radix sort: no comparisons are made, which in a comparison sort of 142,000
+// dates are mostly branches the processor guesses wrong.
+
+// A number's bits turned so that their unsigned order is the numeric order.
 struct NumberKey
 {
-    double value;
-    int index;
+    std::uint64_t bits;
+    std::uint32_t index; // data row
 };
+
+NumberKey MakeNumberKey(double value, std::uint32_t index)
+{
+    if (value == 0)
+        value = 0; // -0 is 0
+    std::uint64_t bits = 0;
+    static_assert(sizeof(bits) == sizeof(value));
+    std::memcpy(&bits, &value, sizeof bits);
+    constexpr std::uint64_t kSign = std::uint64_t(1) << 63;
+    return {(bits & kSign) != 0 ? ~bits : bits | kSign, index};
+}
+
+constexpr std::size_t kKeyBytes = 16;
 
 // The first 16 bytes of a text as two big-endian words, zero-padded: when they
 // differ they order the texts as a byte-wise comparison would, without
-// touching the text itself.
+// touching the text itself. `size` is the text's length, capped just above
+// 16: only texts alike in those bytes and longer than them are read again.
 struct TextKey
 {
     std::uint64_t high;
     std::uint64_t low;
-    std::string_view text;
-    int index;
+    std::uint32_t index; // data row
+    std::uint32_t size;
 };
 
-std::uint64_t BigEndianWord(std::string_view text, std::size_t offset)
+std::uint64_t BigEndianWord(const char* bytes)
 {
     std::uint64_t word = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        std::size_t at = offset + i;
-        unsigned char byte = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
-        word = (word << 8) | byte;
-    }
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
     return word;
 }
 
-TextKey MakeTextKey(std::string_view text, int index)
+// Whole-word reads only: a short text's second word is read ending at its
+// last byte and shifted into place.
+TextKey MakeTextKey(std::string_view text, std::uint32_t index)
 {
-    return {BigEndianWord(text, 0), BigEndianWord(text, 8), text, index};
-}
-
-// -1, 0 or 1 as the texts compare byte-wise (UTF-8 byte order is code-point order).
-int CompareTexts(const TextKey& a, const TextKey& b)
-{
-    if (a.high != b.high)
-        return a.high < b.high ? -1 : 1;
-    if (a.low != b.low)
-        return a.low < b.low ? -1 : 1;
-    if (a.text.size() <= 16 && b.text.size() <= 16) {
-        // Equal padded prefixes: the texts differ at most by trailing zero bytes.
-        if (a.text.size() == b.text.size())
-            return 0;
-        return a.text.size() < b.text.size() ? -1 : 1;
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    if (size >= kKeyBytes) {
+        high = BigEndianWord(bytes);
+        low = BigEndianWord(bytes + 8);
+    } else if (size >= 8) {
+        high = BigEndianWord(bytes);
+        if (size > 8)
+            low = BigEndianWord(bytes + size - 8) << (8 * (kKeyBytes - size));
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            high |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (56 - 8 * i);
     }
-    int result = a.text.compare(b.text);
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    return {high, low, index, std::uint32_t(std::min(size, kKeyBytes + 1))};
 }
 
-template<class Key, class Compare>
-void SortKeys(std::vector<Key>& keys, bool descending, Compare compare)
+// Byte `d` of a key, 0 the least significant.
+constexpr std::size_t kNumberDigits = 8;
+unsigned Digit(const NumberKey& key, std::size_t d)
 {
-    if (descending)
-        std::sort(keys.begin(), keys.end(), [&compare](const Key& a, const Key& b) {
-            int c = compare(a, b);
-            return c != 0 ? c > 0 : a.index < b.index;
-        });
-    else
-        std::sort(keys.begin(), keys.end(), [&compare](const Key& a, const Key& b) {
-            int c = compare(a, b);
-            return c != 0 ? c < 0 : a.index < b.index;
-        });
+    return unsigned(key.bits >> (8 * d)) & 0xFF;
+}
+
+// The capped size is the least significant digit: of two texts alike in their
+// padded first 16 bytes, the shorter one is a prefix of the longer.
+constexpr std::size_t kTextDigits = 17;
+unsigned Digit(const TextKey& key, std::size_t d)
+{
+    if (d == 0)
+        return key.size;
+    if (d <= 8)
+        return unsigned(key.low >> (8 * (d - 1))) & 0xFF;
+    return unsigned(key.high >> (8 * (d - 9))) & 0xFF;
+}
+
+// Sets in `differences` the bits in which `key` differs from `first`.
+void MarkDifferences(NumberKey& differences, const NumberKey& key, const NumberKey& first)
+{
+    differences.bits |= key.bits ^ first.bits;
+}
+
+void MarkDifferences(TextKey& differences, const TextKey& key, const TextKey& first)
+{
+    differences.high |= key.high ^ first.high;
+    differences.low |= key.low ^ first.low;
+    differences.size |= key.size ^ first.size;
+}
+
+using Counts = std::array<std::uint32_t, 256>;
+
+// Bucket starts for one digit; descending takes the buckets from the top.
+Counts BucketStarts(const Counts& counts, bool descending)
+{
+    Counts starts;
+    std::uint32_t start = 0;
+    for (std::size_t i = 0; i < 256; ++i) {
+        std::size_t bucket = descending ? 255 - i : i;
+        starts[bucket] = start;
+        start += counts[bucket];
+    }
+    return starts;
+}
+
+// The data rows of `keys` (given in row order) in key order. Least significant
+// digit first, so each pass keeps the order of the one before and equal keys
+// stay in row order. Digits all keys share (the '/' of dates, their padding)
+// are neither counted nor passed over.
+template<class Key, std::size_t Digits>
+std::vector<std::uint32_t> SortedRows(std::vector<Key>& keys, bool descending)
+{
+    std::vector<std::uint32_t> order;
+    order.reserve(keys.size());
+    if (!keys.empty()) {
+        Key differences {};
+        for (const Key& key : keys)
+            MarkDifferences(differences, key, keys.front());
+        std::array<bool, Digits> varies;
+        for (std::size_t d = 0; d < Digits; ++d)
+            varies[d] = Digit(differences, d) != 0;
+        std::vector<Counts> counts(Digits, Counts {});
+        for (const Key& key : keys)
+            for (std::size_t d = 0; d < Digits; ++d)
+                if (varies[d])
+                    ++counts[d][Digit(key, d)];
+        std::vector<Key> sorted(keys.size());
+        for (std::size_t d = 0; d < Digits; ++d) {
+            if (!varies[d])
+                continue;
+            Counts next = BucketStarts(counts[d], descending);
+            for (const Key& key : keys)
+                sorted[next[Digit(key, d)]++] = key;
+            keys.swap(sorted);
+        }
+    }
+    for (const Key& key : keys)
+        order.push_back(key.index);
+    return order;
 }
 
 } // namespace
@@ -234,8 +324,9 @@ std::string FormatForDisplay(const std::string& text, const std::string& format)
 
 struct Grid::Impl
 {
-    std::vector<RowRecord> rows;
+    std::vector<RowInfo> rows;
     std::vector<Column> cols;
+    std::vector<ColumnCells> cells; // one per column, beside cols
     int fixedRows = 0;
     int fixedCols = 0;
     int defaultRowHeight = kInitialRowHeight;
@@ -293,6 +384,15 @@ struct Grid::Impl
                 listener(change);
     }
 
+    // One cell's change, on the path of every bulk fill: inside a batch it only marks the batch.
+    void NotifyCell(int r, int c)
+    {
+        if (batchDepth > 0)
+            batchChanged = true;
+        else
+            Emit(GridChange {GridChange::Kind::Cell, r, c});
+    }
+
     void Notify(GridChange::Kind kind, int r = -1, int c = -1)
     {
         if (batchDepth > 0) {
@@ -317,19 +417,54 @@ struct Grid::Impl
 
     void NotifyReset() { Notify(GridChange::Kind::Reset); }
 
-    void ResizeRows(int count)
+    std::uint32_t SlotOf(int r) const { return rows[std::size_t(r)].slot; }
+    std::string& TextAt(int r, int c) { return cells[std::size_t(c)].texts[SlotOf(r)]; }
+    std::uint32_t& StyleAt(int r, int c) { return cells[std::size_t(c)].styles[SlotOf(r)]; }
+
+    void MoveSlot(std::uint32_t from, std::uint32_t to)
+    {
+        for (auto& column : cells) {
+            column.texts[to] = std::move(column.texts[from]);
+            column.styles[to] = column.styles[from];
+        }
+    }
+
+    // Storage holds exactly the slots of the rows; new rows take new slots at
+    // the end. Dropped rows free slots anywhere after a sort: kept rows from
+    // beyond the new end move into them, so that the storage can be cut.
+    void ResizeRows(std::size_t count)
     {
         std::size_t old = rows.size();
-        rows.resize(std::size_t(count));
-        for (std::size_t r = old; r < rows.size(); ++r)
-            rows[r].cells.resize(cols.size());
+        if (count < old) {
+            std::vector<std::uint32_t> freed;
+            for (std::size_t r = count; r < old; ++r)
+                if (rows[r].slot < count)
+                    freed.push_back(rows[r].slot);
+            auto next = freed.begin();
+            for (std::size_t r = 0; r < count && next != freed.end(); ++r) {
+                if (rows[r].slot >= count) {
+                    MoveSlot(rows[r].slot, *next);
+                    rows[r].slot = *next++;
+                }
+            }
+        }
+        rows.resize(count);
+        for (std::size_t r = old; r < count; ++r)
+            rows[r].slot = std::uint32_t(r);
+        for (auto& column : cells) {
+            column.texts.resize(count);
+            column.styles.resize(count, 0);
+        }
     }
 
     void ResizeCols(int count)
     {
         cols.resize(std::size_t(count));
-        for (auto& r : rows)
-            r.cells.resize(cols.size());
+        cells.resize(std::size_t(count));
+        for (auto& column : cells) {
+            column.texts.resize(rows.size());
+            column.styles.resize(rows.size(), 0);
+        }
     }
 
     // Like the table it stands in for, the grid has a current cell at the first data cell
@@ -362,17 +497,23 @@ struct Grid::Impl
             Notify(GridChange::Kind::CurrentCell, row, col);
     }
 
-    void ClearContents()
+    // Empties every cell and row, leaving `count` rows. Rows beyond it go
+    // first, so that no work is spent on them; the rest are emptied in place
+    // in one pass, and the columns keep their memory for the refill.
+    void ClearContents(std::size_t count)
     {
-        for (auto& r : rows) {
-            r.cells.resize(cols.size());
-            for (auto& cell : r.cells) {
-                cell.text.clear();
-                cell.style = 0;
-            }
-            r.height = -1;
-            r.hidden = false;
+        for (auto& column : cells) {
+            if (column.texts.size() > count)
+                column.texts.resize(count);
+            for (auto& text : column.texts)
+                text.clear();
+            column.texts.resize(count);
+            column.styles.assign(count, 0);
         }
+        // All cells are alike now, so every row may take the slot of its number.
+        rows.resize(count);
+        for (std::size_t r = 0; r < count; ++r)
+            rows[r] = RowInfo {std::uint32_t(r)};
         for (auto& c : cols)
             c = Column {};
         defaultRowHeight = kInitialRowHeight;
@@ -399,17 +540,18 @@ struct Grid::Impl
         constexpr std::uint32_t kUnmapped = std::numeric_limits<std::uint32_t>::max();
         std::vector<std::uint32_t> mapped(styles.size(), kUnmapped);
         bool changed = false;
-        for (int r = row1; r <= row2; ++r) {
-            auto& cells = rows[std::size_t(r)].cells;
-            for (int c = col1; c <= col2; ++c) {
-                std::uint32_t old = cells[std::size_t(c)].style;
+        for (int c = col1; c <= col2; ++c) {
+            auto& column = cells[std::size_t(c)].styles;
+            for (int r = row1; r <= row2; ++r) {
+                std::uint32_t& index = column[SlotOf(r)];
+                std::uint32_t old = index;
                 if (mapped[old] == kUnmapped) {
                     CellStyle style = styles[old];
                     change(style);
                     mapped[old] = Intern(style);
                 }
                 changed |= mapped[old] != old;
-                cells[std::size_t(c)].style = mapped[old];
+                index = mapped[old];
             }
         }
         if (!changed)
@@ -451,7 +593,7 @@ void Grid::SetRows(int rows)
 {
     if (rows < 0 || rows == Rows())
         return;
-    m_impl->ResizeRows(rows);
+    m_impl->ResizeRows(std::size_t(rows));
     m_impl->StructureChanged();
 }
 
@@ -493,18 +635,18 @@ const std::string& Grid::Text(int row, int col) const
 {
     if (!m_impl->ValidCell(row, col))
         return kEmptyText;
-    return m_impl->rows[std::size_t(row)].cells[std::size_t(col)].text;
+    return m_impl->TextAt(row, col);
 }
 
 void Grid::SetText(int row, int col, std::string text)
 {
     if (!m_impl->ValidCell(row, col))
         return;
-    auto& cell = m_impl->rows[std::size_t(row)].cells[std::size_t(col)].text;
+    auto& cell = m_impl->TextAt(row, col);
     if (cell == text)
         return;
     cell = std::move(text);
-    m_impl->Notify(GridChange::Kind::Cell, row, col);
+    m_impl->NotifyCell(row, col);
 }
 
 std::string Grid::DisplayText(int row, int col) const
@@ -516,14 +658,14 @@ const CellStyle& Grid::Style(int row, int col) const
 {
     if (!m_impl->ValidCell(row, col))
         return kDefaultStyle;
-    return m_impl->styles[m_impl->rows[std::size_t(row)].cells[std::size_t(col)].style];
+    return m_impl->styles[m_impl->StyleAt(row, col)];
 }
 
 void Grid::SetStyle(int row, int col, const CellStyle& style)
 {
     if (!m_impl->ValidCell(row, col))
         return;
-    auto& index = m_impl->rows[std::size_t(row)].cells[std::size_t(col)].style;
+    auto& index = m_impl->StyleAt(row, col);
     std::uint32_t interned = m_impl->Intern(style);
     if (index == interned)
         return;
@@ -840,7 +982,7 @@ void Grid::SetEditable(bool editable)
 
 void Grid::Clear()
 {
-    m_impl->ClearContents();
+    m_impl->ClearContents(m_impl->rows.size());
     m_impl->NotifyReset();
 }
 
@@ -849,12 +991,9 @@ void Grid::Reset(int rows, int cols)
     if (rows < 0 || cols < 0)
         return;
     auto& impl = *m_impl;
-    // Drop surplus rows before clearing so that no work is spent on them.
-    if (std::size_t(rows) < impl.rows.size())
-        impl.rows.resize(std::size_t(rows));
-    impl.cols.assign(std::size_t(cols), Column {});
-    impl.ClearContents();
-    impl.ResizeRows(rows);
+    impl.cols.resize(std::size_t(cols));
+    impl.cells.resize(std::size_t(cols));
+    impl.ClearContents(std::size_t(rows));
     impl.StructureChanged();
 }
 
@@ -862,65 +1001,112 @@ void Grid::RemoveRow(int row)
 {
     if (!m_impl->ValidRow(row))
         return;
-    m_impl->rows.erase(m_impl->rows.begin() + row);
-    m_impl->StructureChanged();
+    auto& impl = *m_impl;
+    // The last slot moves into the freed one, so that the storage can be cut.
+    std::uint32_t freed = impl.SlotOf(row);
+    std::uint32_t last = std::uint32_t(impl.rows.size() - 1);
+    impl.rows.erase(impl.rows.begin() + row);
+    if (freed != last) {
+        impl.MoveSlot(last, freed);
+        for (auto& info : impl.rows)
+            if (info.slot == last)
+                info.slot = freed;
+    }
+    for (auto& column : impl.cells) {
+        column.texts.pop_back();
+        column.styles.pop_back();
+    }
+    impl.StructureChanged();
 }
 
 void Grid::Sort(int col, SortOrder order, bool numericOnly)
 {
-    if (!m_impl->ValidCol(col))
+    auto& impl = *m_impl;
+    if (!impl.ValidCol(col))
         return;
-    auto& rows = m_impl->rows;
-    int first = std::min(m_impl->fixedRows, Rows());
-    int count = Rows() - first;
+    const std::size_t first = std::size_t(std::min(impl.fixedRows, Rows()));
+    const std::size_t count = impl.rows.size() - first;
     if (count < 2)
         return;
 
+    const std::vector<std::string>& column = impl.cells[std::size_t(col)].texts;
+    const std::vector<RowInfo>& rows = impl.rows;
+    auto textOf = [&](std::uint32_t index) -> const std::string& {
+        return column[rows[first + index].slot];
+    };
     std::vector<NumberKey> numbers;
     std::vector<TextKey> texts;
-    numbers.reserve(numericOnly ? std::size_t(count) : 0);
-    for (int i = 0; i < count; ++i) {
-        const std::string& text = rows[std::size_t(first + i)].cells[std::size_t(col)].text;
+    numbers.reserve(count);
+    texts.reserve(numericOnly ? 0 : count);
+    bool anyLong = false;
+    // After a sort the slots are scattered and each text is a cache miss; asking
+    // for the texts some rows ahead overlaps the misses.
+    constexpr std::size_t kAhead = 16;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            __builtin_prefetch(&column[rows[first + i + kAhead].slot]);
+        if (i + kAhead / 2 < count)
+            __builtin_prefetch(textOf(i + kAhead / 2).data());
+        const std::string& text = textOf(i);
         double value = 0;
-        if (ParseNumber(text, &value))
-            numbers.push_back({value, i});
-        else if (numericOnly)
-            numbers.push_back({0, i});
-        else
+        if (ParseNumber(text, &value)) {
+            numbers.push_back(MakeNumberKey(value, i));
+        } else if (numericOnly) {
+            numbers.push_back(MakeNumberKey(0, i));
+        } else {
             texts.push_back(MakeTextKey(text, i));
+            anyLong |= text.size() > kKeyBytes;
+        }
     }
     bool descending = order == SortOrder::Descending;
-    SortKeys(numbers, descending, [](const NumberKey& a, const NumberKey& b) {
-        return a.value < b.value ? -1 : (b.value < a.value ? 1 : 0);
-    });
-    SortKeys(texts, descending, [](const TextKey& a, const TextKey& b) { return CompareTexts(a, b); });
+    std::vector<std::uint32_t> numberOrder
+        = SortedRows<NumberKey, kNumberDigits>(numbers, descending);
+    std::vector<std::uint32_t> textOrder = SortedRows<TextKey, kTextDigits>(texts, descending);
 
-    // Numbers come before texts; descending turns the whole order round.
-    std::vector<int> permutation;
-    permutation.reserve(std::size_t(count));
-    auto takeNumbers = [&] {
-        for (const auto& key : numbers)
-            permutation.push_back(key.index);
+    // Texts alike in their first 16 bytes and longer stand together now, in
+    // row order; their full texts decide.
+    auto alike = [&](std::uint32_t a, std::uint32_t b) {
+        const std::string& x = textOf(a);
+        const std::string& y = textOf(b);
+        return x.size() > kKeyBytes && y.size() > kKeyBytes
+            && std::memcmp(x.data(), y.data(), kKeyBytes) == 0;
     };
-    auto takeTexts = [&] {
-        for (const auto& key : texts)
-            permutation.push_back(key.index);
-    };
-    if (descending) {
-        takeTexts();
-        takeNumbers();
-    } else {
-        takeNumbers();
-        takeTexts();
+    for (auto run = textOrder.begin(); anyLong && run != textOrder.end();) {
+        auto end = run + 1;
+        while (end != textOrder.end() && alike(*run, *end))
+            ++end;
+        if (end - run > 1)
+            std::sort(run, end, [&](std::uint32_t a, std::uint32_t b) {
+                int c = textOf(a).compare(textOf(b));
+                if (c != 0)
+                    return descending ? c > 0 : c < 0;
+                return a < b;
+            });
+        run = end;
     }
 
-    std::vector<RowRecord> sorted;
-    sorted.reserve(std::size_t(count));
-    for (int i : permutation)
-        sorted.push_back(std::move(rows[std::size_t(first + i)]));
-    std::move(sorted.begin(), sorted.end(), rows.begin() + first);
-    m_impl->shownDirty = true;
-    m_impl->NotifyReset();
+    // Numbers come before texts; descending turns the whole order round. Only
+    // the row records move; the cells stay where they are.
+    std::vector<RowInfo> sorted;
+    sorted.reserve(rows.size());
+    sorted.insert(sorted.end(), rows.begin(), rows.begin() + std::ptrdiff_t(first));
+    auto take = [&](const std::vector<std::uint32_t>& indices) {
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            if (i + kAhead < indices.size())
+                __builtin_prefetch(&rows[first + indices[i + kAhead]]);
+            sorted.push_back(rows[first + indices[i]]);
+        }
+    };
+    if (descending) {
+        take(textOrder);
+        take(numberOrder);
+    } else {
+        take(numberOrder);
+        take(textOrder);
+    }
+    impl.rows.swap(sorted);
+    impl.shownDirty = true;
+    impl.NotifyReset();
 }
 
 const std::vector<int>& Grid::ShownRows() const

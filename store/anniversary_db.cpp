@@ -176,9 +176,6 @@ void SetUpDbTable()
 {
     Grid& table = App().AnniversaryTable;
     table.BeginUpdate();
-    // Dropping the old rows first gives the new ones fresh storage in row
-    // order; rows a sort has moved keep their old storage scattered.
-    table.Reset(0, kDbColCount);
     table.Reset(App().DbCount + 1, kDbColCount);
     table.SetFixedRows(1);
     table.SetFixedCols(1);

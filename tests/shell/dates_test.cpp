@@ -54,6 +54,31 @@ TEST(FormatDateTest, PadsEveryPart)
     EXPECT_EQ(FormatDate(D(2015, 11, 15)), "2015/11/15");
 }
 
+struct FormatCase
+{
+    int year;
+    unsigned month, day;
+    const char* expected;
+};
+
+class FormatDateYears : public ::testing::TestWithParam<FormatCase>
+{
+};
+
+// Years that ParseDate never gives still format as "%04d" would.
+TEST_P(FormatDateYears, PadsTheYearToFourPlacesSignIncluded)
+{
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(FormatDate(D(c.year, c.month, c.day)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, FormatDateYears,
+    ::testing::Values(FormatCase {1, 1, 1, "0001/01/01"}, FormatCase {10, 10, 10, "0010/10/10"},
+        FormatCase {9999, 12, 31, "9999/12/31"}, FormatCase {0, 3, 9, "0000/03/09"},
+        FormatCase {10000, 1, 1, "10000/01/01"}, FormatCase {32767, 12, 31, "32767/12/31"},
+        FormatCase {-1, 1, 1, "-001/01/01"}, FormatCase {-45, 6, 30, "-045/06/30"},
+        FormatCase {-1000, 2, 28, "-1000/02/28"}, FormatCase {-32767, 1, 1, "-32767/01/01"}));
+
 struct MakeCase
 {
     int year, month, day;

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <random>
 #include <utility>
 #include <string>
 #include <vector>
@@ -385,6 +390,245 @@ TEST(GridSort, ColumnOutsideTheGridChangesNothing)
     grid.Sort(-1, SortOrder::Ascending);
     EXPECT_THAT(Column(grid, 0, 1), ElementsAre("b", "a"));
     EXPECT_TRUE(recorder.changes.empty());
+}
+
+// The rows as a plain table, for comparing the grid with after sorts,
+// resizes and removals: its contents must not depend on how it keeps them.
+struct PlainRow
+{
+    std::vector<std::string> texts;
+    std::vector<Color> backs;
+    int height = -1;
+    bool hidden = false;
+};
+
+// The documented order written the plain way: numbers by value, then texts
+// byte by byte; descending turns it round; equal keys keep their order.
+void PlainSort(std::vector<PlainRow>& rows, int first, int col, SortOrder order, bool numericOnly)
+{
+    auto less = [col, numericOnly](const PlainRow& a, const PlainRow& b) {
+        double x = 0;
+        double y = 0;
+        bool xNumber = ParseNumber(a.texts[std::size_t(col)], &x) || numericOnly;
+        bool yNumber = ParseNumber(b.texts[std::size_t(col)], &y) || numericOnly;
+        if (xNumber != yNumber)
+            return xNumber;
+        if (xNumber)
+            return x < y;
+        return a.texts[std::size_t(col)] < b.texts[std::size_t(col)];
+    };
+    auto begin = rows.begin() + std::min<std::ptrdiff_t>(first, std::ptrdiff_t(rows.size()));
+    if (order == SortOrder::Ascending)
+        std::stable_sort(begin, rows.end(), less);
+    else
+        std::stable_sort(begin, rows.end(),
+            [&less](const PlainRow& a, const PlainRow& b) { return less(b, a); });
+}
+
+void ExpectSameRows(const Grid& grid, const std::vector<PlainRow>& rows, int cols, int step)
+{
+    ASSERT_EQ(grid.Rows(), int(rows.size())) << "step " << step;
+    ASSERT_EQ(grid.Cols(), cols) << "step " << step;
+    std::vector<int> shown;
+    for (int r = 0; r < grid.Rows(); ++r) {
+        const PlainRow& row = rows[std::size_t(r)];
+        for (int c = 0; c < cols; ++c) {
+            ASSERT_EQ(grid.Text(r, c), row.texts[std::size_t(c)])
+                << "step " << step << " cell " << r << "," << c;
+            ASSERT_EQ(grid.Style(r, c).back, row.backs[std::size_t(c)])
+                << "step " << step << " cell " << r << "," << c;
+        }
+        ASSERT_EQ(grid.RowHasOwnHeight(r), row.height >= 0) << "step " << step << " row " << r;
+        ASSERT_EQ(grid.RowHidden(r), row.hidden) << "step " << step << " row " << r;
+        if (!row.hidden)
+            shown.push_back(r);
+    }
+    ASSERT_EQ(grid.ShownRows(), shown) << "step " << step;
+}
+
+// Texts of the kinds a sort has to tell apart, with repeats so that equal
+// keys occur: dates, numbers in their spellings, short and long texts
+// (alike in their first 16 bytes too), zero bytes, UTF-8, every byte value.
+std::string SortableText(std::mt19937& random)
+{
+    auto pick = [&random](std::size_t n) { return std::size_t(random() % n); };
+    switch (pick(8)) {
+    case 0: {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d/%02d/%02d", 1900 + int(pick(250)), 1 + int(pick(12)),
+            1 + int(pick(28)));
+        return date;
+    }
+    case 1: {
+        const char* numbers[] = {"0", "-0", "7", " 7 ", "+7", "07", "7.0", "-3.25", "1e5", "12abc",
+            ".5", "99999999999999999999", "-123456.789", "4294967296"};
+        return numbers[pick(std::size(numbers))];
+    }
+    case 2:
+        return std::to_string(int(random() % 2001) - 1000) + (pick(2) ? ".5" : "");
+    case 3: {
+        const char* words[] = {"", "a", "ab", "B", "~", "誕生日", "還暦(かんれき)",
+            "七五三 5歳　男", "ｱ", "ア", "あい"};
+        return words[pick(std::size(words))];
+    }
+    case 4:
+        return std::string("2015/04/01 山田") + std::string(pick(3), ' ') + char('a' + pick(3));
+    case 5:
+        return std::string(16, 'x') + std::string(pick(3), 'y') + std::string(pick(2), '\0');
+    case 6: {
+        std::string text(pick(20), '\0');
+        for (char& c : text)
+            c = char(pick(256));
+        return text;
+    }
+    default: {
+        std::string text(pick(12), 'a');
+        for (char& c : text)
+            c = "ab\0"[pick(3)];
+        return text;
+    }
+    }
+}
+
+struct SortFamily
+{
+    const char* name;
+    int rows;
+    std::uint32_t seed;
+    bool numericOnly;
+};
+
+class GridSortLarge : public ::testing::TestWithParam<SortFamily>
+{
+};
+
+// Large enough for every pass of the sort and for long runs of equal keys;
+// both orders, from the same start and one after the other.
+TEST_P(GridSortLarge, MatchesThePlainStableOrder)
+{
+    const SortFamily& f = GetParam();
+    std::mt19937 random(f.seed);
+    Grid grid;
+    grid.Reset(f.rows + 1, 2);
+    grid.SetFixedRows(1);
+    std::vector<PlainRow> rows(
+        std::size_t(f.rows) + 1, PlainRow {{"", ""}, {kDefaultColor, kDefaultColor}});
+    for (int r = 1; r <= f.rows; ++r) {
+        std::string text = SortableText(random);
+        grid.SetText(r, 0, text);
+        grid.SetText(r, 1, std::to_string(r));
+        rows[std::size_t(r)].texts = {text, std::to_string(r)};
+    }
+    const SortOrder orders[] = {
+        SortOrder::Ascending, SortOrder::Descending, SortOrder::Descending, SortOrder::Ascending};
+    for (int step = 0; step < 4; ++step) {
+        grid.Sort(0, orders[step], f.numericOnly);
+        PlainSort(rows, 1, 0, orders[step], f.numericOnly);
+        ExpectSameRows(grid, rows, 2, step);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, GridSortLarge,
+    ::testing::Values(SortFamily {"Mixed", 4000, 1, false},
+        SortFamily {"MixedAgain", 3000, 2, false}, SortFamily {"NumericOnly", 3000, 3, true},
+        SortFamily {"Few", 3, 4, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every change the grid offers, in a long deterministic mix, against the plain
+// table: cells must stay with their rows through sorts, and resizing or
+// removing rows afterwards must keep and drop exactly the right ones.
+TEST(GridStorage, MatchesAPlainTableThroughSortsResizesAndRemovals)
+{
+    std::mt19937 random(20150401);
+    auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    int cols = 3;
+    Grid grid;
+    grid.Reset(40, cols);
+    grid.SetFixedRows(1);
+    auto emptyRow = [&cols] {
+        return PlainRow {std::vector<std::string>(std::size_t(cols)),
+            std::vector<Color>(std::size_t(cols), kDefaultColor)};
+    };
+    std::vector<PlainRow> rows(40, emptyRow());
+    for (int step = 0; step < 600; ++step) {
+        const int count = int(rows.size());
+        switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2:
+            if (count > 0) {
+                int r = pick(count);
+                int c = pick(cols);
+                std::string text = SortableText(random);
+                grid.SetText(r, c, text);
+                rows[std::size_t(r)].texts[std::size_t(c)] = text;
+            }
+            break;
+        case 3:
+            if (count > 0) {
+                int r = pick(count);
+                int c = pick(cols);
+                Color color = Rgb(pick(256), pick(256), pick(256));
+                grid.SetBackColor(r, c, r, c, color);
+                rows[std::size_t(r)].backs[std::size_t(c)] = color;
+            }
+            break;
+        case 4:
+            if (count > 0) {
+                int r = pick(count);
+                grid.SetRowHeight(r, 100 + pick(500));
+                rows[std::size_t(r)].height = 1;
+                bool hidden = pick(2) == 0;
+                grid.SetRowHidden(r, hidden);
+                rows[std::size_t(r)].hidden = hidden;
+            }
+            break;
+        case 5: {
+            int c = pick(cols);
+            SortOrder order = pick(2) ? SortOrder::Ascending : SortOrder::Descending;
+            bool numericOnly = pick(4) == 0;
+            grid.Sort(c, order, numericOnly);
+            PlainSort(rows, 1, c, order, numericOnly);
+            break;
+        }
+        case 6: {
+            int newCount = std::max(0, count + pick(21) - 12);
+            grid.SetRows(newCount);
+            rows.resize(std::size_t(newCount), emptyRow());
+            break;
+        }
+        case 7:
+            if (count > 0) {
+                int r = pick(count);
+                grid.RemoveRow(r);
+                rows.erase(rows.begin() + r);
+            }
+            break;
+        case 8: {
+            int newCols = 1 + pick(4);
+            grid.SetCols(newCols);
+            cols = newCols;
+            for (auto& row : rows) {
+                row.texts.resize(std::size_t(cols));
+                row.backs.resize(std::size_t(cols), kDefaultColor);
+            }
+            break;
+        }
+        default:
+            if (pick(8) == 0) {
+                grid.Clear();
+                for (auto& row : rows)
+                    row = emptyRow();
+            } else if (count < 5) {
+                grid.SetRows(count + 30);
+                rows.resize(std::size_t(count) + 30, emptyRow());
+            }
+            break;
+        }
+        ExpectSameRows(grid, rows, cols, step);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST(GridShownRows, HiddenRowsLeaveTheIndex)
