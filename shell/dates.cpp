@@ -1,5 +1,7 @@
 #include "shell/dates.h"
 
+#include "shell/text_util.h"
+
 #include <array>
 
 namespace memoran {
@@ -26,15 +28,6 @@ bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t minDigits,
         ++pos;
     }
     return pos - start >= minDigits;
-}
-
-std::string_view TrimSpaces(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
 }
 
 void PutTwoDigits(char* out, unsigned value)
@@ -90,6 +83,17 @@ std::optional<Ymd> ParseDate(std::string_view text)
     if (!date.ok())
         return std::nullopt;
     return date;
+}
+
+bool IsPaddedDateText(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '/' || text[7] != '/')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (!IsDigit(text[i]))
+            return false;
+    }
+    return true;
 }
 
 bool IsValidDate(std::string_view text)

@@ -16,6 +16,10 @@ using Ymd = std::chrono::year_month_day;
 std::optional<Ymd> ParseDate(std::string_view text);
 bool IsValidDate(std::string_view text);
 
+// Already in the zero-padded "yyyy/mm/dd" shape (digits and slashes only;
+// says nothing about the date existing). Lets hot loops skip the reformat.
+bool IsPaddedDateText(std::string_view text);
+
 // "yyyy/mm/dd", year zero-padded to four digits.
 std::string FormatDate(Ymd date);
 // The text reformatted as "yyyy/mm/dd" when it is a valid date, else unchanged.

@@ -80,15 +80,18 @@ std::string NormalizeInput(std::string_view text)
     return result;
 }
 
+std::string_view TrimSpaces(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string TrimFixedField(std::string_view text)
 {
     // Spaces in place of the NUL and what follows it are trimmed away anyway.
-    text = text.substr(0, text.find('\0'));
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    std::size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    return std::string(TrimSpaces(text.substr(0, text.find('\0'))));
 }
 
 std::string EnsureTrailingBackslash(std::string& path)

@@ -121,11 +121,6 @@ private:
 
 // For a text ParseDate accepted: already "yyyy/mm/dd", so formatting it again
 // would give the same text (the writer's dates nearly always are).
-bool IsCanonicalDate(std::string_view text)
-{
-    return text.size() == 10 && text[4] == '/' && text[7] == '/';
-}
-
 // Sorted by date, oldest first, and numbered 1..N in column 0.
 void SortAndNumber(Grid& table)
 {
@@ -215,7 +210,7 @@ IoResult LoadAnniversaryDb()
         std::string date = DecodeField(Field(bytes, kDateField), &ok[0]);
         if (std::optional<Ymd> ymd = ParseDate(date)) {
             WidenYears(YearOf(*ymd));
-            if (!IsCanonicalDate(date))
+            if (!IsPaddedDateText(date))
                 date = FormatDate(*ymd);
         }
         table.SetText(k, kDbColDate, std::move(date));

@@ -1,5 +1,7 @@
 #include "store/cp932.h"
 
+#include "shell/text_util.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -259,11 +261,7 @@ void SetOk(bool* ok, bool value)
 // trail bytes, so they are the same characters before and after decoding.
 std::string_view TrimFixedText(std::string_view text)
 {
-    text = text.substr(0, text.find('\0'));
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == kNone)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return TrimSpaces(text.substr(0, text.find('\0')));
 }
 
 // Bytes of `bytes` that fit in `width` without splitting a double-byte

@@ -1,6 +1,7 @@
 #include "screens/calendar/month_fill.h"
 
 #include "calc/holiday_table.h"
+#include "shell/text_util.h"
 
 #include <string_view>
 
@@ -15,26 +16,6 @@ constexpr int kIconCol = 5;
 constexpr int kFirstHolidayYear = 2011;
 constexpr int kLastHolidayYear = 2035;
 const char* const kSundayMark = "◇";
-
-bool IsCanonicalDate(std::string_view text)
-{
-    if (text.size() != 10 || text[4] != '/' || text[7] != '/')
-        return false;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    }
-    return true;
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
 
 } // namespace
 
@@ -55,7 +36,7 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
         const int dayYear = YearOf(day);
         std::string holiday;
         if (dayYear >= kFirstHolidayYear && dayYear <= kLastHolidayYear)
-            holiday = std::string(Trimmed(HolidayText(dayYear, MonthOf(day), DayOf(day))));
+            holiday = std::string(TrimSpaces(HolidayText(dayYear, MonthOf(day), DayOf(day))));
         cell.red = !holiday.empty();
         const bool inMonth = YearOf(day) == year && MonthOf(day) == month;
         if (inMonth) {
@@ -77,10 +58,10 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
         const std::string& raw = anniversaries.Text(row, kDateCol);
         std::string normalized;
         std::string_view date = raw;
-        if (!IsCanonicalDate(date)) {
+        if (!IsPaddedDateText(date)) {
             normalized = NormalizeDateText(raw);
             date = normalized;
-            if (!IsCanonicalDate(date))
+            if (!IsPaddedDateText(date))
                 continue;
         }
         if (date < low || date > high)
@@ -88,7 +69,8 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
         // Days of the month stand in cells firstCell .. firstCell + days - 1.
         const int day = (date[8] - '0') * 10 + (date[9] - '0');
         DayCellFill& cell = fill.cells[firstCell + day - 1];
-        std::string text = anniversaries.Text(row, kNameCol) + " " + anniversaries.Text(row, kLabelCol);
+        std::string text
+            = anniversaries.Text(row, kNameCol) + " " + anniversaries.Text(row, kLabelCol);
         if (cell.line1.empty()) {
             cell.line1 = std::move(text);
             cell.icon = static_cast<int>(LeadingNumber(anniversaries.Text(row, kIconCol)));

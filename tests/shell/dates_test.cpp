@@ -232,5 +232,13 @@ TEST(WeekdayNamesTest, OutOfRangeIsEmpty)
     EXPECT_EQ(WeekdayFull(8), "");
 }
 
+TEST(DatesTest, PaddedDateTextIsTheShapeOnly)
+{
+    EXPECT_TRUE(IsPaddedDateText("2015/04/01"));
+    EXPECT_TRUE(IsPaddedDateText("2015/02/30")); // shape, not a real date
+    for (const char* text : {"2015/4/1", "2015/04/1x", " 2015/04/01", "2015-04-01", "", "20150401"})
+        EXPECT_FALSE(IsPaddedDateText(text)) << text;
+}
+
 } // namespace
 } // namespace memoran
