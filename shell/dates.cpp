@@ -85,17 +85,6 @@ std::optional<Ymd> ParseDate(std::string_view text)
     return date;
 }
 
-bool IsPaddedDateText(std::string_view text)
-{
-    if (text.size() != 10 || text[4] != '/' || text[7] != '/')
-        return false;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (!IsDigit(text[i]))
-            return false;
-    }
-    return true;
-}
-
 bool IsValidDate(std::string_view text)
 {
     return ParseDate(text).has_value();

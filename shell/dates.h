@@ -18,7 +18,17 @@ bool IsValidDate(std::string_view text);
 
 // Already in the zero-padded "yyyy/mm/dd" shape (digits and slashes only;
 // says nothing about the date existing). Lets hot loops skip the reformat.
-bool IsPaddedDateText(std::string_view text);
+// Inline: the month fill asks it for every row of the anniversary table.
+inline bool IsPaddedDateText(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '/' || text[7] != '/')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
 
 // "yyyy/mm/dd", year zero-padded to four digits.
 std::string FormatDate(Ymd date);
