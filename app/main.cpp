@@ -1,8 +1,8 @@
-#include "shell/box_log.h"
-#include "shell/boxes.h"
-#include "shell/fonts.h"
-#include "shell/main_frame.h"
-#include "shell/start_up.h"
+#include "ui/box_log.h"
+#include "ui/boxes.h"
+#include "ui/fonts.h"
+#include "app/main_frame.h"
+#include "app/start_up.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "shell/grid.h"
+#include "core/grid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "shell/grid_view.h"
+#include "ui/grid_view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The month fill's content over a large family's anniversary table, beside
 // the floor of one plain pass comparing every date with the month's bounds.
-#include "screens/calendar/month_fill.h"
+#include "calc/month_fill.h"
 
 #include <benchmark/benchmark.h>
 

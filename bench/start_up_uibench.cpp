@@ -4,8 +4,8 @@
 // window painting one line of Japanese text, started the same way: this
 // binary re-executed with kBareWindowFlag.
 
-#include "shell/app_state.h"
-#include "shell/program_folder.h"
+#include "ui/session.h"
+#include "core/program_folder.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 

@@ -1,8 +1,8 @@
 #include "calc/anniversary_generation.h"
-#include "shell/app_state.h"
-#include "shell/atomic_writer.h"
-#include "shell/program_folder.h"
-#include "shell/text_util.h"
+#include "ui/session.h"
+#include "core/atomic_writer.h"
+#include "core/program_folder.h"
+#include "core/text_util.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 

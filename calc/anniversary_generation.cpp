@@ -1,8 +1,8 @@
 #include "calc/anniversary_generation.h"
 
-#include "shell/app_state.h"
-#include "shell/dates.h"
-#include "shell/grid.h"
+#include "ui/session.h"
+#include "core/dates.h"
+#include "core/grid.h"
 
 #include <algorithm>
 #include <array>

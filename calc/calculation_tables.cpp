@@ -1,6 +1,6 @@
 #include "calc/calculation_tables.h"
 
-#include "shell/app_state.h"
+#include "ui/session.h"
 
 #include <array>
 #include <cstdint>

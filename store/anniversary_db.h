@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/file_error.h"
+#include "core/file_error.h"
 
 #include <cstddef>
 #include <cstdint>

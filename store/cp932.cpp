@@ -1,6 +1,6 @@
 #include "store/cp932.h"
 
-#include "shell/text_util.h"
+#include "core/text_util.h"
 
 #include <iconv.h>
 

@@ -1,8 +1,8 @@
 #include "store/photo_links.h"
 
-#include "shell/atomic_writer.h"
-#include "shell/program_folder.h"
-#include "shell/text_util.h"
+#include "core/atomic_writer.h"
+#include "core/program_folder.h"
+#include "core/text_util.h"
 #include "store/cp932.h"
 #include "store/record_file.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/app_state.h"
-#include "shell/file_error.h"
+#include "ui/session.h"
+#include "core/file_error.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "store/record_file.h"
 
-#include "shell/atomic_writer.h"
-#include "shell/grid.h"
+#include "core/atomic_writer.h"
+#include "core/grid.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
 #include "store/settings_file.h"
 
-#include "shell/app_state.h"
-#include "shell/atomic_writer.h"
-#include "shell/grid.h"
-#include "shell/program_folder.h"
-#include "shell/text_util.h"
+#include "ui/session.h"
+#include "core/atomic_writer.h"
+#include "core/grid.h"
+#include "core/program_folder.h"
+#include "core/text_util.h"
 #include "store/cp932.h"
 #include "store/record_file.h"
 

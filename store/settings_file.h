@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/file_error.h"
+#include "core/file_error.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/dates.h"
-#include "shell/file_error.h"
+#include "core/dates.h"
+#include "core/file_error.h"
 
 #include <string>
 

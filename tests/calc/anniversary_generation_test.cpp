@@ -1,7 +1,7 @@
 #include "calc/anniversary_generation.h"
 
-#include "shell/app_state.h"
-#include "shell/grid.h"
+#include "ui/session.h"
+#include "core/grid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "store/anniversary_db.h"
 
-#include "shell/app_state.h"
-#include "shell/atomic_writer.h"
-#include "shell/program_folder.h"
-#include "shell/text_util.h"
+#include "ui/session.h"
+#include "core/atomic_writer.h"
+#include "core/program_folder.h"
+#include "core/text_util.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
-#include "store/temp_program_folder.h"
+#include "support/temp_program_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "store/master_file.h"
 
-#include "shell/app_state.h"
-#include "shell/atomic_writer.h"
-#include "shell/program_folder.h"
+#include "ui/session.h"
+#include "core/atomic_writer.h"
+#include "core/program_folder.h"
 #include "store/anniversary_db.h"
-#include "store/temp_program_folder.h"
+#include "support/temp_program_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "store/anniversary_db.h"
 
-#include "shell/text_util.h"
+#include "core/text_util.h"
 #include "store/master_file.h"
-#include "store/temp_program_folder.h"
+#include "support/temp_program_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/boxes.h"
+#include "ui/boxes.h"
 
 #include <deque>
 #include <vector>

@@ -1,0 +1,462 @@
+#include "app/main_frame.h"
+
+#include "screens/calendar/calendar_screen.h"
+#include "screens/list/list_screen.h"
+#include "screens/registration/registration_screen.h"
+#include "screens/tools/tools_screen.h"
+#include "ui/session.h"
+#include "ui/background.h"
+#include "ui/boxes.h"
+#include "ui/fonts.h"
+#include "ui/picture_store.h"
+#include "core/text_util.h"
+#include "ui/twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace memoran {
+
+namespace {
+
+MDIForm1* g_frame = nullptr;
+
+std::function<void()>& QuitFunction()
+{
+    static std::function<void()> quit;
+    return quit;
+}
+
+struct BarButton
+{
+    int pictureLeft;
+    int pictureWidth;
+    const char* caption;
+    int captionLeft;
+    int captionTop;
+    const char* hint;
+};
+
+// Twips, relative to the bar.
+const BarButton kBarButtons[MDIForm1::kButtonCount] = {
+    {60, 3000, "記念日カレンダー", 840, 240, "記念日やイベントのカレンダーを表示します。"},
+    {3120, 3000, "記念日登録", 4080, 240,
+        "記念日を登録、修正、削除およびカレンダーに表示するアイコンの登録をします。"},
+    {6180, 3000, "記念日一覧", 7200, 240,
+        "記念日一覧を表示します。年度、キーワードでの検索とエクセルへの出力も可能です。"},
+    {9240, 3000, "各種設定", 10320, 240,
+        "このアプリの各種設定と説明、顔写真の登録、エクセルへのテンプレート出力およびヘルプ画面を"
+        "表示します。"},
+    {12300, 1260, "終了", 12960, 210, "このアプリを終了します。"},
+};
+constexpr int kPictureTop = 60;
+constexpr int kPictureHeight = 600;
+constexpr int kBarHeight = 1150;
+constexpr int kLineTop = 750;
+constexpr int kHintStripTop = 780;
+constexpr int kHintStripHeight = 465;
+constexpr int kHintTextLeft = 240;
+constexpr int kHintTextWidth = 16815;
+constexpr int kExitButton = 5;
+
+constexpr QPoint kFramePosition = TwipsPoint(90, 75);
+constexpr QPoint kDeveloperFramePosition = TwipsPoint(29500, 1500);
+constexpr QSize kFrameSize = TwipsSize(14000, 8700);
+
+const QColor kBarColour(240, 240, 240);
+const QColor kLineColour(128, 128, 128);
+const QColor kHintStripColour(255, 255, 255);
+const QColor kCaptionColour(0, 0, 0);
+const QColor kEmphasisColour(0, 0, 255);
+
+const char kCaptionFont[] = "Meiryo UI";
+constexpr double kCaptionPoints = 12;
+constexpr double kHintPoints = 9.75;
+const char kInitialHint[] = "MouseHelp";
+const char kHintStripHint[]
+    = "マウスポインターがあるボタンなどの機能を表示します。"
+      "最初のクリックでボタンが反応しない場合は続けてクリックしてください。";
+
+int OffPicture(int k)
+{
+    return 10 * k + 2;
+}
+
+int OnPicture(int k)
+{
+    return 10 * k + 3;
+}
+
+bool IsHover(const QEvent* event)
+{
+    return event->type() == QEvent::MouseMove || event->type() == QEvent::Enter;
+}
+
+bool IsLeftButton(const QEvent* event, QEvent::Type type)
+{
+    return event->type() == type
+        && static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
+} // namespace
+
+std::string ComputerName()
+{
+    QString name = qEnvironmentVariable("COMPUTERNAME");
+    if (name.isEmpty()) {
+        name = QSysInfo::machineHostName();
+    }
+    return name.toStdString();
+}
+
+QPoint MainFramePosition(std::string_view computerName, std::string_view developerMachineName)
+{
+    const std::string developer = NormalizeInput(developerMachineName);
+    if (!developer.empty() && NormalizeInput(computerName) == developer) {
+        return kDeveloperFramePosition;
+    }
+    return kFramePosition;
+}
+
+MDIForm1::MDIForm1(QWidget* parent)
+    : QWidget(parent)
+    , m_bar(new QWidget(this))
+    , m_line(new QWidget(m_bar))
+    , m_hintStrip(new QWidget(m_bar))
+    , m_hintText(new QLabel(QString::fromUtf8(kInitialHint), m_hintStrip))
+    , m_screens(new QStackedWidget(this))
+    , m_form1(new Form1)
+    , m_form2(new Form2)
+    , m_form3(new Form3)
+    , m_form4(new Form4)
+{
+    g_frame = this;
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(QString::fromUtf8(kMainFrameCaption));
+
+    m_bar->setObjectName(QStringLiteral("Bar"));
+    FillBackground(m_bar, kBarColour);
+    m_bar->setMouseTracking(true);
+    m_bar->installEventFilter(this);
+
+    m_line->setObjectName(QStringLiteral("BarLine"));
+    FillBackground(m_line, kLineColour);
+
+    const QFont captionFont = MakeFont(QString::fromUtf8(kCaptionFont), kCaptionPoints);
+    for (int i = 0; i < kButtonCount; ++i) {
+        const BarButton& button = kBarButtons[i];
+        QLabel* picture = new QLabel(m_bar);
+        picture->setObjectName(QStringLiteral("BarPicture%1").arg(i + 1));
+        picture->setGeometry(
+            TwipsRect(button.pictureLeft, kPictureTop, button.pictureWidth, kPictureHeight));
+        m_pictures[i] = picture;
+
+        // Created after its picture, so it lies on top; no background of its
+        // own, so the picture shows through.
+        QLabel* caption = new QLabel(QString::fromUtf8(button.caption), m_bar);
+        caption->setObjectName(QStringLiteral("BarCaption%1").arg(i + 1));
+        caption->setFont(captionFont);
+        caption->move(TwipsPoint(button.captionLeft, button.captionTop));
+        m_captions[i] = caption;
+
+        for (QLabel* label : {picture, caption}) {
+            label->setMouseTracking(true);
+            label->installEventFilter(this);
+        }
+    }
+    EmphasizeCaption(0);
+
+    m_hintStrip->setObjectName(QStringLiteral("HintStrip"));
+    FillBackground(m_hintStrip, kHintStripColour);
+    m_hintStrip->setMouseTracking(true);
+    m_hintStrip->installEventFilter(this);
+    m_hintText->setObjectName(QStringLiteral("HintText"));
+    m_hintText->setFont(MakeFont(QString::fromUtf8(kCaptionFont), kHintPoints, true));
+    m_hintText->setGeometry(TwipsRect(kHintTextLeft, 0, kHintTextWidth, kHintStripHeight));
+    m_hintText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Moves over the text belong to the strip.
+    m_hintText->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_screens->setObjectName(QStringLiteral("Screens"));
+    m_screens->addWidget(m_form1);
+    m_screens->addWidget(m_form2);
+    m_screens->addWidget(m_form3);
+    m_screens->addWidget(m_form4);
+    m_screens->setCurrentWidget(m_form1);
+    SetBarPictures(1);
+
+    PlaceFrame();
+    LayOut();
+}
+
+MDIForm1::~MDIForm1()
+{
+    if (g_frame == this) {
+        g_frame = nullptr;
+    }
+}
+
+void MDIForm1::PlaceFrame(std::string_view computerName, std::string_view developerMachineName)
+{
+    setWindowState(Qt::WindowNoState);
+    move(MainFramePosition(computerName, developerMachineName));
+    resize(kFrameSize);
+}
+
+void MDIForm1::ShowHint(const QString& text)
+{
+    m_hintText->setText(text);
+}
+
+QString MDIForm1::hint() const
+{
+    return m_hintText->text();
+}
+
+void MDIForm1::SetBarPictures(int k)
+{
+    for (int j = 1; j <= kButtonCount; ++j) {
+        const int number = j == k ? OnPicture(j) : OffPicture(j);
+        QLabel* picture = barPicture(j);
+        picture->setPixmap(Form90::Picture(number, picture->size()));
+        m_pictureNumbers[j - 1] = number;
+    }
+}
+
+int MDIForm1::barPictureNumber(int k) const
+{
+    return m_pictureNumbers.at(k - 1);
+}
+
+void MDIForm1::SwitchScreen(int k)
+{
+    if (k < 1 || k > kScreenCount) {
+        return;
+    }
+    for (const auto& hook : {m_hooks.hideUpcomingWindow, m_hooks.hideCommentWindow}) {
+        if (hook) {
+            hook();
+        }
+    }
+    if (App().UnsavedEdits == kEditsUnsaved && AskDiscardEdits() == kEditsUnsaved) {
+        return;
+    }
+    SetBarPictures(k);
+    if (m_hooks.hideDayEventPanel) {
+        m_hooks.hideDayEventPanel();
+    }
+    m_screens->setCurrentWidget(screen(k));
+    if (k == 4) {
+        if (m_hooks.enterToolsScreen) {
+            m_hooks.enterToolsScreen();
+        }
+        m_form4->setFocus();
+    }
+}
+
+void MDIForm1::ExitApplication()
+{
+    if (App().UnsavedEdits == kEditsUnsaved && AskDiscardEdits() == kEditsUnsaved) {
+        return;
+    }
+    // Guarded: closing one window may delete another.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this) {
+            windows.emplace_back(window);
+        }
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window->isVisible()) {
+            window->close();
+        }
+    }
+    close();
+}
+
+QWidget* MDIForm1::screen(int k) const
+{
+    switch (k) {
+    case 1:
+        return m_form1;
+    case 2:
+        return m_form2;
+    case 3:
+        return m_form3;
+    case 4:
+        return m_form4;
+    default:
+        return nullptr;
+    }
+}
+
+QWidget* MDIForm1::currentScreen() const
+{
+    return m_screens->currentWidget();
+}
+
+bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    const int k = ButtonOf(watched);
+    if (k != 0) {
+        QWidget* widget = static_cast<QWidget*>(watched);
+        const bool isCaption = widget == barCaption(k);
+        if (IsHover(event)) {
+            if (isCaption) {
+                ShowHint(QString::fromUtf8(kBarButtons[k - 1].hint));
+                EmphasizeCaption(k);
+            }
+            // Over a picture nothing changes; the bar must not see it either.
+            return event->type() == QEvent::MouseMove;
+        }
+        if (IsLeftButton(event, QEvent::MouseButtonPress)) {
+            m_pressedButton = k;
+            return true;
+        }
+        if (IsLeftButton(event, QEvent::MouseButtonRelease)) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const bool clicked = m_pressedButton == k && widget->rect().contains(at);
+            m_pressedButton = 0;
+            if (clicked) {
+                OnButtonClicked(k);
+            }
+            return true;
+        }
+        return false;
+    }
+    if (watched == m_hintStrip && IsHover(event)) {
+        ShowHint(QString::fromUtf8(kHintStripHint));
+    } else if (watched == m_bar && IsHover(event)) {
+        EmphasizeCaption(0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MDIForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void MDIForm1::closeEvent(QCloseEvent* event)
+{
+    // The close box ends the program at once: nothing is asked, nothing saved.
+    event->accept();
+    const std::function<void()> quit = QuitFunction();
+    if (quit) {
+        quit();
+    } else {
+        QCoreApplication::quit();
+    }
+}
+
+int MDIForm1::ButtonOf(QObject* object) const
+{
+    for (int i = 0; i < kButtonCount; ++i) {
+        if (object == m_pictures[i] || object == m_captions[i]) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+void MDIForm1::EmphasizeCaption(int k)
+{
+    if (m_emphasized == k) {
+        return;
+    }
+    m_emphasized = k;
+    for (int j = 1; j <= kButtonCount; ++j) {
+        QLabel* caption = barCaption(j);
+        QFont font = caption->font();
+        font.setBold(j == k);
+        caption->setFont(font);
+        SetTextColour(caption, j == k ? kEmphasisColour : kCaptionColour);
+        caption->adjustSize();
+    }
+}
+
+void MDIForm1::OnButtonClicked(int k)
+{
+    if (k == kExitButton) {
+        ExitApplication();
+    } else {
+        SwitchScreen(k);
+    }
+}
+
+void MDIForm1::LayOut()
+{
+    const int barHeight = TwipsToPixels(kBarHeight);
+    m_bar->setGeometry(0, 0, width(), barHeight);
+    m_line->setGeometry(0, TwipsToPixels(kLineTop), width(), 1);
+    // A child of the bar: the part below the bar's edge is cut off, as in a
+    // container of the bar's height.
+    m_hintStrip->setGeometry(
+        0, TwipsToPixels(kHintStripTop), width(), TwipsToPixels(kHintStripHeight));
+    m_screens->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
+}
+
+MDIForm1* MainFrame()
+{
+    return g_frame;
+}
+
+void ShowHint(std::string_view text)
+{
+    if (g_frame) {
+        g_frame->ShowHint(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+}
+
+void SetBarPictures(int k)
+{
+    if (g_frame) {
+        g_frame->SetBarPictures(k);
+    }
+}
+
+void SwitchScreen(int k)
+{
+    if (g_frame) {
+        g_frame->SwitchScreen(k);
+    }
+}
+
+void ExitApplication()
+{
+    if (g_frame) {
+        g_frame->ExitApplication();
+    }
+}
+
+int AskDiscardEdits()
+{
+    const std::string message = SetMessageLines({
+        "現在表示されているデータは修正保存されていません。",
+        "はい　  保存しないで　画面を変更します。",
+        "いいえ　画面を変更を中止します。 保存ボタンをクリックしてください。",
+    });
+    if (ShowBox(message, BoxIcon::Question, BoxButtons::YesNo) == kAnswerYes) {
+        App().UnsavedEdits = 0;
+        return 0;
+    }
+    App().UnsavedEdits = kEditsUnsaved;
+    return kEditsUnsaved;
+}
+
+void SetQuitFunction(std::function<void()> quit)
+{
+    QuitFunction() = std::move(quit);
+}
+
+} // namespace memoran

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/session.h"
+#include "core/grid.h"
+
+#include <array>
+
+namespace memoran {
+
+// A rectangle in twips, in the calendar grid's own coordinates.
+struct TwipsRect
+{
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const TwipsRect&) const = default;
+};
+
+inline constexpr int kCalendarRows = 29;
+inline constexpr int kCalendarCols = 15;
+inline constexpr int kDayCells = 42;
+inline constexpr Color kSundayBack = Rgb(255, 201, 199);
+inline constexpr Color kWeekdayBack = Rgb(236, 236, 236);
+inline constexpr Color kSaturdayBack = Rgb(199, 214, 243);
+inline constexpr Color kWhite = Rgb(255, 255, 255);
+inline constexpr Color kTodayFrameColor = Rgb(255, 255, 0);
+inline constexpr Color kSelectionFrameColor = Rgb(0, 183, 240);
+inline constexpr int kFrameBorderWidth = 4;
+
+// Day cells 1..42 in reading order, six weeks of seven days from Sunday:
+// the grid row and column of each day number.
+void BuildDayCellMap(std::array<CellPos, 43>& map);
+
+// Hides and clears the grid, then sets its counts, sizes, colours, fonts,
+// alignment and the weekday header. The grid stays hidden until the first fill.
+void LayOutCalendarGrid(Grid& grid);
+
+// The grid's own size: the sums of its column widths and row heights plus 100.
+int CalendarGridWidth(const Grid& grid);
+int CalendarGridHeight(const Grid& grid);
+
+// Overlays of day cell n (1..42): the holiday label and the icon beside it.
+TwipsRect HolidayLabelRect(int n, int gridWidth);
+TwipsRect IconRect(int n, int gridWidth);
+// The today frame sits 20 inside the day cell, the selection frame 40 outside.
+TwipsRect TodayFrameRect(const Grid& grid, CellPos cell);
+TwipsRect SelectionFrameRect(const Grid& grid, CellPos cell);
+
+// The day cell under a press at grid row and column (the header row counts as
+// week 1); 0 when the press is outside the 42 cells.
+int DayCellAt(int gridRow, int gridCol);
+
+} // namespace memoran

@@ -1,0 +1,108 @@
+#include "calc/month_fill.h"
+
+#include "calc/holiday_table.h"
+#include "core/text_util.h"
+
+#include <string_view>
+
+namespace memoran {
+
+namespace {
+
+constexpr int kDateCol = 1;
+constexpr int kNameCol = 2;
+constexpr int kLabelCol = 3;
+constexpr int kIconCol = 5;
+constexpr int kFirstHolidayYear = 2011;
+constexpr int kLastHolidayYear = 2035;
+const char* const kSundayMark = "◇";
+
+} // namespace
+
+std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const Grid& anniversaries)
+{
+    if (month < 1 || month > 12 || year < 1 || year > 9999)
+        return std::nullopt;
+    MonthFill fill;
+    fill.year = year;
+    fill.month = month;
+    const Ymd first = MakeDate(year, month, 1);
+    const Ymd start = AddDays(first, -(Weekday(first) - 1));
+
+    for (int n = 1; n <= 42; ++n) {
+        const Ymd day = AddDays(start, n - 1);
+        DayCellFill& cell = fill.cells[n];
+        cell.date = FormatDate(day);
+        const int dayYear = YearOf(day);
+        std::string holiday;
+        if (dayYear >= kFirstHolidayYear && dayYear <= kLastHolidayYear)
+            holiday = std::string(TrimSpaces(HolidayText(dayYear, MonthOf(day), DayOf(day))));
+        cell.red = !holiday.empty();
+        const bool inMonth = YearOf(day) == year && MonthOf(day) == month;
+        if (inMonth) {
+            cell.dayText = std::to_string(DayOf(day));
+            if (holiday != kSundayMark)
+                cell.holiday = holiday;
+        }
+        if (day == today)
+            fill.todayCell = n;
+    }
+
+    // The table may be sorted or narrowed by the list screen: walk every row
+    // in its current order, hidden ones included.
+    const std::string low = FormatDate(first);
+    const std::string high = FormatDate(LastDayOfMonth(year, month));
+    const int firstCell = Weekday(first);
+    const int rows = anniversaries.Rows();
+    for (int row = 1; row < rows; ++row) {
+        const std::string& raw = anniversaries.Text(row, kDateCol);
+        std::string normalized;
+        std::string_view date = raw;
+        if (!IsPaddedDateText(date)) {
+            normalized = NormalizeDateText(raw);
+            date = normalized;
+            if (!IsPaddedDateText(date))
+                continue;
+        }
+        if (date < low || date > high)
+            continue;
+        // Days of the month stand in cells firstCell .. firstCell + days - 1.
+        const int day = (date[8] - '0') * 10 + (date[9] - '0');
+        DayCellFill& cell = fill.cells[firstCell + day - 1];
+        std::string text
+            = anniversaries.Text(row, kNameCol) + " " + anniversaries.Text(row, kLabelCol);
+        if (cell.line1.empty()) {
+            cell.line1 = std::move(text);
+            cell.icon = static_cast<int>(LeadingNumber(anniversaries.Text(row, kIconCol)));
+        } else if (cell.line2.empty()) {
+            cell.line2 = std::move(text);
+        } else {
+            cell.line2 += " ";
+            cell.line2 += kSundayMark;
+        }
+    }
+    return fill;
+}
+
+void ApplyMonthFill(const MonthFill& fill, Grid& grid, const std::array<CellPos, 43>& map)
+{
+    grid.BeginUpdate();
+    for (int n = 1; n <= 42; ++n) {
+        const DayCellFill& cell = fill.cells[n];
+        const CellPos pos = map[n];
+        grid.SetForeColor(pos.row, pos.col, pos.row, pos.col, cell.red ? kHolidayRed : kDayBlack);
+        grid.SetBold(pos.row, pos.col, pos.row, pos.col, cell.red);
+        grid.SetFontSize(pos.row, pos.col, pos.row, pos.col, kDayNumberPoints);
+        grid.SetText(pos.row, pos.col, cell.dayText);
+        grid.SetText(pos.row + 1, pos.col, cell.line1);
+        grid.SetText(pos.row + 2, pos.col, cell.line2);
+        // Empty lines show nothing, so both lines are simply always blue.
+        grid.SetForeColor(pos.row + 1, pos.col, pos.row + 2, pos.col, kAnniversaryBlue);
+    }
+    if (fill.todayCell > 0)
+        grid.SetCurrentCell(map[fill.todayCell].row, map[fill.todayCell].col);
+    grid.SetVisible(true);
+    grid.EndUpdate();
+}
+
+} // namespace memoran

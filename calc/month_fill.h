@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/session.h"
+#include "core/dates.h"
+#include "core/grid.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace memoran {
+
+inline constexpr Color kHolidayRed = Rgb(255, 0, 0);
+inline constexpr Color kDayBlack = Rgb(0, 0, 0);
+inline constexpr Color kAnniversaryBlue = Rgb(0, 0, 255);
+inline constexpr float kDayNumberPoints = 13;
+
+// What one day cell of the calendar shows after a fill.
+struct DayCellFill
+{
+    std::string date; // "yyyy/mm/dd"
+    std::string dayText; // day of the month; empty for the neighbouring months' days
+    std::string holiday; // holiday label; empty for ordinary days and neighbouring months
+    bool red = false; // holidays and Sundays
+    std::string line1; // first and second event line
+    std::string line2;
+    int icon = 0; // icon number of the anniversary on the first line
+};
+
+struct MonthFill
+{
+    int year = 0;
+    int month = 0;
+    std::array<DayCellFill, 43> cells; // 1..42
+    int todayCell = 0; // cell holding today, 0 when today is not among the 42
+};
+
+// The content of one month: day numbers, holiday colours and names, today's
+// cell and up to two anniversaries per day from the anniversary table, with a
+// "◇" for each further one. Nothing when year and month are no valid month.
+std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const Grid& anniversaries);
+
+// Writes the texts, colours and fonts of a fill into the calendar grid laid
+// out beforehand; the overlays (labels, icons, frames) are the screen's.
+void ApplyMonthFill(const MonthFill& fill, Grid& calendarGrid, const std::array<CellPos, 43>& map);
+
+} // namespace memoran

@@ -1,0 +1,28 @@
+#include "screens/tools/tools_screen.h"
+
+#include "ui/background.h"
+#include "ui/fonts.h"
+#include "ui/twips.h"
+
+namespace memoran {
+
+namespace {
+const QColor kBackgroundColour(177, 206, 222);
+constexpr QRect kBackgroundRect = TwipsRect(0, 60, 13935, 8655);
+} // namespace
+
+Form4::Form4(QWidget* parent)
+    : QWidget(parent)
+    , m_background(new QWidget(this))
+{
+    setObjectName(QStringLiteral("Form4"));
+    setFont(MakeFont(QStringLiteral("Meiryo UI"), 9));
+    // The screen takes the keyboard focus when it is entered.
+    setFocusPolicy(Qt::StrongFocus);
+    FillBackground(this, kBackgroundColour);
+    m_background->setObjectName(QStringLiteral("Background"));
+    m_background->setGeometry(kBackgroundRect);
+    FillBackground(m_background, kBackgroundColour);
+}
+
+} // namespace memoran

@@ -1,0 +1,820 @@
+#include "app/start_up.h"
+
+#include "screens/calendar/calendar_screen.h"
+#include "screens/registration/registration_screen.h"
+#include "screens/registration/sample_data.h"
+#include "ui/session.h"
+#include "core/atomic_writer.h"
+#include "ui/box_log.h"
+#include "ui/boxes.h"
+#include "core/clock.h"
+#include "ui/fonts.h"
+#include "app/main_frame.h"
+#include "core/messages.h"
+#include "ui/pause.h"
+#include "core/program_folder.h"
+#include "app/screen_hooks.h"
+#include "ui/splash.h"
+#include "core/text_util.h"
+#include "ui/twips.h"
+#include "store/anniversary_db.h"
+#include "store/cp932.h"
+#include "store/master_file.h"
+#include "store/photo_links.h"
+#include "store/record_file.h"
+#include "store/settings_file.h"
+#include "support/box_recorder.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace memoran;
+using memoran::test::BoxRecorder;
+
+namespace {
+
+const char kFirstStartLine1[] = "記念日マスタ.datがないので１件のみ";
+const char kFirstStartLine2[] = "サンプルデータを生成します。";
+constexpr Ymd kToday {std::chrono::year {2026}, std::chrono::month {12}, std::chrono::day {18}};
+const char kTodayText[] = "2026-12-18";
+const char kSampleDate[] = "2008/12/19"; // tomorrow of kToday, in 2008
+
+struct Registration
+{
+    std::string category;
+    std::string name;
+    std::string date;
+    std::string frequency;
+    std::int16_t icon = 0;
+    std::int32_t storedNumber = 0;
+};
+
+std::string MasterRecordBytes(const Registration& r)
+{
+    std::string bytes(kMasterRecordSize, '\0');
+    EncodeField(r.category, bytes.data(), 20);
+    EncodeField(r.name, bytes.data() + 20, 20);
+    EncodeField(r.date, bytes.data() + 40, 12);
+    EncodeField(r.frequency, bytes.data() + 52, 12);
+    PutInt16(bytes.data() + 64, r.icon);
+    PutInt32(bytes.data() + 66, r.storedNumber);
+    bytes[70] = '\r';
+    bytes[71] = '\n';
+    return bytes;
+}
+
+std::string MasterBytes(const std::vector<Registration>& registrations)
+{
+    std::string bytes;
+    for (const Registration& r : registrations)
+        bytes += MasterRecordBytes(r);
+    return bytes;
+}
+
+std::string LinkRecordBytes(const std::string& file, const std::string& name)
+{
+    return EncodeField(file, 60) + EncodeField(name, 20) + "\r\n";
+}
+
+// Stored record numbers that are all wrong: the position in the file counts.
+const std::vector<Registration> kThreeRegistrations = {
+    {"誕生日", "山田太郎", "1950/05/05", "自動計算", 1, 7},
+    {"結婚", "山田花子", "1975/10/10", "自動計算", 3, 0},
+    {"旅行", "北海道旅行", "2019/08/01", "単独", 0, -2},
+};
+
+std::vector<Registration> Renumbered(std::vector<Registration> registrations)
+{
+    for (std::size_t i = 0; i < registrations.size(); ++i)
+        registrations[i].storedNumber = std::int32_t(i + 1);
+    return registrations;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+bool Exists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+// What tells whether a file was rewritten: its bytes, its inode (an atomic
+// rewrite is a new file) and its modification time.
+struct FileStamp
+{
+    std::string bytes;
+    ino_t inode = 0;
+    std::int64_t mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp Stamp(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {ReadBytes(path), info.st_ino,
+        std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// Every entry under a folder with its size, inode and modification time.
+using Listing = std::map<std::string, std::tuple<std::int64_t, ino_t, std::int64_t>>;
+
+Listing ListFolder(const std::string& folder)
+{
+    Listing listing;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        struct stat info
+        {
+        };
+        ::lstat(entry.path().c_str(), &info);
+        listing[std::filesystem::relative(entry.path(), folder).string()]
+            = {std::int64_t(info.st_size), info.st_ino,
+                std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+    return listing;
+}
+
+bool IsJpeg(const std::string& path)
+{
+    QImageReader reader(QString::fromStdString(path));
+    return reader.format() == "jpeg" && !reader.read().isNull();
+}
+
+std::string ExpectedFirstStartText()
+{
+    const MessageLineBuffer lines {"", kFirstStartLine1, kFirstStartLine2, "*"};
+    return BuildMessage(lines);
+}
+
+bool MasterTableIsEmpty()
+{
+    const Grid& table = App().MasterTable;
+    for (int r = 1; r < table.Rows(); ++r) {
+        if (!table.Text(r, kMasterColCategory).empty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class StartUpTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStart_data();
+    void firstStart();
+    void splashDuringStartUp();
+    void sampleDate_data();
+    void sampleDate();
+    void userSamplePhotoKept();
+    void sampleSaveFailureReported();
+    void lostDatabaseRegenerated_data();
+    void lostDatabaseRegenerated();
+    void bothPresentNothingWritten();
+    void placeholderWrittenAgain_data();
+    void placeholderWrittenAgain();
+    void placeholderFailureReportedAndStartGoesOn();
+    void unreadableMasterLeftAlone_data();
+    void unreadableMasterLeftAlone();
+    void unreadableDatabaseNotRegenerated();
+    void openingWindowChoice_data();
+    void openingWindowChoice();
+    void openingWindowAtStartUp_data();
+    void openingWindowAtStartUp();
+    void secondInstanceRefused();
+    void secondInstanceProcess();
+
+private:
+    std::string Home() const { return m_home; }
+    std::string Data() const { return m_home + "DataCabinet/"; }
+    std::string Photos() const { return m_home + "顔写真書庫/"; }
+    std::string MasterPath() const { return Data() + kMasterFileName; }
+    std::string DbPath() const { return Data() + kDbFileName; }
+    std::string LinkPath() const { return Data() + kPhotoLinkFileName; }
+    std::string SettingsPath() const { return Data() + kSettingsFileName; }
+    std::string PlaceholderPath() const { return Photos() + kPlaceholderPhotoFile; }
+
+    // A new frame on a fresh AppState, as the program builds it.
+    void MakeFrame();
+    bool Start();
+    // Ends the running start-up's frame and lock, so that a next one can run.
+    void Stop();
+    // A master and its database, the settings and the link file, all written
+    // by the store as a finished start would leave them.
+    void PrepareFinishedInstallation();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::string m_home;
+    std::unique_ptr<MDIForm1> m_frame;
+};
+
+void StartUpTest::initTestCase()
+{
+    SetUpFonts();
+    SetQuitFunction([] {});
+}
+
+void StartUpTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_home = m_dir->path().toStdString() + "/";
+    SetProgramFolderForTesting(m_home);
+    SetTodayForTesting(kToday);
+    SetPauseScale(0);
+    ClearPauseLog();
+    ClearFileFaultsForTesting();
+    ClearScreenHooks();
+    ResetAppState();
+}
+
+void StartUpTest::cleanup()
+{
+    Stop();
+    ClearFileFaultsForTesting();
+    ClearScreenHooks();
+    SetTodayForTesting(std::nullopt);
+    SetProgramFolderForTesting(std::nullopt);
+    m_dir.reset();
+}
+
+void StartUpTest::MakeFrame()
+{
+    m_frame.reset();
+    ClearScreenHooks();
+    ResetAppState();
+    m_frame = std::make_unique<MDIForm1>();
+}
+
+bool StartUpTest::Start()
+{
+    if (!m_frame)
+        MakeFrame();
+    return RunStartUp();
+}
+
+void StartUpTest::Stop()
+{
+    m_frame.reset();
+    ReleaseInstanceLockForTesting();
+}
+
+void StartUpTest::PrepareFinishedInstallation()
+{
+    WriteBytes(MasterPath(), MasterBytes(Renumbered(kThreeRegistrations)));
+    ResetAppState();
+    QVERIFY(LoadMasterTable().ok());
+    QVERIFY(WriteAnniversaryDb().ok());
+    QVERIFY(SaveSettings(false, false, "14").io.ok());
+    QVERIFY(WritePhotoLinks({PhotoEntry {"a.jpg", "山田太郎"}}).ok());
+    ResetAppState();
+}
+
+void StartUpTest::firstStart_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::newRow("no data folders") << "nothing";
+    QTest::newRow("no program folder") << "no home";
+    QTest::newRow("empty master, old database and links") << "empty master";
+}
+
+void StartUpTest::firstStart()
+{
+    QFETCH(QString, setUp);
+    if (setUp == "no home") {
+        m_home += "はじめて/";
+        SetProgramFolderForTesting(m_home);
+    } else if (setUp == "empty master") {
+        WriteBytes(MasterPath(), "");
+        WriteBytes(DbPath(), std::string(3 * kDbRecordSize, 'x'));
+        WriteBytes(LinkPath(), LinkRecordBytes("old.jpg", "山田太郎"));
+    }
+
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+
+    const BoxRequest box = boxes.single();
+    QCOMPARE(box.text, ExpectedFirstStartText());
+    QCOMPARE(box.icon, BoxIcon::Question);
+    QCOMPARE(box.buttons, BoxButtons::Ok);
+    QCOMPARE(box.title, std::string(kApplicationTitle));
+    QCOMPARE(App().LastAnswer, kAnswerOk);
+
+    QVERIFY(std::filesystem::is_directory(Data()));
+    QVERIFY(std::filesystem::is_directory(Photos()));
+    QVERIFY(Exists(Home() + kInstanceLockName));
+
+    QCOMPARE(ReadBytes(MasterPath()),
+        MasterRecordBytes({"誕生日", kSampleName, kSampleDate, "自動計算", 1, 1}));
+    const std::string db = ReadBytes(DbPath());
+    QCOMPARE(db.size(), std::size_t(142 * kDbRecordSize));
+    QCOMPARE(DecodeField(db.substr(0, 12)), std::string(kSampleDate));
+    QCOMPARE(DecodeField(db.substr(12, 20)), std::string(kSampleName));
+    QCOMPARE(ReadBytes(LinkPath()), LinkRecordBytes("S011.JPG", kSampleName));
+    QVERIFY(IsJpeg(PlaceholderPath()));
+    QVERIFY(IsJpeg(Photos() + kSamplePhotoFile));
+
+    // The sample row, then five blank rows for new entries.
+    const Grid& master = App().MasterTable;
+    QCOMPARE(master.Rows(), 1 + 1 + 5);
+    QCOMPARE(master.Text(1, kMasterColName), std::string(kSampleName));
+    QCOMPARE(master.Text(1, kMasterColIconNumber), std::string("1"));
+    QCOMPARE(master.Style(1, kMasterColIcon).picture, 1);
+    QCOMPARE(App().DbCount, 142);
+    QCOMPARE(App().AnniversaryTable.Rows(), 143);
+    QCOMPARE(App().PhotoLinkList.size(), std::size_t(1));
+    QCOMPARE(App().PhotoLinkList[0].fileName, std::string(kSamplePhotoFile));
+    QCOMPARE(App().PhotoFolder, Photos());
+
+    QVERIFY(m_frame->isVisible());
+    QVERIFY(!(m_frame->windowState() & Qt::WindowMinimized));
+    QVERIFY(SplashWindow() != nullptr);
+    QVERIFY(!SplashWindow()->isVisible());
+    QCOMPARE(m_frame->currentScreen(), static_cast<QWidget*>(m_frame->form1()));
+    QCOMPARE(m_frame->barPictureNumber(1), 13);
+    QCOMPARE(App().UnsavedEdits, std::int16_t(0));
+    QVERIFY(m_frame->form2()->unsavedMarkerTimer()->isActive());
+    QCOMPARE(m_frame->form2()->unsavedMarkerTimer()->interval(), 500);
+    QVERIFY(std::count(PauseLog().begin(), PauseLog().end(), 0.7) == 1);
+}
+
+void StartUpTest::splashDuringStartUp()
+{
+    MakeFrame();
+    const QPoint framePlace = m_frame->pos();
+    bool seen = false;
+    SetBoxResponder([&](const BoxRequest&) {
+        // The first-start question comes while the splash is up.
+        Form97* splash = SplashWindow();
+        [&] {
+            QVERIFY(splash != nullptr);
+            QVERIFY(splash->isVisible());
+            QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
+            QCOMPARE(splash->windowTitle(), QStringLiteral("Memoran"));
+            QCOMPARE(splash->pos(), framePlace + TwipsPoint(2500, 1500));
+            QCOMPARE(splash->message()->text(),
+                QString::fromUtf8("カレンダーのレイアウトを計算しています。"));
+            QVERIFY(!splash->picture(1)->pixmap().isNull());
+            QVERIFY(!splash->picture(2)->pixmap().isNull());
+            QVERIFY(!m_frame->isVisible());
+            QVERIFY(m_frame->windowState() & Qt::WindowMinimized);
+            seen = true;
+        }();
+        return kAnswerOk;
+    });
+    const bool started = RunStartUp();
+    SetBoxResponder({});
+    QVERIFY(started);
+    QVERIFY(seen);
+    QCOMPARE(
+        SplashWindow()->message()->text(), QString::fromUtf8("画像データを読み込んでいます。"));
+    QVERIFY(!SplashWindow()->isVisible());
+}
+
+void StartUpTest::sampleDate_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("new year's eve") << 2020 << 12 << 31 << "2008/01/01";
+    QTest::newRow("before a leap day") << 2020 << 2 << 28 << "2008/02/29";
+    QTest::newRow("end of February") << 2021 << 2 << 28 << "2008/03/01";
+    QTest::newRow("ordinary day") << 2026 << 12 << 18 << "2008/12/19";
+}
+
+void StartUpTest::sampleDate()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(QString, expected);
+    SetTodayForTesting(Ymd {std::chrono::year {year}, std::chrono::month(unsigned(month)),
+        std::chrono::day(unsigned(day))});
+    App().PhotoFolder = Photos();
+    MakeFolderPath(Photos());
+
+    QVERIFY(CreateFirstStartRecord().ok());
+
+    const std::string master = ReadBytes(MasterPath());
+    QCOMPARE(master.size(), kMasterRecordSize);
+    QCOMPARE(DecodeField(master.substr(40, 12)), expected.toStdString());
+    QCOMPARE(App().MasterTable.Text(1, kMasterColDate), expected.toStdString());
+}
+
+void StartUpTest::userSamplePhotoKept()
+{
+    const std::string own = "the user's own picture";
+    WriteBytes(Photos() + kSamplePhotoFile, own);
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+    QCOMPARE(ReadBytes(Photos() + kSamplePhotoFile), own);
+    QCOMPARE(ReadBytes(LinkPath()), LinkRecordBytes("S011.JPG", kSampleName));
+}
+
+void StartUpTest::sampleSaveFailureReported()
+{
+    // The master save is the first write of a first start.
+    FailWriteForTesting(0, ENOSPC);
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+
+    QCOMPARE(boxes.requests().size(), std::size_t(2));
+    const BoxRequest& error = boxes.requests()[1];
+    QCOMPARE(error.title, std::string(kErrorBoxTitle));
+    QVERIFY(error.text.find("サンプルデータ作成 : 10") != std::string::npos);
+    QVERIFY(error.text.find("エラー番号： 61") != std::string::npos);
+    QCOMPARE(ReadBytes(MasterPath()), std::string());
+    QCOMPARE(ReadBytes(DbPath()), std::string());
+    QCOMPARE(ReadBytes(LinkPath()), std::string());
+    QVERIFY(MasterTableIsEmpty());
+    // The rest of the start went on.
+    QVERIFY(IsJpeg(PlaceholderPath()));
+    QVERIFY(m_frame->isVisible());
+}
+
+void StartUpTest::lostDatabaseRegenerated_data()
+{
+    QTest::addColumn<bool>("emptyFile");
+    QTest::newRow("database missing") << false;
+    QTest::newRow("database empty") << true;
+}
+
+void StartUpTest::lostDatabaseRegenerated()
+{
+    QFETCH(bool, emptyFile);
+    WriteBytes(MasterPath(), MasterBytes(kThreeRegistrations));
+    if (emptyFile)
+        WriteBytes(DbPath(), "");
+
+    BoxRecorder boxes; // no box may come
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+
+    QCOMPARE(ReadBytes(MasterPath()), MasterBytes(Renumbered(kThreeRegistrations)));
+    const std::string db = ReadBytes(DbPath());
+    QVERIFY(App().DbCount > 3);
+    QCOMPARE(db.size(), std::size_t(App().DbCount) * kDbRecordSize);
+    QCOMPARE(App().AnniversaryTable.Rows(), App().DbCount + 1);
+    QVERIFY(db.find(EncodeField("北海道旅行", 20)) != std::string::npos);
+    QCOMPARE(App().MasterTable.Rows(), 1 + 3 + 5);
+    QCOMPARE(App().MasterTable.Text(3, kMasterColRecord), std::string("3"));
+}
+
+void StartUpTest::bothPresentNothingWritten()
+{
+    PrepareFinishedInstallation();
+    const FileStamp master = Stamp(MasterPath());
+    const FileStamp db = Stamp(DbPath());
+    const FileStamp links = Stamp(LinkPath());
+    QVERIFY(!db.bytes.empty());
+
+    BoxRecorder boxes;
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+
+    QVERIFY(Stamp(MasterPath()) == master);
+    QVERIFY(Stamp(DbPath()) == db);
+    QVERIFY(Stamp(LinkPath()) == links);
+    QCOMPARE(App().MasterTable.Rows(), 1 + 3 + 5);
+    QCOMPARE(std::size_t(App().AnniversaryTable.Rows() - 1) * kDbRecordSize, db.bytes.size());
+}
+
+void StartUpTest::placeholderWrittenAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("deleted by the user") << "delete";
+    QTest::newRow("replaced by other bytes") << "replace";
+    QTest::newRow("left as written") << "keep";
+}
+
+void StartUpTest::placeholderWrittenAgain()
+{
+    QFETCH(QString, change);
+    {
+        BoxRecorder boxes;
+        boxes.Answer(kAnswerOk);
+        QVERIFY(Start());
+    }
+    Stop();
+    const FileStamp written = Stamp(PlaceholderPath());
+    if (change == "delete")
+        QVERIFY(std::filesystem::remove(PlaceholderPath()));
+    else if (change == "replace")
+        WriteBytes(PlaceholderPath(), "not a picture");
+
+    BoxRecorder boxes;
+    QVERIFY(Start());
+    QVERIFY(IsJpeg(PlaceholderPath()));
+    QCOMPARE(ReadBytes(PlaceholderPath()), written.bytes);
+    // The same picture is not written again.
+    if (change == "keep")
+        QVERIFY(Stamp(PlaceholderPath()) == written);
+}
+
+void StartUpTest::placeholderFailureReportedAndStartGoesOn()
+{
+    PrepareFinishedInstallation();
+    // With every data file there, the placeholder is the only write.
+    FailWriteForTesting(100, EIO);
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+
+    const BoxRequest box = boxes.single();
+    QCOMPARE(box.title, std::string(kErrorBoxTitle));
+    QVERIFY(box.text.find("No_Data.JPG書込 : 17") != std::string::npos);
+    QVERIFY(!Exists(PlaceholderPath()));
+    QVERIFY(m_frame->isVisible());
+    QCOMPARE(m_frame->currentScreen(), static_cast<QWidget*>(m_frame->form1()));
+    QVERIFY(m_frame->form2()->unsavedMarkerTimer()->isActive());
+}
+
+void StartUpTest::unreadableMasterLeftAlone_data()
+{
+    QTest::addColumn<bool>("readError");
+    QTest::addColumn<bool>("dbPresent");
+    QTest::addColumn<QString>("location");
+    QTest::newRow("undecodable name, no database") << false << false << "記念日マスタ読込 : 10";
+    QTest::newRow("undecodable name, database present") << false << true << "記念日マスタ読込 : 11";
+    QTest::newRow("read error, no database") << true << false << "記念日マスタ読込 : 9";
+    QTest::newRow("read error, database present") << true << true << "記念日マスタ読込 : 9";
+}
+
+void StartUpTest::unreadableMasterLeftAlone()
+{
+    QFETCH(bool, readError);
+    QFETCH(bool, dbPresent);
+    QFETCH(QString, location);
+    std::string master = MasterBytes(Renumbered(kThreeRegistrations));
+    if (!readError) {
+        // 0x85 0x40 is no code page 932 character.
+        master[kMasterRecordSize + 20] = char(0x85);
+        master[kMasterRecordSize + 21] = char(0x40);
+    }
+    WriteBytes(MasterPath(), master);
+    const std::string oldDb = std::string(12, ' ') + std::string(kDbRecordSize - 12, 'z');
+    if (dbPresent)
+        WriteBytes(DbPath(), oldDb);
+    const FileStamp before = Stamp(MasterPath());
+    if (readError) {
+        // No other file is there to be read before the master.
+        FailReadForTesting(EIO);
+    }
+
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+
+    const BoxRequest box = boxes.single();
+    QCOMPARE(box.title, std::string(kErrorBoxTitle));
+    QCOMPARE(box.icon, BoxIcon::Information);
+    QVERIFY2(box.text.find(location.toStdString()) != std::string::npos, box.text.c_str());
+    QVERIFY(box.text.find("変更せずにそのまま残します。") != std::string::npos);
+    QVERIFY(box.text.find("登録を保存できません。") != std::string::npos);
+
+    QVERIFY(Stamp(MasterPath()) == before);
+    QCOMPARE(ReadBytes(DbPath()), dbPresent ? oldDb : std::string());
+    QCOMPARE(ReadBytes(LinkPath()), std::string());
+    QVERIFY(!Exists(Photos() + kSamplePhotoFile));
+    QVERIFY(MasterTableIsEmpty());
+    QCOMPARE(App().MasterTable.Rows(), 1 + 5);
+    QVERIFY(App().MasterUnreadable);
+
+    // Nothing of this session can be saved over the file.
+    QVERIFY(!SaveMasterFile().ok());
+    QVERIFY(!WriteAnniversaryDb().ok());
+    QVERIFY(Stamp(MasterPath()) == before);
+    QCOMPARE(ReadBytes(DbPath()), dbPresent ? oldDb : std::string());
+    QVERIFY(m_frame->isVisible());
+}
+
+void StartUpTest::unreadableDatabaseNotRegenerated()
+{
+    PrepareFinishedInstallation();
+    std::filesystem::remove(LinkPath());
+    std::filesystem::remove(SettingsPath());
+    const FileStamp master = Stamp(MasterPath());
+    const FileStamp db = Stamp(DbPath());
+    // The master is the first file read, the database the second.
+    FailReadForTesting(EIO, 1);
+
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+
+    const BoxRequest box = boxes.single();
+    QCOMPARE(box.title, std::string(kErrorBoxTitle));
+    QVERIFY(box.text.find("記念日データ読込 : 9") != std::string::npos);
+    QVERIFY(Stamp(MasterPath()) == master);
+    QVERIFY(Stamp(DbPath()) == db);
+    QCOMPARE(App().MasterTable.Text(1, kMasterColName), std::string("山田太郎"));
+}
+
+void StartUpTest::openingWindowChoice_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("upcoming");
+    QTest::addColumn<int>("expected");
+    const int none = int(OpeningWindow::None);
+    const int comment = int(OpeningWindow::Comment);
+    const int upcoming = int(OpeningWindow::Upcoming);
+    QTest::newRow("both on") << "ON"
+                             << "ON" << comment;
+    QTest::newRow("comment only") << "ON"
+                                  << "OFF" << comment;
+    QTest::newRow("upcoming only") << "OFF"
+                                   << "ON" << upcoming;
+    QTest::newRow("both off") << "OFF"
+                              << "OFF" << none;
+    QTest::newRow("lower case counts as off") << "on"
+                                              << "ON" << upcoming;
+    QTest::newRow("a trailing space counts as off") << "ON "
+                                                    << "ON" << upcoming;
+    QTest::newRow("empty values") << ""
+                                  << "" << none;
+    QTest::newRow("hand-edited upcoming value") << "OFF"
+                                                << "Yes" << none;
+}
+
+void StartUpTest::openingWindowChoice()
+{
+    QFETCH(QString, comment);
+    QFETCH(QString, upcoming);
+    QFETCH(int, expected);
+    QCOMPARE(int(ChooseOpeningWindow(comment.toStdString(), upcoming.toStdString())), expected);
+}
+
+void StartUpTest::openingWindowAtStartUp_data()
+{
+    QTest::addColumn<bool>("hideComment");
+    QTest::addColumn<bool>("hideUpcoming");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("comment wins over upcoming") << false << false << int(OpeningWindow::Comment);
+    QTest::newRow("upcoming when comment is off") << true << false << int(OpeningWindow::Upcoming);
+    QTest::newRow("nothing when both are off") << true << true << int(OpeningWindow::None);
+}
+
+void StartUpTest::openingWindowAtStartUp()
+{
+    QFETCH(bool, hideComment);
+    QFETCH(bool, hideUpcoming);
+    QFETCH(int, expected);
+    PrepareFinishedInstallation();
+    QVERIFY(SaveSettings(hideComment, hideUpcoming, "14").io.ok());
+
+    MakeFrame();
+    int calls = 0;
+    int seen = -1;
+    bool afterPause = false;
+    bool frameShown = false;
+    SetScreenHook(ScreenHook::OpeningWindow, [&] {
+        ++calls;
+        seen = int(PendingOpeningWindow());
+        afterPause = std::count(PauseLog().begin(), PauseLog().end(), 0.7) == 1;
+        frameShown = m_frame->isVisible();
+    });
+    BoxRecorder boxes;
+    QVERIFY(Start());
+
+    if (expected == int(OpeningWindow::None)) {
+        QCOMPARE(calls, 0);
+    } else {
+        QCOMPARE(calls, 1);
+        QCOMPARE(seen, expected);
+        QVERIFY(afterPause);
+        QVERIFY(frameShown);
+    }
+    QCOMPARE(int(PendingOpeningWindow()), expected);
+}
+
+void StartUpTest::secondInstanceRefused()
+{
+    QLockFile other(QString::fromStdString(Home() + kInstanceLockName));
+    QVERIFY(other.tryLock(0));
+    const Listing before = ListFolder(Home());
+
+    MakeFrame();
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(!RunStartUp());
+
+    const BoxRequest box = boxes.single();
+    QCOMPARE(box.text, std::string(kAlreadyRunningMessage));
+    QCOMPARE(box.icon, BoxIcon::None);
+    QCOMPARE(box.buttons, BoxButtons::Ok);
+    QCOMPARE(box.title, std::string(kApplicationTitle));
+    QVERIFY(ListFolder(Home()) == before);
+    QVERIFY(SplashWindow() == nullptr);
+    QVERIFY(!m_frame->isVisible());
+}
+
+void StartUpTest::secondInstanceProcess()
+{
+    const QString logs = QString::fromStdString(m_home) + "logs/";
+    const std::string home = m_home + "home/";
+    QVERIFY(std::filesystem::create_directories(logs.toStdString()));
+    QVERIFY(std::filesystem::create_directories(home));
+    auto environment = [&](const QString& boxLog, bool exitWhenShown) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MEMORAKU_HOME", QString::fromStdString(home));
+        env.insert("MEMORAKU_TODAY", kTodayText);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("MEMORAKU_BOX_LOG", logs + boxLog);
+        env.remove("MEMORAKU_EXIT_WHEN_SHOWN");
+        if (exitWhenShown)
+            env.insert("MEMORAKU_EXIT_WHEN_SHOWN", "1");
+        return env;
+    };
+    auto logLines = [&](const QString& boxLog) {
+        std::vector<std::string> lines;
+        std::ifstream in((logs + boxLog).toStdString());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    const std::string placeholder = home + "顔写真書庫/" + kPlaceholderPhotoFile;
+
+    QProcess first;
+    first.setProcessEnvironment(environment("first.log", false));
+    first.start(MEMORAKU_BINARY, {});
+    QVERIFY(first.waitForStarted());
+    // The placeholder is the last file a start writes.
+    QVERIFY(QTest::qWaitFor([&] { return Exists(placeholder); }, 30000));
+    QCOMPARE(logLines("first.log").size(), std::size_t(1));
+    const Listing running = ListFolder(home);
+    QVERIFY(running.count(kInstanceLockName) == 1);
+
+    QProcess second;
+    second.setProcessEnvironment(environment("second.log", false));
+    second.start(MEMORAKU_BINARY, {});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    const BoxRequest notice {
+        kAlreadyRunningMessage, BoxIcon::None, BoxButtons::Ok, kApplicationTitle};
+    QCOMPARE(logLines("second.log"), std::vector<std::string> {BoxLogLine(notice)});
+    QVERIFY(ListFolder(home) == running);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QVERIFY(Exists(home + kInstanceLockName));
+    const std::string master = ReadBytes(home + "DataCabinet/" + kMasterFileName);
+    QVERIFY(std::filesystem::remove(placeholder));
+
+    QProcess third;
+    third.setProcessEnvironment(environment("third.log", true));
+    third.start(MEMORAKU_BINARY, {});
+    QVERIFY(third.waitForFinished(30000));
+    QCOMPARE(third.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(third.exitCode(), 0);
+    QVERIFY(logLines("third.log").empty());
+    QVERIFY(IsJpeg(placeholder));
+    QCOMPARE(ReadBytes(home + "DataCabinet/" + kMasterFileName), master);
+}
+
+QTEST_MAIN(StartUpTest)
+#include "start_up_qtest.moc"

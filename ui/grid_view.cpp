@@ -1,0 +1,1148 @@
+#include "ui/grid_view.h"
+
+#include "ui/fonts.h"
+#include "ui/picture_store.h"
+#include "ui/twips.h"
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace memoran {
+
+namespace {
+
+// Pixels between a cell's edges and its text.
+constexpr int kTextPadding = 2;
+// Each row whose pixel height differs from the default costs the header a pass
+// over all its rows; exact pixel edges are kept while rows x passes stay below
+// this (a few milliseconds), otherwise every row is rounded on its own.
+constexpr long long kSectionBudget = 4'000'000;
+// Texts measured exactly per column when fitting widths: the widest by a
+// per-character estimate, which kerning and shaping change only slightly.
+constexpr std::size_t kFitCandidates = 8;
+// The size of a cell whose look names no font size and whose base font has none.
+constexpr double kFallbackPoints = 9;
+
+QColor ToQColor(Color color)
+{
+    return QColor(int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF));
+}
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Edges are rounded rather than sizes, so that a row's top edge in pixels is
+// its top edge in twips rounded, as the screens place their frames by twips.
+int TwipsEdge(long long twips)
+{
+    return int(std::min<long long>((twips + kTwipsPerPixel / 2) / kTwipsPerPixel, INT_MAX));
+}
+
+// The size most rows have, to be the header's default.
+int MostCommon(const std::vector<int>& sizes)
+{
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    std::vector<int> counts(std::size_t(largest) + 1);
+    for (int size : sizes)
+        ++counts[std::size_t(size)];
+    return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+int PictureSide(const QRect& rect)
+{
+    return std::min(rect.width(), rect.height());
+}
+
+void PaintCell(QPainter* painter, const QRect& rect, const GridModel& model, int row, int col,
+    const QPalette& palette, bool header, bool selected)
+{
+    const Grid* grid = model.grid();
+    if (grid == nullptr || row < 0 || col < 0 || row >= grid->Rows() || col >= grid->Cols())
+        return;
+    const CellStyle& style = grid->Style(row, col);
+    QColor back = style.back != kDefaultColor
+        ? ToQColor(style.back)
+        : palette.color(header ? QPalette::Button : QPalette::Base);
+    if (selected)
+        back = palette.color(QPalette::Highlight);
+    painter->fillRect(rect, back);
+
+    QRect textRect = rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
+    QPixmap picture;
+    QRect pictureRect;
+    if (style.picture > 0) {
+        const int side = PictureSide(rect);
+        picture = model.Picture(style.picture, QSize(side, side));
+        if (!picture.isNull()) {
+            const int top = rect.top() + (rect.height() - side) / 2;
+            int left = rect.left();
+            switch (style.pictureAlign) {
+            case Align::Center:
+                left = rect.left() + (rect.width() - side) / 2;
+                break;
+            case Align::Right:
+                left = rect.left() + rect.width() - side;
+                textRect.setRight(left - kTextPadding);
+                break;
+            default:
+                textRect.setLeft(left + side + kTextPadding);
+                break;
+            }
+            pictureRect = QRect(left, top, side, side);
+        }
+    }
+
+    const std::string display = grid->DisplayText(row, col);
+    if (!display.empty()) {
+        QColor fore = style.fore != kDefaultColor
+            ? ToQColor(style.fore)
+            : palette.color(header ? QPalette::ButtonText : QPalette::Text);
+        if (selected)
+            fore = palette.color(QPalette::HighlightedText);
+        painter->setFont(model.CellFont(style));
+        painter->setPen(fore);
+        const Qt::Alignment align = model.HorizontalAlignment(row, col, display) | Qt::AlignVCenter;
+        painter->drawText(textRect, int(align) | Qt::TextSingleLine, ToQString(display));
+    }
+    if (!picture.isNull())
+        painter->drawPixmap(pictureRect, picture);
+    if (header) {
+        painter->setPen(palette.color(QPalette::Mid));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+}
+
+class GridHeader : public QHeaderView
+{
+public:
+    using MouseHandler = std::function<void(QEvent::Type, Qt::MouseButton, int section, QPoint)>;
+
+    GridHeader(Qt::Orientation orientation, const GridModel* model, QWidget* parent)
+        : QHeaderView(orientation, parent)
+        , m_model(model)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(false);
+        setSectionsMovable(false);
+        setHighlightSections(false);
+        setStretchLastSection(false);
+        setMinimumSectionSize(0);
+        viewport()->setMouseTracking(true);
+    }
+
+    MouseHandler onMouse;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        const bool horizontal = orientation() == Qt::Horizontal;
+        const int row = horizontal ? 0 : m_model->GridRow(logicalIndex);
+        const int col = horizontal ? m_model->GridCol(logicalIndex) : 0;
+        painter->save();
+        PaintCell(painter, rect, *m_model, row, col, palette(), true, false);
+        painter->restore();
+    }
+
+    // Sections neither resize, move nor select: every press is the table's.
+    void mousePressEvent(QMouseEvent* event) override { Forward(QEvent::MouseButtonPress, event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        Forward(QEvent::MouseButtonPress, event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override { Forward(QEvent::MouseMove, event); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        Forward(QEvent::MouseButtonRelease, event);
+    }
+
+private:
+    void Forward(QEvent::Type type, QMouseEvent* event)
+    {
+        const QPoint pos = event->position().toPoint();
+        if (onMouse)
+            onMouse(type, event->button(), logicalIndexAt(pos), pos);
+        event->accept();
+    }
+
+    const GridModel* m_model;
+};
+
+class GridDelegate : public QStyledItemDelegate
+{
+public:
+    GridDelegate(GridView* view, GridModel* model)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+        , m_model(model)
+    {
+    }
+
+    std::function<void(int gridRow, int gridCol)> onCommitted;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        const bool selected
+            = m_view->SelectionHighlight() && option.state.testFlag(QStyle::State_Selected);
+        PaintCell(painter, option.rect, *m_model, m_model->GridRow(index.row()),
+            m_model->GridCol(index.column()), option.palette, false, selected);
+    }
+
+    QWidget* createEditor(
+        QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        const Grid* grid = m_model->grid();
+        const int row = m_model->GridRow(index.row());
+        const int col = m_model->GridCol(index.column());
+        if (grid != nullptr && row >= 0 && col >= 0) {
+            editor->setFont(m_model->CellFont(grid->Style(row, col)));
+            editor->setAlignment(m_model->HorizontalAlignment(row, col, grid->DisplayText(row, col))
+                | Qt::AlignVCenter);
+        }
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(
+        QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const int row = m_model->GridRow(index.row());
+        const int col = m_model->GridCol(index.column());
+        if (model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole)
+            && onCommitted)
+            onCommitted(row, col);
+    }
+
+    void updateEditorGeometry(
+        QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
+private:
+    GridView* m_view;
+    GridModel* m_model;
+};
+
+// Text widths in one font: a per-character estimate for the pass over all
+// rows, exact widths for the few widest.
+class TextMeasurer
+{
+public:
+    explicit TextMeasurer(const QFont& font)
+        : m_metrics(font)
+    {
+    }
+
+    int Estimate(std::string_view text)
+    {
+        int width = 0;
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            std::size_t length = 1;
+            char32_t code = lead;
+            if (lead >= 0x80) {
+                if ((lead & 0xE0) == 0xC0) {
+                    length = 2;
+                    code = lead & 0x1F;
+                } else if ((lead & 0xF0) == 0xE0) {
+                    length = 3;
+                    code = lead & 0x0F;
+                } else if ((lead & 0xF8) == 0xF0) {
+                    length = 4;
+                    code = lead & 0x07;
+                } else {
+                    ++i;
+                    continue;
+                }
+                if (i + length > text.size())
+                    break;
+                for (std::size_t k = 1; k < length; ++k)
+                    code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            }
+            i += length;
+            width += Advance(code);
+        }
+        return width;
+    }
+
+    int Exact(const std::string& text) const
+    {
+        return m_metrics.horizontalAdvance(ToQString(text));
+    }
+
+private:
+    int Advance(char32_t code)
+    {
+        if (code <= 0xFFFF) {
+            if (m_bmp.empty())
+                m_bmp.assign(0x10000, -1);
+            auto& width = m_bmp[code];
+            if (width < 0)
+                width = Measure(code);
+            return width;
+        }
+        auto found = m_other.find(code);
+        if (found == m_other.end())
+            found = m_other.emplace(code, Measure(code)).first;
+        return found->second;
+    }
+
+    int Measure(char32_t code) const
+    {
+        return m_metrics.horizontalAdvance(QString::fromUcs4(&code, 1));
+    }
+
+    QFontMetrics m_metrics;
+    std::vector<int> m_bmp; // advance per character, -1 until measured
+    std::unordered_map<char32_t, int> m_other;
+};
+
+} // namespace
+
+// Lives inside the Grid's listener: when the Grid goes, so does the link, and
+// the model learns that its Grid is gone.
+struct GridModel::Link
+{
+    GridModel* model = nullptr;
+    ~Link()
+    {
+        if (model != nullptr)
+            model->OnGridDestroyed();
+    }
+};
+
+GridModel::GridModel(Grid* grid, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_grid(grid)
+    , m_pictures(&Form90::Icon)
+{
+    if (m_grid != nullptr) {
+        auto link = std::make_shared<Link>();
+        link->model = this;
+        m_link = link.get();
+        m_listenerId = m_grid->AddListener([link](const GridChange& change) {
+            if (link->model != nullptr)
+                link->model->OnGridChange(change);
+        });
+    }
+    Rebuild();
+}
+
+GridModel::~GridModel()
+{
+    if (m_link != nullptr) {
+        m_link->model = nullptr;
+        m_grid->RemoveListener(m_listenerId);
+    }
+}
+
+void GridModel::OnGridDestroyed()
+{
+    m_link = nullptr;
+    beginResetModel();
+    m_grid = nullptr;
+    Rebuild();
+    endResetModel();
+    emit gridReset();
+}
+
+void GridModel::Rebuild()
+{
+    m_shown.clear();
+    m_rowOffset = 0;
+    m_cols = 0;
+    m_headerRow = false;
+    m_headerCol = false;
+    if (m_grid == nullptr)
+        return;
+    m_shown = m_grid->ShownRows();
+    m_headerRow = m_grid->FixedRows() > 0 && !m_shown.empty() && m_shown.front() == 0;
+    m_rowOffset = m_headerRow ? 1 : 0;
+    m_headerCol = m_grid->FixedCols() > 0 && m_grid->Cols() > 0;
+    m_cols = m_grid->Cols() - (m_headerCol ? 1 : 0);
+}
+
+void GridModel::OnGridChange(const GridChange& change)
+{
+    switch (change.kind) {
+    case GridChange::Kind::Reset:
+        beginResetModel();
+        Rebuild();
+        endResetModel();
+        emit gridReset();
+        break;
+    case GridChange::Kind::Cell: {
+        const bool inHeaderRow = m_headerRow && change.row == 0;
+        const bool inHeaderCol = m_headerCol && change.col == 0;
+        if (inHeaderRow && inHeaderCol) {
+            emit cornerChanged();
+        } else if (inHeaderRow) {
+            const int section = ViewCol(change.col);
+            if (section >= 0)
+                emit headerDataChanged(Qt::Horizontal, section, section);
+        } else if (inHeaderCol) {
+            const int section = ViewRow(change.row);
+            if (section >= 0)
+                emit headerDataChanged(Qt::Vertical, section, section);
+        } else {
+            const int row = ViewRow(change.row);
+            const int col = ViewCol(change.col);
+            if (row >= 0 && col >= 0)
+                emit dataChanged(index(row, col), index(row, col));
+        }
+        break;
+    }
+    case GridChange::Kind::Visibility:
+        emit gridVisibilityChanged(m_grid->Visible());
+        break;
+    case GridChange::Kind::CurrentCell:
+        emit gridCurrentCellChanged(m_grid->Row(), m_grid->Col());
+        break;
+    case GridChange::Kind::TopRow:
+        emit gridTopRowRequested(change.row);
+        break;
+    }
+}
+
+int GridModel::GridRow(int viewRow) const
+{
+    if (viewRow < 0 || std::size_t(viewRow + m_rowOffset) >= m_shown.size())
+        return -1;
+    return m_shown[std::size_t(viewRow + m_rowOffset)];
+}
+
+int GridModel::GridCol(int viewCol) const
+{
+    if (viewCol < 0 || viewCol >= m_cols)
+        return -1;
+    return viewCol + (m_headerCol ? 1 : 0);
+}
+
+int GridModel::ViewRow(int gridRow) const
+{
+    const auto first = m_shown.begin() + m_rowOffset;
+    const auto found = std::lower_bound(first, m_shown.end(), gridRow);
+    if (found == m_shown.end() || *found != gridRow)
+        return -1;
+    return int(found - first);
+}
+
+int GridModel::ViewCol(int gridCol) const
+{
+    const int col = gridCol - (m_headerCol ? 1 : 0);
+    return col >= 0 && col < m_cols ? col : -1;
+}
+
+int GridModel::ViewRowAtOrBelow(int gridRow) const
+{
+    const auto first = m_shown.begin() + m_rowOffset;
+    const auto found = std::lower_bound(first, m_shown.end(), gridRow);
+    return found == m_shown.end() ? -1 : int(found - first);
+}
+
+void GridModel::SetPictureProvider(PictureProvider provider)
+{
+    m_pictures = std::move(provider);
+    m_pictureCache.clear();
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(
+            index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DecorationRole});
+}
+
+QPixmap GridModel::Picture(int number, QSize size) const
+{
+    const auto key = std::make_tuple(number, size.width(), size.height());
+    auto found = m_pictureCache.find(key);
+    if (found == m_pictureCache.end())
+        found
+            = m_pictureCache.emplace(key, m_pictures ? m_pictures(number, size) : QPixmap()).first;
+    return found->second;
+}
+
+void GridModel::SetBaseFont(const QFont& font)
+{
+    m_baseFont = font;
+    m_fontCache.clear();
+}
+
+const QFont& GridModel::CellFont(const CellStyle& style) const
+{
+    if (style.fontName.empty() && style.fontSize <= 0 && style.bold < 0)
+        return m_baseFont;
+    const auto key = std::make_tuple(style.fontName, style.fontSize, int(style.bold));
+    auto found = m_fontCache.find(key);
+    if (found == m_fontCache.end()) {
+        const QString family
+            = style.fontName.empty() ? m_baseFont.family() : ToQString(style.fontName);
+        double points = style.fontSize > 0 ? style.fontSize : m_baseFont.pointSizeF();
+        if (points <= 0)
+            points = kFallbackPoints;
+        const bool bold = style.bold < 0 ? m_baseFont.bold() : style.bold > 0;
+        found = m_fontCache.emplace(key, MakeFont(family, points, bold)).first;
+    }
+    return found->second;
+}
+
+Qt::Alignment GridModel::HorizontalAlignment(
+    int gridRow, int gridCol, std::string_view displayText) const
+{
+    if (m_grid == nullptr)
+        return Qt::AlignLeft;
+    Align align = m_grid->Style(gridRow, gridCol).align;
+    if (align == Align::Default)
+        align = m_grid->ColAlign(gridCol);
+    switch (align) {
+    case Align::Left:
+        return Qt::AlignLeft;
+    case Align::Center:
+        return Qt::AlignHCenter;
+    case Align::Right:
+        return Qt::AlignRight;
+    default:
+        return ParseNumber(displayText, nullptr) ? Qt::AlignRight : Qt::AlignLeft;
+    }
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size()) - m_rowOffset;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_cols;
+}
+
+QVariant GridModel::CellData(int gridRow, int gridCol, int role) const
+{
+    if (m_grid == nullptr || gridRow < 0 || gridCol < 0 || gridRow >= m_grid->Rows()
+        || gridCol >= m_grid->Cols())
+        return {};
+    const CellStyle& style = m_grid->Style(gridRow, gridCol);
+    switch (role) {
+    case Qt::DisplayRole:
+        return ToQString(m_grid->DisplayText(gridRow, gridCol));
+    case Qt::EditRole:
+        return ToQString(m_grid->Text(gridRow, gridCol));
+    case Qt::BackgroundRole:
+        if (style.back == kDefaultColor)
+            return {};
+        return QBrush(ToQColor(style.back));
+    case Qt::ForegroundRole:
+        if (style.fore == kDefaultColor)
+            return {};
+        return QBrush(ToQColor(style.fore));
+    case Qt::FontRole:
+        if (style.fontName.empty() && style.fontSize <= 0 && style.bold < 0)
+            return {};
+        return CellFont(style);
+    case Qt::TextAlignmentRole:
+        return int(HorizontalAlignment(gridRow, gridCol, m_grid->DisplayText(gridRow, gridCol))
+            | Qt::AlignVCenter);
+    case Qt::DecorationRole: {
+        if (style.picture <= 0)
+            return {};
+        const int side = std::min(
+            TwipsToPixels(m_grid->ColWidth(gridCol)), TwipsToPixels(m_grid->RowHeight(gridRow)));
+        const QPixmap picture = Picture(style.picture, QSize(side, side));
+        return picture.isNull() ? QVariant() : QVariant(picture);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    return CellData(GridRow(index.row()), GridCol(index.column()), role);
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && m_headerRow)
+        return CellData(0, GridCol(section), role);
+    if (orientation == Qt::Vertical && m_headerCol)
+        return CellData(GridRow(section), 0, role);
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || m_grid == nullptr)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (m_grid->Editable() && m_grid->ColEditable(GridCol(index.column())))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || m_grid == nullptr)
+        return false;
+    const int row = GridRow(index.row());
+    const int col = GridCol(index.column());
+    if (row < 0 || col < 0)
+        return false;
+    m_grid->SetText(row, col, value.toString().toStdString());
+    return true;
+}
+
+GridView::GridView(Grid* grid, QWidget* parent)
+    : QTableView(parent)
+    , m_model(new GridModel(grid, this))
+{
+    auto* horizontal = new GridHeader(Qt::Horizontal, m_model, this);
+    auto* vertical = new GridHeader(Qt::Vertical, m_model, this);
+    horizontal->onMouse
+        = [this](QEvent::Type type, Qt::MouseButton button, int section, QPoint pos) {
+              OnHeaderMouse(Qt::Horizontal, type, button, section, pos);
+          };
+    vertical->onMouse = [this](QEvent::Type type, Qt::MouseButton button, int section, QPoint pos) {
+        OnHeaderMouse(Qt::Vertical, type, button, section, pos);
+    };
+    setHorizontalHeader(horizontal);
+    setVerticalHeader(vertical);
+
+    auto* delegate = new GridDelegate(this, m_model);
+    delegate->onCommitted = [this](int row, int col) { m_typed = std::make_pair(row, col); };
+    setItemDelegate(delegate);
+    // Sections take the default size as they are made; setting it afterwards
+    // would resize every row of a large table once more.
+    if (grid != nullptr)
+        vertical->setDefaultSectionSize(TwipsToPixels(grid->DefaultRowHeight()));
+    setModel(m_model);
+
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+        | QAbstractItemView::AnyKeyPressed);
+    // Whole rows at the top, as the Grid's top row is a row number.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+
+    // The top-left cell shows Grid cell (0, 0) and is pressed like any header.
+    m_corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_corner != nullptr) {
+        m_corner->setMouseTracking(true);
+        m_corner->installEventFilter(this);
+    }
+
+    m_model->SetBaseFont(font());
+    connect(
+        m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; });
+    connect(m_model, &GridModel::gridReset, this, &GridView::ApplyLayout);
+    connect(m_model, &GridModel::gridVisibilityChanged, this, &QWidget::setVisible);
+    connect(m_model, &GridModel::gridCurrentCellChanged, this, [this](int row, int col) {
+        SyncCurrentFromGrid();
+        emit currentCellChanged(row, col);
+    });
+    connect(m_model, &GridModel::gridTopRowRequested, this, &GridView::ScrollToGridRow);
+    connect(m_model, &GridModel::cornerChanged, this, [this] {
+        if (m_corner != nullptr)
+            m_corner->update();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &GridView::ReportViewport);
+
+    ApplyLayout();
+    if (grid != nullptr && !grid->Visible())
+        setVisible(false);
+}
+
+GridView::~GridView()
+{
+    // The view lets go of the model before the model goes.
+    disconnect(m_model, nullptr, this, nullptr);
+    setModel(nullptr);
+    delete m_model;
+}
+
+void GridView::ApplyLayout()
+{
+    m_resetting = true;
+    UpdateHeaders();
+    ApplyRowHeights();
+    ApplyColWidths();
+    // The scroll range must fit the new rows before the top row is restored.
+    updateGeometries();
+    SyncCurrentFromGrid();
+    m_resetting = false;
+    if (Grid* g = grid())
+        ScrollToGridRow(g->TopRow());
+    else
+        ReportViewport();
+}
+
+void GridView::UpdateHeaders()
+{
+    Grid* g = grid();
+    const bool row = g != nullptr && m_headersVisible && m_model->HasHeaderRow();
+    horizontalHeader()->setVisible(row);
+    if (row)
+        horizontalHeader()->setFixedHeight(TwipsToPixels(g->RowHeight(0)));
+    const bool col
+        = g != nullptr && m_headersVisible && m_model->HasHeaderCol() && !g->ColHidden(0);
+    verticalHeader()->setVisible(col);
+    if (col)
+        verticalHeader()->setFixedWidth(TwipsToPixels(g->ColWidth(0)));
+    if (m_corner != nullptr)
+        m_corner->update();
+}
+
+void GridView::ApplyRowHeights()
+{
+    QHeaderView* header = verticalHeader();
+    Grid* g = grid();
+    const int rows = m_model->rowCount();
+    if (g == nullptr || rows == 0) {
+        m_sizedRows.clear();
+        if (g != nullptr && header->defaultSectionSize() != TwipsToPixels(g->DefaultRowHeight()))
+            header->setDefaultSectionSize(TwipsToPixels(g->DefaultRowHeight()));
+        return;
+    }
+
+    const long long allowed = std::max<long long>(1, kSectionBudget / rows);
+    const int largest = header->maximumSectionSize();
+    auto differingFrom = [](const std::vector<int>& sizes, int standard) {
+        return std::count_if(
+            sizes.begin(), sizes.end(), [standard](int s) { return s != standard; });
+    };
+    std::vector<int> sizes(static_cast<std::size_t>(rows));
+    const int usual = TwipsToPixels(g->DefaultRowHeight());
+    long long differing = 0;
+    long long top = horizontalHeader()->isHidden() ? 0 : g->RowHeight(0);
+    for (int row = 0; row < rows && differing <= allowed; ++row) {
+        const long long bottom = top + g->RowHeight(m_model->GridRow(row));
+        const int size = std::min(TwipsEdge(bottom) - TwipsEdge(top), largest);
+        sizes[std::size_t(row)] = size;
+        differing += size != usual;
+        top = bottom;
+    }
+    int standard = 0;
+    bool exact = differing <= allowed;
+    if (exact) {
+        standard = MostCommon(sizes);
+        exact = differingFrom(sizes, standard) <= allowed;
+    }
+    if (!exact) {
+        for (int row = 0; row < rows; ++row)
+            sizes[std::size_t(row)]
+                = std::min(TwipsEdge(g->RowHeight(m_model->GridRow(row))), largest);
+        standard = MostCommon(sizes);
+    }
+
+    // The header keeps section sizes across model resets: the rows sized last
+    // time go back to the default unless they are sized again.
+    if (header->defaultSectionSize() != standard)
+        header->setDefaultSectionSize(standard);
+    for (int row : m_sizedRows)
+        if (row < rows && sizes[std::size_t(row)] == standard)
+            header->resizeSection(row, standard);
+    m_sizedRows.clear();
+    for (int row = 0; row < rows; ++row) {
+        const int size = sizes[std::size_t(row)];
+        if (size != standard) {
+            header->resizeSection(row, size);
+            m_sizedRows.push_back(row);
+        }
+    }
+}
+
+void GridView::ApplyColWidths()
+{
+    QHeaderView* header = horizontalHeader();
+    Grid* g = grid();
+    if (g == nullptr)
+        return;
+    long long left = verticalHeader()->isHidden() ? 0 : g->ColWidth(0);
+    for (int col = 0; col < m_model->columnCount(); ++col) {
+        const int gridCol = m_model->GridCol(col);
+        const bool hidden = g->ColHidden(gridCol);
+        setColumnHidden(col, hidden);
+        if (hidden)
+            continue;
+        const long long right = left + g->ColWidth(gridCol);
+        header->resizeSection(col, TwipsEdge(right) - TwipsEdge(left));
+        left = right;
+    }
+}
+
+void GridView::SyncCurrentFromGrid()
+{
+    Grid* g = grid();
+    QItemSelectionModel* selection = selectionModel();
+    if (g == nullptr || selection == nullptr)
+        return;
+    const int row = m_model->ViewRow(g->Row());
+    const int col = m_model->ViewCol(g->Col());
+    // Moving the current cell from the Grid does not scroll: the Grid's top
+    // row says where the view stands.
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
+    m_syncing = true;
+    if (row >= 0 && col >= 0)
+        selection->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clear();
+    m_syncing = false;
+    setAutoScroll(autoScroll);
+}
+
+void GridView::ScrollToGridRow(int gridRow)
+{
+    int row = m_model->ViewRowAtOrBelow(gridRow);
+    if (row < 0)
+        row = m_model->rowCount() - 1;
+    if (row >= 0)
+        verticalScrollBar()->setValue(row);
+    ReportViewport();
+}
+
+void GridView::ReportViewport()
+{
+    Grid* g = grid();
+    if (m_resetting || g == nullptr)
+        return;
+    const int rows = m_model->rowCount();
+    if (rows == 0) {
+        g->ReportViewport(m_model->HasHeaderRow() ? 1 : 0, -1);
+        return;
+    }
+    int top = rowAt(0);
+    if (top < 0)
+        top = 0;
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = rows - 1;
+    g->ReportViewport(m_model->GridRow(top), m_model->GridRow(bottom));
+}
+
+int GridView::GridRowAt(int y) const
+{
+    const int row = rowAt(y);
+    return row < 0 ? -1 : m_model->GridRow(row);
+}
+
+int GridView::GridColAt(int x) const
+{
+    const int col = columnAt(x);
+    return col < 0 ? -1 : m_model->GridCol(col);
+}
+
+void GridView::TrackMouse(int gridRow, int gridCol)
+{
+    m_mouseRow = gridRow;
+    m_mouseCol = gridCol;
+}
+
+void GridView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    TrackMouse(GridRowAt(pos.y()), GridColAt(pos.x()));
+    const int row = m_mouseRow;
+    const int col = m_mouseCol;
+    // Only the left button moves the current cell.
+    if (event->button() == Qt::LeftButton) {
+        m_leftPressed = true;
+        QTableView::mousePressEvent(event);
+    } else {
+        event->accept();
+    }
+    emit mousePressed(event->button(), row, col, viewport()->mapTo(this, pos));
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A press's handler may reset the model, which would make the view take
+    // the double click for a press elsewhere; it is a press, then a request to type.
+    mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !editTriggers().testFlag(DoubleClicked))
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        edit(index, DoubleClicked, event);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    TrackMouse(GridRowAt(pos.y()), GridColAt(pos.x()));
+    const int row = m_mouseRow;
+    const int col = m_mouseCol;
+    QTableView::mouseMoveEvent(event);
+    emit mouseMoved(row, col, viewport()->mapTo(this, pos));
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    TrackMouse(GridRowAt(pos.y()), GridColAt(pos.x()));
+    const int row = m_mouseRow;
+    const int col = m_mouseCol;
+    const bool click = event->button() == Qt::LeftButton && m_leftPressed;
+    if (event->button() == Qt::LeftButton) {
+        m_leftPressed = false;
+        QTableView::mouseReleaseEvent(event);
+    }
+    if (click)
+        emit clicked(row, col);
+}
+
+void GridView::OnHeaderMouse(Qt::Orientation orientation, QEvent::Type type, Qt::MouseButton button,
+    int section, QPoint headerPos)
+{
+    const bool horizontal = orientation == Qt::Horizontal;
+    const int row = horizontal ? 0 : (section < 0 ? -1 : m_model->GridRow(section));
+    const int col = horizontal ? (section < 0 ? -1 : m_model->GridCol(section)) : 0;
+    QHeaderView* header = horizontal ? horizontalHeader() : verticalHeader();
+    const QPoint pos = header->viewport()->mapTo(this, headerPos);
+    TrackMouse(row, col);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        m_leftPressed = button == Qt::LeftButton;
+        emit mousePressed(button, row, col, pos);
+        break;
+    case QEvent::MouseMove:
+        emit mouseMoved(row, col, pos);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (button == Qt::LeftButton && std::exchange(m_leftPressed, false))
+            emit clicked(row, col);
+        break;
+    default:
+        break;
+    }
+}
+
+void GridView::OnCornerMouse(QEvent::Type type, Qt::MouseButton button, QPoint cornerPos)
+{
+    const QPoint pos = m_corner->mapTo(this, cornerPos);
+    TrackMouse(0, 0);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_leftPressed = button == Qt::LeftButton;
+        emit mousePressed(button, 0, 0, pos);
+        break;
+    case QEvent::MouseMove:
+        emit mouseMoved(0, 0, pos);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (button == Qt::LeftButton && std::exchange(m_leftPressed, false))
+            emit clicked(0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void GridView::PaintCorner()
+{
+    QPainter painter(m_corner);
+    PaintCell(&painter, m_corner->rect(), *m_model, 0, 0, palette(), true, false);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_corner || m_corner == nullptr)
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Paint:
+        PaintCorner();
+        return true;
+    // Eaten, so that the corner never selects the whole table.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        OnCornerMouse(event->type(), mouse->button(), mouse->position().toPoint());
+        return true;
+    }
+    default:
+        return QTableView::eventFilter(watched, event);
+    }
+}
+
+void GridView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    ReportViewport();
+}
+
+void GridView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_model->SetBaseFont(font());
+        viewport()->update();
+    }
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    Grid* g = grid();
+    if (m_syncing || g == nullptr || !current.isValid())
+        return;
+    // The Grid reports the move back, which emits currentCellChanged.
+    g->SetCurrentCell(m_model->GridRow(current.row()), m_model->GridCol(current.column()));
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (auto typed = std::exchange(m_typed, std::nullopt))
+        emit typingFinished(typed->first, typed->second);
+}
+
+// Letters typed where typing is not allowed leave the current cell where it is.
+void GridView::keyboardSearch(const QString&) { }
+
+void GridView::FitColumnWidths(int marginTwips)
+{
+    Grid* g = grid();
+    if (g == nullptr)
+        return;
+    struct Candidate
+    {
+        int estimate;
+        std::string text;
+        TextMeasurer* measurer;
+        int pictureSide;
+        bool pictureCentred;
+    };
+    struct Column
+    {
+        int col;
+        bool formatted;
+        const CellStyle* lastStyle = nullptr;
+        TextMeasurer* measurer = nullptr;
+        std::vector<Candidate> widest; // widest estimate first
+    };
+    auto need = [](int textWidth, const Candidate& candidate) {
+        if (candidate.pictureSide == 0)
+            return textWidth;
+        return candidate.pictureCentred ? std::max(textWidth, candidate.pictureSide)
+                                        : textWidth + candidate.pictureSide + kTextPadding;
+    };
+
+    std::unordered_map<QString, std::unique_ptr<TextMeasurer>> measurers;
+    auto measurerFor = [this, &measurers](const CellStyle& style) {
+        const QFont& font = m_model->CellFont(style);
+        auto& measurer = measurers[font.key()];
+        if (!measurer)
+            measurer = std::make_unique<TextMeasurer>(font);
+        return measurer.get();
+    };
+
+    std::vector<Column> columns;
+    for (int col = 0; col < g->Cols(); ++col)
+        if (!g->ColHidden(col))
+            columns.push_back(Column {col, !g->ColFormat(col).empty(), nullptr, nullptr, {}});
+
+    // One pass in row order, as the Grid keeps its cells row by row.
+    std::string formattedText;
+    for (int row : g->ShownRows()) {
+        for (Column& column : columns) {
+            const CellStyle& style = g->Style(row, column.col);
+            // Looks are shared between cells, so a column mostly keeps one measurer.
+            if (&style != column.lastStyle) {
+                column.lastStyle = &style;
+                column.measurer = measurerFor(style);
+            }
+            const std::string* text = &g->Text(row, column.col);
+            if (column.formatted) {
+                formattedText = g->DisplayText(row, column.col);
+                text = &formattedText;
+            }
+            const int side = style.picture > 0 ? TwipsToPixels(g->RowHeight(row)) : 0;
+            if (text->empty() && side == 0)
+                continue;
+            Candidate candidate {0, {}, column.measurer, side, style.pictureAlign == Align::Center};
+            candidate.estimate = need(column.measurer->Estimate(*text), candidate);
+            auto& widest = column.widest;
+            if (widest.size() == kFitCandidates && candidate.estimate <= widest.back().estimate)
+                continue;
+            candidate.text = *text;
+            auto at = std::upper_bound(widest.begin(), widest.end(), candidate.estimate,
+                [](int estimate, const Candidate& other) { return estimate > other.estimate; });
+            widest.insert(at, std::move(candidate));
+            if (widest.size() > kFitCandidates)
+                widest.pop_back();
+        }
+    }
+
+    const int gridLine = showGrid() ? 1 : 0;
+    g->BeginUpdate();
+    for (const Column& column : columns) {
+        int width = 0;
+        for (const Candidate& candidate : column.widest)
+            width = std::max(width, need(candidate.measurer->Exact(candidate.text), candidate));
+        const int pixels = width + 2 * kTextPadding + gridLine;
+        g->SetColWidth(column.col, pixels * kTwipsPerPixel + marginTwips);
+    }
+    g->EndUpdate();
+}
+
+void GridView::SetGridLines(bool on)
+{
+    setShowGrid(on);
+}
+
+void GridView::SetScrollBars(bool on)
+{
+    const Qt::ScrollBarPolicy policy = on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setVerticalScrollBarPolicy(policy);
+    setHorizontalScrollBarPolicy(policy);
+}
+
+void GridView::SetSelectionHighlight(bool on)
+{
+    m_highlight = on;
+    viewport()->update();
+}
+
+void GridView::SetHeadersVisible(bool on)
+{
+    m_headersVisible = on;
+    ApplyLayout();
+}
+
+void GridView::SetPictureProvider(GridModel::PictureProvider provider)
+{
+    m_model->SetPictureProvider(std::move(provider));
+    viewport()->update();
+}
+
+} // namespace memoran

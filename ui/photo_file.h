@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/file_error.h"
+
+#include <QImage>
+
+#include <string>
+
+namespace memoran {
+
+// Code of a picture that cannot be encoded (the classic "invalid picture").
+inline constexpr int kInvalidPictureCode = 481;
+
+// Writes `image` as a JPEG file through the atomic writer, replacing a file
+// of that name; an old file stays as it was when anything fails. A file that
+// already holds exactly these bytes is left alone, so a start does not
+// rewrite and fsync the same picture every time.
+IoResult WriteJpegFile(const std::string& path, const QImage& image);
+
+} // namespace memoran

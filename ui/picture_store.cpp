@@ -1,0 +1,163 @@
+#include "ui/picture_store.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QString>
+#include <QSvgRenderer>
+
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+
+// Q_INIT_RESOURCE names a function of the global namespace, so it is called from here. The
+// resources live in a static library: a program that does not link it whole would drop them.
+static void InitPictureResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace memoran::Form90 {
+namespace {
+
+struct NumberedPicture
+{
+    int number;
+    const char* file;
+};
+
+constexpr NumberedPicture kNumbered[] = {
+    {1, "arrows/back.svg"},
+    {2, "arrows/forward.svg"},
+    {3, "arrows/back_pressed.svg"},
+    {4, "arrows/forward_pressed.svg"},
+    {11, "bar/bar1_hit.svg"},
+    {12, "bar/bar1_off.svg"},
+    {13, "bar/bar1_on.svg"},
+    {21, "bar/bar2_hit.svg"},
+    {22, "bar/bar2_off.svg"},
+    {23, "bar/bar2_on.svg"},
+    {31, "bar/bar3_hit.svg"},
+    {32, "bar/bar3_off.svg"},
+    {33, "bar/bar3_on.svg"},
+    {41, "bar/bar4_hit.svg"},
+    {42, "bar/bar4_off.svg"},
+    {43, "bar/bar4_on.svg"},
+    {51, "bar/bar5_hit.svg"},
+    {52, "bar/bar5_off.svg"},
+    {53, "bar/bar5_on.svg"},
+};
+
+// In the order of the Named enumerators.
+constexpr const char* kNamed[] = {
+    "named/splash_left.svg",
+    "named/splash_right.svg",
+    "named/step_forward.svg",
+    "named/step_back.svg",
+    "named/page_up.svg",
+    "named/page_down.svg",
+    "named/today_plate.svg",
+    "named/help_plate.svg",
+};
+static_assert(std::size(kNamed) == static_cast<size_t>(Named::HelpPlate) + 1);
+
+constexpr int kIconCount = 20;
+constexpr const char* kPlaceholderFile = "photos/no_data.svg";
+constexpr const char* kSampleFile = "photos/sample.svg";
+// 4:3 like a camera picture; large enough for the photo panel's 105 x 72 px slots on a
+// doubled-scale screen.
+constexpr QSize kPhotoSize(320, 240);
+
+// One parsed renderer per file, kept for the run; unguarded, as pictures are drawn on the UI
+// thread only.
+QSvgRenderer* Renderer(const QString& file)
+{
+    static const bool resourcesReady = (InitPictureResources(), true);
+    Q_UNUSED(resourcesReady);
+    static std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> cache;
+    auto found = cache.find(file);
+    if (found == cache.end()) {
+        auto renderer = std::make_unique<QSvgRenderer>(QStringLiteral(":/pictures/") + file);
+        found = cache.emplace(file, std::move(renderer)).first;
+    }
+    return found->second->isValid() ? found->second.get() : nullptr;
+}
+
+void Draw(QSvgRenderer* renderer, QPaintDevice* device, QSize pixels)
+{
+    QPainter painter(device);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    renderer->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+}
+
+QPixmap Render(const QString& file, QSize size)
+{
+    if (size.isEmpty()) {
+        return {};
+    }
+    QSvgRenderer* renderer = Renderer(file);
+    if (renderer == nullptr) {
+        return {};
+    }
+    // Drawn at device pixels, so pictures stay sharp on a scaled screen.
+    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    const QSize pixels(qRound(size.width() * ratio), qRound(size.height() * ratio));
+    QPixmap pixmap(pixels);
+    pixmap.fill(Qt::transparent);
+    Draw(renderer, &pixmap, pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+// Opaque on white, so that the photo can be written as a JPEG.
+QImage RenderPhoto(const QString& file)
+{
+    QSvgRenderer* renderer = Renderer(file);
+    if (renderer == nullptr) {
+        return {};
+    }
+    QImage image(kPhotoSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    Draw(renderer, &image, kPhotoSize);
+    return image;
+}
+
+} // namespace
+
+QPixmap Picture(int number, QSize size)
+{
+    for (const NumberedPicture& picture : kNumbered) {
+        if (picture.number == number) {
+            return Render(QString::fromLatin1(picture.file), size);
+        }
+    }
+    return {};
+}
+
+QPixmap NamedPicture(Named which, QSize size)
+{
+    const auto index = static_cast<size_t>(which);
+    if (index >= std::size(kNamed)) {
+        return {};
+    }
+    return Render(QString::fromLatin1(kNamed[index]), size);
+}
+
+QPixmap Icon(int number, QSize size)
+{
+    if (number < 1 || number > kIconCount) {
+        return {};
+    }
+    return Render(QStringLiteral("icons/icon%1.svg").arg(number, 2, 10, QLatin1Char('0')), size);
+}
+
+QImage PlaceholderPhoto()
+{
+    return RenderPhoto(QString::fromLatin1(kPlaceholderFile));
+}
+
+QImage SamplePhoto()
+{
+    return RenderPhoto(QString::fromLatin1(kSampleFile));
+}
+
+} // namespace memoran::Form90
