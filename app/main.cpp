@@ -1,10 +1,26 @@
+#include "app/main_frame.h"
+#include "app/start_up.h"
 #include "ui/box_log.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
-#include "app/main_frame.h"
-#include "app/start_up.h"
+#include "ui/session.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Every change was written when it was made; the process end frees the
+// tables faster than tearing them down one by one.
+[[noreturn]] void EndProcess(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,10 +28,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QString::fromUtf8(memoran::kApplicationTitle));
     memoran::SetUpFonts();
     memoran::InstallBoxLogFromEnvironment();
-    memoran::MDIForm1 frame;
+    auto* session = new memoran::Session;
+    auto* frame = new memoran::MainFrame(*session);
     // The frame exists first: the start-up places it, minimises it behind the
     // splash and shows it at the end, as its load would.
-    if (!memoran::RunStartUp())
-        return 0;
-    return QApplication::exec();
+    if (memoran::RunStartUp(*frame, *session).endProcess)
+        EndProcess(0);
+    EndProcess(QApplication::exec());
 }

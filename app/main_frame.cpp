@@ -1,15 +1,15 @@
 #include "app/main_frame.h"
 
+#include "core/text.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/list/list_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/tools/tools_screen.h"
-#include "ui/session.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/picture_store.h"
-#include "core/text_util.h"
+#include "ui/session.h"
 #include "ui/twips.h"
 
 #include <QApplication>
@@ -28,14 +28,6 @@ namespace memoran {
 
 namespace {
 
-MDIForm1* g_frame = nullptr;
-
-std::function<void()>& QuitFunction()
-{
-    static std::function<void()> quit;
-    return quit;
-}
-
 struct BarButton
 {
     int pictureLeft;
@@ -47,7 +39,7 @@ struct BarButton
 };
 
 // Twips, relative to the bar.
-const BarButton kBarButtons[MDIForm1::kButtonCount] = {
+const BarButton kBarButtons[MainFrame::kButtonCount] = {
     {60, 3000, "記念日カレンダー", 840, 240, "記念日やイベントのカレンダーを表示します。"},
     {3120, 3000, "記念日登録", 4080, 240,
         "記念日を登録、修正、削除およびカレンダーに表示するアイコンの登録をします。"},
@@ -78,7 +70,6 @@ const QColor kHintStripColour(255, 255, 255);
 const QColor kCaptionColour(0, 0, 0);
 const QColor kEmphasisColour(0, 0, 255);
 
-const char kCaptionFont[] = "Meiryo UI";
 constexpr double kCaptionPoints = 12;
 constexpr double kHintPoints = 9.75;
 const char kInitialHint[] = "MouseHelp";
@@ -127,21 +118,23 @@ QPoint MainFramePosition(std::string_view computerName, std::string_view develop
     return kFramePosition;
 }
 
-MDIForm1::MDIForm1(QWidget* parent)
+MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
+    , m_quit(std::move(quit))
     , m_bar(new QWidget(this))
     , m_line(new QWidget(m_bar))
     , m_hintStrip(new QWidget(m_bar))
     , m_hintText(new QLabel(QString::fromUtf8(kInitialHint), m_hintStrip))
     , m_screens(new QStackedWidget(this))
-    , m_form1(new Form1)
-    , m_form2(new Form2)
-    , m_form3(new Form3)
-    , m_form4(new Form4)
+    , m_calendarScreen(new CalendarScreen(session))
+    , m_registrationScreen(new RegistrationScreen(session))
+    , m_listScreen(new ListScreen(session))
+    , m_toolsScreen(new ToolsScreen(session))
 {
-    g_frame = this;
-    setObjectName(QStringLiteral("MDIForm1"));
+    setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QString::fromUtf8(kMainFrameCaption));
+    setWindowIcon(PictureStore::ProgramIcon());
 
     m_bar->setObjectName(QStringLiteral("Bar"));
     FillBackground(m_bar, kBarColour);
@@ -151,7 +144,7 @@ MDIForm1::MDIForm1(QWidget* parent)
     m_line->setObjectName(QStringLiteral("BarLine"));
     FillBackground(m_line, kLineColour);
 
-    const QFont captionFont = MakeFont(QString::fromUtf8(kCaptionFont), kCaptionPoints);
+    const QFont captionFont = MakeFont(kMeiryoUi, kCaptionPoints);
     for (int i = 0; i < kButtonCount; ++i) {
         const BarButton& button = kBarButtons[i];
         QLabel* picture = new QLabel(m_bar);
@@ -180,92 +173,78 @@ MDIForm1::MDIForm1(QWidget* parent)
     m_hintStrip->setMouseTracking(true);
     m_hintStrip->installEventFilter(this);
     m_hintText->setObjectName(QStringLiteral("HintText"));
-    m_hintText->setFont(MakeFont(QString::fromUtf8(kCaptionFont), kHintPoints, true));
+    m_hintText->setFont(MakeFont(kMeiryoUi, kHintPoints, true));
     m_hintText->setGeometry(TwipsRect(kHintTextLeft, 0, kHintTextWidth, kHintStripHeight));
     m_hintText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Moves over the text belong to the strip.
     m_hintText->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_screens->setObjectName(QStringLiteral("Screens"));
-    m_screens->addWidget(m_form1);
-    m_screens->addWidget(m_form2);
-    m_screens->addWidget(m_form3);
-    m_screens->addWidget(m_form4);
-    m_screens->setCurrentWidget(m_form1);
+    m_screens->addWidget(m_calendarScreen);
+    m_screens->addWidget(m_registrationScreen);
+    m_screens->addWidget(m_listScreen);
+    m_screens->addWidget(m_toolsScreen);
+    m_screens->setCurrentWidget(m_calendarScreen);
     SetBarPictures(1);
+    connect(m_calendarScreen, &CalendarScreen::hintRequested, this, &MainFrame::ShowHint);
 
     PlaceFrame();
     LayOut();
 }
 
-MDIForm1::~MDIForm1()
-{
-    if (g_frame == this) {
-        g_frame = nullptr;
-    }
-}
+MainFrame::~MainFrame() = default;
 
-void MDIForm1::PlaceFrame(std::string_view computerName, std::string_view developerMachineName)
+void MainFrame::PlaceFrame(std::string_view computerName, std::string_view developerMachineName)
 {
     setWindowState(Qt::WindowNoState);
     move(MainFramePosition(computerName, developerMachineName));
     resize(kFrameSize);
 }
 
-void MDIForm1::ShowHint(const QString& text)
+void MainFrame::ShowHint(const QString& text)
 {
     m_hintText->setText(text);
 }
 
-QString MDIForm1::hint() const
+QString MainFrame::Hint() const
 {
     return m_hintText->text();
 }
 
-void MDIForm1::SetBarPictures(int k)
+void MainFrame::SetBarPictures(int k)
 {
     for (int j = 1; j <= kButtonCount; ++j) {
         const int number = j == k ? OnPicture(j) : OffPicture(j);
-        QLabel* picture = barPicture(j);
-        picture->setPixmap(Form90::Picture(number, picture->size()));
+        QLabel* picture = BarPicture(j);
+        picture->setPixmap(PictureStore::Picture(number, picture->size()));
         m_pictureNumbers[j - 1] = number;
     }
 }
 
-int MDIForm1::barPictureNumber(int k) const
+int MainFrame::BarPictureNumber(int k) const
 {
     return m_pictureNumbers.at(k - 1);
 }
 
-void MDIForm1::SwitchScreen(int k)
+void MainFrame::SwitchScreen(int k)
 {
     if (k < 1 || k > kScreenCount) {
         return;
     }
-    for (const auto& hook : {m_hooks.hideUpcomingWindow, m_hooks.hideCommentWindow}) {
-        if (hook) {
-            hook();
-        }
-    }
-    if (App().UnsavedEdits == kEditsUnsaved && AskDiscardEdits() == kEditsUnsaved) {
+    if (m_session.unsavedEdits && !AskDiscardEdits(m_session)) {
         return;
     }
     SetBarPictures(k);
-    if (m_hooks.hideDayEventPanel) {
-        m_hooks.hideDayEventPanel();
-    }
-    m_screens->setCurrentWidget(screen(k));
+    m_calendarScreen->HideMonthList();
+    m_screens->setCurrentWidget(Screen(k));
     if (k == 4) {
-        if (m_hooks.enterToolsScreen) {
-            m_hooks.enterToolsScreen();
-        }
-        m_form4->setFocus();
+        m_toolsScreen->setFocus();
     }
 }
 
-void MDIForm1::ExitApplication()
+void MainFrame::ExitApplication()
 {
-    if (App().UnsavedEdits == kEditsUnsaved && AskDiscardEdits() == kEditsUnsaved) {
+    if (m_session.unsavedEdits && !AskDiscardEdits(m_session)) {
         return;
     }
     // Guarded: closing one window may delete another.
@@ -283,33 +262,39 @@ void MDIForm1::ExitApplication()
     close();
 }
 
-QWidget* MDIForm1::screen(int k) const
+QWidget* MainFrame::Screen(int k) const
 {
     switch (k) {
     case 1:
-        return m_form1;
+        return m_calendarScreen;
     case 2:
-        return m_form2;
+        return m_registrationScreen;
     case 3:
-        return m_form3;
+        return m_listScreen;
     case 4:
-        return m_form4;
+        return m_toolsScreen;
     default:
         return nullptr;
     }
 }
 
-QWidget* MDIForm1::currentScreen() const
+void MainFrame::ShowScreen(int k)
+{
+    if (QWidget* screen = Screen(k))
+        m_screens->setCurrentWidget(screen);
+}
+
+QWidget* MainFrame::CurrentScreen() const
 {
     return m_screens->currentWidget();
 }
 
-bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     const int k = ButtonOf(watched);
     if (k != 0) {
         QWidget* widget = static_cast<QWidget*>(watched);
-        const bool isCaption = widget == barCaption(k);
+        const bool isCaption = widget == BarCaption(k);
         if (IsHover(event)) {
             if (isCaption) {
                 ShowHint(QString::fromUtf8(kBarButtons[k - 1].hint));
@@ -341,25 +326,24 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MDIForm1::resizeEvent(QResizeEvent* event)
+void MainFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LayOut();
 }
 
-void MDIForm1::closeEvent(QCloseEvent* event)
+void MainFrame::closeEvent(QCloseEvent* event)
 {
     // The close box ends the program at once: nothing is asked, nothing saved.
     event->accept();
-    const std::function<void()> quit = QuitFunction();
-    if (quit) {
-        quit();
+    if (m_quit) {
+        m_quit();
     } else {
         QCoreApplication::quit();
     }
 }
 
-int MDIForm1::ButtonOf(QObject* object) const
+int MainFrame::ButtonOf(QObject* object) const
 {
     for (int i = 0; i < kButtonCount; ++i) {
         if (object == m_pictures[i] || object == m_captions[i]) {
@@ -369,14 +353,14 @@ int MDIForm1::ButtonOf(QObject* object) const
     return 0;
 }
 
-void MDIForm1::EmphasizeCaption(int k)
+void MainFrame::EmphasizeCaption(int k)
 {
     if (m_emphasized == k) {
         return;
     }
     m_emphasized = k;
     for (int j = 1; j <= kButtonCount; ++j) {
-        QLabel* caption = barCaption(j);
+        QLabel* caption = BarCaption(j);
         QFont font = caption->font();
         font.setBold(j == k);
         caption->setFont(font);
@@ -385,7 +369,7 @@ void MDIForm1::EmphasizeCaption(int k)
     }
 }
 
-void MDIForm1::OnButtonClicked(int k)
+void MainFrame::OnButtonClicked(int k)
 {
     if (k == kExitButton) {
         ExitApplication();
@@ -394,7 +378,7 @@ void MDIForm1::OnButtonClicked(int k)
     }
 }
 
-void MDIForm1::LayOut()
+void MainFrame::LayOut()
 {
     const int barHeight = TwipsToPixels(kBarHeight);
     m_bar->setGeometry(0, 0, width(), barHeight);
@@ -406,57 +390,17 @@ void MDIForm1::LayOut()
     m_screens->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
 }
 
-MDIForm1* MainFrame()
+bool AskDiscardEdits(Session& session)
 {
-    return g_frame;
-}
-
-void ShowHint(std::string_view text)
-{
-    if (g_frame) {
-        g_frame->ShowHint(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    }
-}
-
-void SetBarPictures(int k)
-{
-    if (g_frame) {
-        g_frame->SetBarPictures(k);
-    }
-}
-
-void SwitchScreen(int k)
-{
-    if (g_frame) {
-        g_frame->SwitchScreen(k);
-    }
-}
-
-void ExitApplication()
-{
-    if (g_frame) {
-        g_frame->ExitApplication();
-    }
-}
-
-int AskDiscardEdits()
-{
-    const std::string message = SetMessageLines({
-        "現在表示されているデータは修正保存されていません。",
-        "はい　  保存しないで　画面を変更します。",
-        "いいえ　画面を変更を中止します。 保存ボタンをクリックしてください。",
-    });
-    if (ShowBox(message, BoxIcon::Question, BoxButtons::YesNo) == kAnswerYes) {
-        App().UnsavedEdits = 0;
-        return 0;
-    }
-    App().UnsavedEdits = kEditsUnsaved;
-    return kEditsUnsaved;
-}
-
-void SetQuitFunction(std::function<void()> quit)
-{
-    QuitFunction() = std::move(quit);
+    const std::string message = SetMessageLines(session.messageLines,
+        {
+            "現在表示されているデータは修正保存されていません。",
+            "はい　  保存しないで　画面を変更します。",
+            "いいえ　画面を変更を中止します。 保存ボタンをクリックしてください。",
+        });
+    const bool discard = ShowBox(message, BoxIcon::Question, BoxButtons::YesNo) == kAnswerYes;
+    session.unsavedEdits = !discard;
+    return discard;
 }
 
 } // namespace memoran

@@ -14,16 +14,13 @@ class QStackedWidget;
 
 namespace memoran {
 
-class Form1;
-class Form2;
-class Form3;
-class Form4;
+class CalendarScreen;
+class RegistrationScreen;
+class ListScreen;
+class ToolsScreen;
+struct Session;
 
 inline constexpr char kMainFrameCaption[] = "Memoraku";
-
-// UnsavedEdits while the registration table holds unsaved edits; also what
-// AskDiscardEdits returns for "stay".
-inline constexpr std::int16_t kEditsUnsaved = 9;
 
 // The hidden developer machine name. Empty: no computer matches it.
 inline constexpr std::string_view kDeveloperMachineName = "";
@@ -36,41 +33,32 @@ std::string ComputerName();
 // computer, not even one without a name.
 QPoint MainFramePosition(std::string_view computerName, std::string_view developerMachineName);
 
-// Steps of the screen switch that belong to windows the frame does not own.
-// Each window fills its hook when it is built; an empty hook is skipped.
-struct SwitchHooks
-{
-    std::function<void()> hideUpcomingWindow; // the upcoming-events window, if visible
-    std::function<void()> hideCommentWindow; // the one-point comment window, if visible
-    std::function<void()> hideDayEventPanel; // the calendar's month list panel
-    // Entering the tools screen: HideToolPanels, then show the help link and
-    // its picture again.
-    std::function<void()> enterToolsScreen;
-};
-
 // The main frame: the bar of five picture buttons, the hint strip and the
 // four screens, which stay alive behind each other below the bar.
-class MDIForm1 : public QWidget
+class MainFrame : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kButtonCount = 5;
     static constexpr int kScreenCount = 4;
 
-    explicit MDIForm1(QWidget* parent = nullptr);
-    ~MDIForm1() override;
+    // Closing the frame ends the process through `quit`
+    // (QCoreApplication::quit when empty; tests pass a recorder).
+    explicit MainFrame(
+        Session& session, std::function<void()> quit = {}, QWidget* parent = nullptr);
+    ~MainFrame() override;
 
     // Top 75, left 90 (or the developer place), 14000 × 8700 twips.
     void PlaceFrame(std::string_view computerName = ComputerName(),
         std::string_view developerMachineName = kDeveloperMachineName);
 
     void ShowHint(const QString& text);
-    QString hint() const;
+    QString Hint() const;
 
     // All five buttons "Off" (10j + 2), then button k "On" (10k + 3).
     void SetBarPictures(int k);
     // The picture number button k shows now.
-    int barPictureNumber(int k) const;
+    int BarPictureNumber(int k) const;
 
     // Shows screen k (1 calendar, 2 registration, 3 list, 4 tools) unless
     // the user chooses to stay with unsaved edits.
@@ -79,19 +67,19 @@ public:
     // window and the frame, which ends the process.
     void ExitApplication();
 
-    SwitchHooks& switchHooks() { return m_hooks; }
+    CalendarScreen* Calendar() const { return m_calendarScreen; }
+    RegistrationScreen* Registration() const { return m_registrationScreen; }
+    ListScreen* List() const { return m_listScreen; }
+    ToolsScreen* Tools() const { return m_toolsScreen; }
+    QWidget* Screen(int k) const; // 1..4
+    QWidget* CurrentScreen() const;
+    // Brings screen k forward without asking or hiding anything.
+    void ShowScreen(int k);
 
-    Form1* form1() const { return m_form1; }
-    Form2* form2() const { return m_form2; }
-    Form3* form3() const { return m_form3; }
-    Form4* form4() const { return m_form4; }
-    QWidget* screen(int k) const; // 1..4
-    QWidget* currentScreen() const;
-
-    QLabel* barPicture(int k) const { return m_pictures.at(k - 1); }
-    QLabel* barCaption(int k) const { return m_captions.at(k - 1); }
-    QWidget* bar() const { return m_bar; }
-    QWidget* hintStrip() const { return m_hintStrip; }
+    QLabel* BarPicture(int k) const { return m_pictures.at(k - 1); }
+    QLabel* BarCaption(int k) const { return m_captions.at(k - 1); }
+    QWidget* Bar() const { return m_bar; }
+    QWidget* HintStrip() const { return m_hintStrip; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,6 +94,8 @@ private:
     void OnButtonClicked(int k);
     void LayOut();
 
+    Session& m_session;
+    std::function<void()> m_quit;
     QWidget* m_bar;
     QWidget* m_line;
     QWidget* m_hintStrip;
@@ -116,30 +106,14 @@ private:
     int m_emphasized = -1;
     int m_pressedButton = 0;
     QStackedWidget* m_screens;
-    Form1* m_form1;
-    Form2* m_form2;
-    Form3* m_form3;
-    Form4* m_form4;
-    SwitchHooks m_hooks;
+    CalendarScreen* m_calendarScreen;
+    RegistrationScreen* m_registrationScreen;
+    ListScreen* m_listScreen;
+    ToolsScreen* m_toolsScreen;
 };
 
-// The frame of the running program (the last one built), or null.
-MDIForm1* MainFrame();
-
-// The shared operations every screen calls by name; without a frame the
-// frame's part is skipped.
-void ShowHint(std::string_view text);
-void SetBarPictures(int k);
-void SwitchScreen(int k);
-void ExitApplication();
-
-// The unsaved-changes question: yes sets UnsavedEdits to 0 and returns 0
-// (go on), no sets it to 9 and returns 9 (stay).
-int AskDiscardEdits();
-
-// What closing the frame does to end the process; QCoreApplication::quit by
-// default. Tests put a recorder here so that the test process goes on. An
-// empty function restores the default.
-void SetQuitFunction(std::function<void()> quit);
+// The unsaved-changes question: yes discards the edits (the flag is
+// cleared) and returns true; no keeps them and returns false.
+bool AskDiscardEdits(Session& session);
 
 } // namespace memoran

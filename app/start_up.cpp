@@ -1,27 +1,27 @@
 #include "app/start_up.h"
+#include "app/start_up_testing.h"
 
+#include "app/main_frame.h"
 #include "calc/calculation_tables.h"
-#include "calc/holiday_table.h"
 #include "calc/calendar_layout.h"
+#include "calc/holiday_table.h"
+#include "core/atomic_writer.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "core/program_folder.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/registration/sample_data.h"
-#include "ui/session.h"
-#include "core/atomic_writer.h"
-#include "ui/boxes.h"
-#include "app/main_frame.h"
-#include "core/messages.h"
-#include "ui/pause.h"
-#include "ui/photo_file.h"
-#include "ui/picture_store.h"
-#include "core/program_folder.h"
-#include "app/screen_hooks.h"
-#include "ui/splash.h"
-#include "core/text_util.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "store/photo_links.h"
 #include "store/settings_file.h"
+#include "ui/boxes.h"
+#include "ui/pause.h"
+#include "ui/photo_file.h"
+#include "ui/picture_store.h"
+#include "ui/session.h"
+#include "ui/splash.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -41,7 +41,6 @@ namespace memoran {
 
 namespace {
 
-constexpr char kOn[] = "ON";
 constexpr double kOpeningPauseSeconds = 0.7;
 // An exception out of a step: the classic "internal error".
 constexpr int kStepFailureCode = 51;
@@ -60,21 +59,26 @@ constexpr char kMasterReadLabel[] = "記念日マスタ読込";
 constexpr char kDbReadLabel[] = "記念日データ読込";
 constexpr char kPhotoLinkReadLabel[] = "顔写真リンク読込";
 
-// Outcomes that later steps decide on, and the failures shown so far: a
-// file that cannot be read is reported once, however many steps read it.
+// What the steps work on, the outcomes that later steps decide on, and the
+// failures shown so far: a file that cannot be read is reported once,
+// however many steps read it.
 struct StartUpContext
 {
+    StartUpContext(Session& s, MainFrame& f)
+        : session(s)
+        , frame(f)
+    {
+    }
+
+    Session& session;
+    MainFrame& frame;
+    std::unique_ptr<SplashWindow> splash;
     int step = 0;
     IoResult masterOpened;
     IoResult dbOpened;
     std::set<std::string> reported;
+    OpeningWindow openingWindow = OpeningWindow::None;
 };
-
-StartUpContext& Context()
-{
-    static StartUpContext context;
-    return context;
-}
 
 std::unique_ptr<QLockFile>& InstanceLock()
 {
@@ -82,47 +86,42 @@ std::unique_ptr<QLockFile>& InstanceLock()
     return lock;
 }
 
-OpeningWindow& Pending()
-{
-    static OpeningWindow pending = OpeningWindow::None;
-    return pending;
-}
-
-std::string Location(std::string_view label)
+std::string Location(const StartUpContext& context, std::string_view label)
 {
     std::string location(label);
     location += " : ";
-    location += std::to_string(Context().step);
+    location += std::to_string(context.step);
     return location;
 }
 
-bool FirstReport(std::string_view label)
+bool FirstReport(StartUpContext& context, std::string_view label)
 {
-    return Context().reported.insert(std::string(label)).second;
+    return context.reported.insert(std::string(label)).second;
 }
 
-void Report(std::string_view label, const IoResult& result)
+void Report(StartUpContext& context, std::string_view label, const IoResult& result)
 {
-    if (!result.ok() && FirstReport(label))
-        ShowErrorBox(Location(label), result);
+    if (!result.ok() && FirstReport(context, label))
+        ShowErrorBox(Location(context, label), result);
 }
 
 // The error box with a note on what becomes of the master: nothing is made
 // over it, and this session cannot save registrations.
-void ReportMasterUnreadable(const IoResult& result)
+void ReportMasterUnreadable(StartUpContext& context, const IoResult& result)
 {
-    if (result.ok() || !FirstReport(kMasterReadLabel))
+    if (result.ok() || !FirstReport(context, kMasterReadLabel))
         return;
-    BuildErrorBoxMessage(Location(kMasterReadLabel), result.code, result.description);
+    MessageLineBuffer& lines = context.session.messageLines;
+    BuildErrorBoxMessage(
+        lines, Location(context, kMasterReadLabel), result.code, result.description);
     // After the remedy line, before the closing advice (lines 6, 7 and the end).
-    MessageLineBuffer& lines = App().MessageLines;
     const std::vector<std::string> tail(lines.begin() + 6, lines.begin() + 9);
     std::size_t i = 6;
     for (const char* note : {kMasterKeptLine1, kMasterKeptLine2})
         lines[i++] = note;
     for (const std::string& line : tail)
         lines[i++] = line;
-    ShowBox(BuildMessage(), BoxIcon::Information, BoxButtons::Ok, kErrorBoxTitle);
+    ShowBox(BuildMessage(lines), BoxIcon::Information, BoxButtons::Ok, kErrorBoxTitle);
 }
 
 bool TryLock(QLockFile& lock)
@@ -150,11 +149,6 @@ bool TakeInstanceLock()
         return true;
     }
     return lock->error() != QLockFile::LockFailedError;
-}
-
-QStackedWidget* ScreenStack(MDIForm1* frame)
-{
-    return qobject_cast<QStackedWidget*>(frame->form1()->parentWidget());
 }
 
 // Notices the first paint of the calendar screen or of anything on it.
@@ -199,183 +193,187 @@ bool ExitWhenShown()
     return qEnvironmentVariable("MEMORAKU_EXIT_WHEN_SHOWN") == QLatin1String("1");
 }
 
-StepOutcome ResetFrameState()
+StepOutcome ResetFrameState(StartUpContext& context)
 {
-    App().UnsavedEdits = 0;
-    if (MDIForm1* frame = MainFrame())
-        frame->setWindowState(Qt::WindowNoState);
+    context.session.unsavedEdits = false;
+    context.frame.setWindowState(Qt::WindowNoState);
     return StepOutcome::Continue;
 }
 
-StepOutcome ShowSplashWindow()
+StepOutcome ShowSplashWindow(StartUpContext& context)
 {
-    MDIForm1* frame = MainFrame();
-    if (frame == nullptr)
-        return StepOutcome::Continue;
-    Form97* splash = OpenSplashWindow(frame);
-    splash->PlaceBeside(frame);
-    splash->setWindowState(Qt::WindowNoState);
-    splash->show();
+    context.splash = std::make_unique<SplashWindow>(&context.frame);
+    context.splash->PlaceBeside(&context.frame);
+    context.splash->setWindowState(Qt::WindowNoState);
+    context.splash->show();
     return StepOutcome::Continue;
 }
 
-StepOutcome BuildStartTables()
+void ShowSplashMessage(StartUpContext& context, std::string_view text)
 {
-    ShowSplashMessage("起動時の変数を設定しています。");
-    BuildCalculationTables();
+    if (context.splash)
+        context.splash->ShowSplashMessage(text);
+}
+
+StepOutcome BuildStartTables(StartUpContext& context)
+{
+    ShowSplashMessage(context, "起動時の変数を設定しています。");
+    BuildCalculationTables(&context.session.calculationTables);
     return StepOutcome::Continue;
 }
 
-StepOutcome PrepareDataFolder()
+StepOutcome PrepareDataFolder(StartUpContext& context)
 {
     MakeFolderPath(DataFolder());
-    Report(kPhotoLinkReadLabel, LoadPhotoLinks());
+    Report(context, kPhotoLinkReadLabel, LoadPhotoLinks(&context.session.photoLinks));
     return StepOutcome::Continue;
 }
 
-StepOutcome PreparePhotoFolder()
+StepOutcome PreparePhotoFolder(StartUpContext& context)
 {
-    App().PhotoFolder = PhotoFolderPath();
-    MakeFolderPath(App().PhotoFolder);
+    context.session.photoFolder = PhotoFolderPath();
+    MakeFolderPath(context.session.photoFolder);
     return StepOutcome::Continue;
 }
 
-StepOutcome BuildHolidaysAndDayCells()
+StepOutcome BuildHolidaysAndDayCells(StartUpContext& context)
 {
     BuildHolidayTable();
-    BuildDayCellMap(App().DayCellMap);
+    BuildDayCellMap(&context.session.dayCellMap);
     return StepOutcome::Continue;
 }
 
-StepOutcome LayOutCalendarScreen()
+StepOutcome LayOutCalendarScreen(StartUpContext& context)
 {
-    ShowSplashMessage("カレンダーのレイアウトを計算しています。");
-    RunScreenHook(ScreenHook::LayOutCalendar);
+    ShowSplashMessage(context, "カレンダーのレイアウトを計算しています。");
+    context.frame.Calendar()->LayOutCalendar();
     return StepOutcome::Continue;
 }
 
-StepOutcome OpenDataFiles()
+StepOutcome OpenDataFiles(StartUpContext& context)
 {
-    StartUpContext& context = Context();
+    Session& session = context.session;
     MasterFile master;
     context.masterOpened = OpenMasterFile(&master);
-    ReportMasterUnreadable(context.masterOpened);
+    session.master.count = master.count;
+    if (!context.masterOpened.ok())
+        session.master.unreadable = true;
+    ReportMasterUnreadable(context, context.masterOpened);
     DbFile db;
     context.dbOpened = OpenDbFile(&db);
-    Report(kDbReadLabel, context.dbOpened);
+    session.anniversaries.dbCount = db.count;
+    Report(context, kDbReadLabel, context.dbOpened);
     return StepOutcome::Continue;
 }
 
-void CreateSampleData()
+void CreateSampleData(StartUpContext& context)
 {
-    ShowBox(
-        SetMessageLines({kFirstStartLine1, kFirstStartLine2}), BoxIcon::Question, BoxButtons::Ok);
+    Session& session = context.session;
+    ShowBox(SetMessageLines(session.messageLines, {kFirstStartLine1, kFirstStartLine2}),
+        BoxIcon::Question, BoxButtons::Ok);
     // A database without its master is left over; the write that follows
     // replaces it anyway and reports its own failure, so a failed delete is not.
     RemoveFile(DbFilePath());
-    Report("サンプルデータ作成", CreateFirstStartRecord());
+    Report(context, "サンプルデータ作成", CreateFirstStartRecord(session));
+    context.frame.Calendar()->RefreshMonth();
 }
 
-void RegenerateDatabase()
+void RegenerateDatabase(StartUpContext& context)
 {
-    if (IoResult loaded = LoadMasterTable(); !loaded.ok()) {
-        ReportMasterUnreadable(loaded);
+    Session& session = context.session;
+    if (IoResult loaded = LoadMasterTable(&session.master); !loaded.ok()) {
+        ReportMasterUnreadable(context, loaded);
         return;
     }
-    if (IoResult saved = SaveMasterFile(); !saved.ok()) {
-        Report("記念日マスタ保存", saved);
+    if (IoResult saved = SaveMasterFile(&session.master); !saved.ok()) {
+        Report(context, "記念日マスタ保存", saved);
         return;
     }
-    Report("記念日データ作成", WriteAnniversaryDb());
+    Report(context, "記念日データ作成", WriteAnniversaryDb(session.master, &session.anniversaries));
 }
 
-StepOutcome CreateFirstStartOrLostData()
+StepOutcome CreateFirstStartOrLostData(StartUpContext& context)
 {
-    const StartUpContext& context = Context();
     // Nothing is made over a file that could not be read: an unreadable
     // master is no first start, an unreadable database no lost one.
     if (!context.masterOpened.ok())
         return StepOutcome::Continue;
-    if (App().MasterCount == 0)
-        CreateSampleData();
-    else if (context.dbOpened.ok() && App().DbCount == 0)
-        RegenerateDatabase();
+    if (context.session.master.count == 0)
+        CreateSampleData(context);
+    else if (context.dbOpened.ok() && context.session.anniversaries.dbCount == 0)
+        RegenerateDatabase(context);
     return StepOutcome::Continue;
 }
 
-StepOutcome LoadMaster()
+StepOutcome LoadMaster(StartUpContext& context)
 {
-    if (!Context().masterOpened.ok()) {
+    MasterData& master = context.session.master;
+    if (!context.masterOpened.ok()) {
         // The file failed once already and the box said so: the session
         // stays without it rather than trusting a second read.
-        SetUpMasterTable();
-        App().MasterTable.SetRows(kEmptyMasterRows);
+        SetUpMasterTable(&master.table);
+        master.table.SetRows(kEmptyMasterRows);
+        master.unreadable = true;
         return StepOutcome::Continue;
     }
-    ReportMasterUnreadable(LoadMasterTable());
+    ReportMasterUnreadable(context, LoadMasterTable(&master));
     return StepOutcome::Continue;
 }
 
-StepOutcome PlaceIconPalette()
+// The registration screen's icon palette; it has no screen of its own yet.
+StepOutcome PlaceIconPalette(StartUpContext&)
 {
-    RunScreenHook(ScreenHook::PlaceIconPalette);
     return StepOutcome::Continue;
 }
 
-StepOutcome LoadAnniversaries()
+StepOutcome LoadAnniversaries(StartUpContext& context)
 {
-    ShowSplashMessage("記念日マスタを読み込んでいます。");
-    Report(kDbReadLabel, LoadAnniversaryDb());
-    RunScreenHook(ScreenHook::SetListYearBox);
-    RunScreenHook(ScreenHook::FillChoiceLists);
-    Report(kPhotoLinkReadLabel, LoadPhotoLinks());
+    ShowSplashMessage(context, "記念日マスタを読み込んでいます。");
+    Report(context, kDbReadLabel, LoadAnniversaryDb(&context.session.anniversaries));
+    Report(context, kPhotoLinkReadLabel, LoadPhotoLinks(&context.session.photoLinks));
     return StepOutcome::Continue;
 }
 
-StepOutcome FillTodayMonth()
+StepOutcome FillTodayMonth(StartUpContext& context)
 {
-    ShowSplashMessage("画像データを読み込んでいます。");
-    RunScreenHook(ScreenHook::ShowTodayMonth);
+    ShowSplashMessage(context, "画像データを読み込んでいます。");
+    context.frame.Calendar()->ShowTodayMonth();
     return StepOutcome::Continue;
 }
 
-StepOutcome ShowBarPictures()
+StepOutcome ShowBarPictures(StartUpContext& context)
 {
-    SetBarPictures(1);
+    context.frame.SetBarPictures(1);
     return StepOutcome::Continue;
 }
 
-StepOutcome ReadSettingsAndUpcoming()
+StepOutcome ReadSettingsAndUpcoming(StartUpContext& context)
 {
-    Report("設定読込", ReadSettings());
-    RunScreenHook(ScreenHook::SetSettingsBoxes);
-    RunScreenHook(ScreenHook::BuildUpcomingList);
+    Report(context, "設定読込", ReadSettings(&context.session.settings));
     return StepOutcome::Continue;
 }
 
-StepOutcome WritePlaceholderPhoto()
+StepOutcome WritePlaceholderPhoto(StartUpContext& context)
 {
-    Report("No_Data.JPG書込",
-        WriteJpegFile(App().PhotoFolder + kPlaceholderPhotoFile, Form90::PlaceholderPhoto()));
+    Report(context, "No_Data.JPG書込",
+        WriteJpegFile(
+            context.session.photoFolder + kPlaceholderPhotoFile, PictureStore::PlaceholderPhoto()));
     return StepOutcome::Continue;
 }
 
-StepOutcome ShowCalendarScreen()
+StepOutcome ShowCalendarScreen(StartUpContext& context)
 {
-    MDIForm1* frame = MainFrame();
-    if (frame == nullptr)
-        return StepOutcome::Continue;
-    FirstPaintWatcher watcher(frame->form1());
+    MainFrame& frame = context.frame;
+    FirstPaintWatcher watcher(frame.Calendar());
     const bool exitWhenShown = ExitWhenShown();
     if (exitWhenShown)
         QCoreApplication::instance()->installEventFilter(&watcher);
-    frame->setWindowState(Qt::WindowNoState);
-    frame->show();
-    if (Form97* splash = SplashWindow())
-        splash->hide();
+    frame.setWindowState(Qt::WindowNoState);
+    frame.show();
+    if (context.splash)
+        context.splash->hide();
     // Not SwitchScreen: nothing is to be asked or hidden on the way in.
-    if (QStackedWidget* stack = ScreenStack(frame))
-        stack->setCurrentWidget(frame->form1());
+    frame.ShowScreen(1);
     if (!exitWhenShown)
         return StepOutcome::Continue;
     watcher.WaitForPaint();
@@ -383,25 +381,33 @@ StepOutcome ShowCalendarScreen()
     return StepOutcome::EndProcess;
 }
 
-StepOutcome PauseBeforeOpeningWindow()
+StepOutcome PauseBeforeOpeningWindow(StartUpContext&)
 {
     Pause(kOpeningPauseSeconds);
     return StepOutcome::Continue;
 }
 
-StepOutcome ShowOpeningWindow()
+StepOutcome ShowOpeningWindow(StartUpContext& context)
 {
-    Pending() = ChooseOpeningWindow(App().ShowComment, App().ShowUpcoming);
-    if (Pending() != OpeningWindow::None)
-        RunScreenHook(ScreenHook::OpeningWindow);
+    const Settings& settings = context.session.settings;
+    context.openingWindow = ChooseOpeningWindow(settings.showComment, settings.showUpcoming);
     return StepOutcome::Continue;
 }
 
-StepOutcome StartUnsavedMarker()
+StepOutcome StartUnsavedMarker(StartUpContext& context)
 {
-    App().UnsavedEdits = 0;
-    if (MDIForm1* frame = MainFrame())
-        frame->form2()->StartUnsavedMarkerTimer();
+    context.session.unsavedEdits = false;
+    context.frame.Registration()->StartUnsavedMarkerTimer();
+    return StepOutcome::Continue;
+}
+
+StepOutcome PlaceMainFrame(StartUpContext& context)
+{
+    if (!TakeInstanceLock()) {
+        ShowBox(kAlreadyRunningMessage, BoxIcon::None, BoxButtons::Ok);
+        return StepOutcome::EndProcess;
+    }
+    context.frame.PlaceFrame();
     return StepOutcome::Continue;
 }
 
@@ -409,7 +415,7 @@ struct StartUpStep
 {
     const char* name;
     const char* label; // names the step in the error box
-    StepOutcome (*run)();
+    StepOutcome (*run)(StartUpContext&);
 };
 
 const StartUpStep kSteps[] = {
@@ -438,49 +444,40 @@ const StartUpStep kSteps[] = {
 
 } // namespace
 
-StepOutcome PlaceMainFrame()
+StartUpOutcome RunStartUp(MainFrame& frame, Session& session)
 {
-    if (!TakeInstanceLock()) {
-        ShowBox(kAlreadyRunningMessage, BoxIcon::None, BoxButtons::Ok);
-        return StepOutcome::EndProcess;
-    }
-    if (MDIForm1* frame = MainFrame())
-        frame->PlaceFrame();
-    return StepOutcome::Continue;
-}
-
-bool RunStartUp()
-{
-    Context() = {};
-    Pending() = OpeningWindow::None;
+    StartUpContext context {session, frame};
+    StartUpOutcome outcome;
     for (std::size_t i = 0; i < std::size(kSteps); ++i) {
         const StartUpStep& step = kSteps[i];
-        Context().step = int(i + 1);
-        StepOutcome outcome = StepOutcome::Continue;
+        context.step = int(i + 1);
+        StepOutcome stepOutcome = StepOutcome::Continue;
         try {
-            outcome = step.run();
+            stepOutcome = step.run(context);
         } catch (const std::exception& failure) {
-            ShowErrorBox(Location(step.label), kStepFailureCode,
+            ShowErrorBox(Location(context, step.label), kStepFailureCode,
                 std::string(step.name) + ": " + failure.what());
         }
-        if (outcome == StepOutcome::EndProcess)
-            return false;
+        if (stepOutcome == StepOutcome::EndProcess) {
+            outcome.endProcess = true;
+            break;
+        }
     }
-    return true;
+    outcome.openingWindow = context.openingWindow;
+    // Hidden by now and never shown again; deleted once the events that
+    // may still name it are through.
+    if (context.splash)
+        context.splash.release()->deleteLater();
+    return outcome;
 }
 
-OpeningWindow ChooseOpeningWindow(std::string_view showComment, std::string_view showUpcoming)
+OpeningWindow ChooseOpeningWindow(DisplaySetting showComment, DisplaySetting showUpcoming)
 {
-    if (showComment == kOn)
+    if (showComment == DisplaySetting::On)
         return OpeningWindow::Comment;
-    if (showUpcoming == kOn)
+    if (showUpcoming == DisplaySetting::On)
         return OpeningWindow::Upcoming;
     return OpeningWindow::None;
-}
-
-OpeningWindow PendingOpeningWindow()
-{
-    return Pending();
 }
 
 void ReleaseInstanceLockForTesting()

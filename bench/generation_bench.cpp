@@ -1,8 +1,9 @@
 #include "calc/anniversary_generation.h"
 
-#include "ui/session.h"
 #include "core/dates.h"
 #include "core/grid.h"
+#include "store/anniversary_db.h"
+#include "store/master_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,15 @@
 #include <vector>
 
 namespace {
+
+memoran::MasterData g_master;
+memoran::AnniversaryDb g_db;
+
+void ResetTables()
+{
+    g_master.table.Reset(0, 0);
+    g_db.table.Reset(0, 0);
+}
 
 using namespace memoran;
 
@@ -19,7 +29,7 @@ constexpr int kEntriesPerBirthday = 142;
 // A large family: 1,000 birthdays spread over a century of dates.
 void FillMaster()
 {
-    Grid& master = App().MasterTable;
+    Grid& master = g_master.table;
     master.Reset(kRegistrations + 6, 8);
     for (int i = 0; i < kRegistrations; ++i) {
         const Ymd birth = MakeDate(1920 + i % 100, 1 + i % 12, 1 + i % 28);
@@ -33,11 +43,11 @@ void FillMaster()
 
 void BM_Generate1000Birthdays(benchmark::State& state)
 {
-    ResetAppState();
+    ResetTables();
     FillMaster();
     for (auto _ : state) {
-        GenerateAnniversaries();
-        benchmark::DoNotOptimize(App().AnniversaryTable.Rows());
+        GenerateAnniversaries(g_master.table, &g_db.table);
+        benchmark::DoNotOptimize(g_db.table.Rows());
     }
     state.SetItemsProcessed(state.iterations() * kRegistrations * kEntriesPerBirthday);
 }

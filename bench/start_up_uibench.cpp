@@ -4,8 +4,8 @@
 // window painting one line of Japanese text, started the same way: this
 // binary re-executed with kBareWindowFlag.
 
-#include "ui/session.h"
 #include "core/program_folder.h"
+#include "core/program_folder_testing.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 
@@ -31,6 +31,9 @@
 extern char** environ;
 
 namespace {
+
+memoran::MasterData g_master;
+memoran::AnniversaryDb g_db;
 
 constexpr char kBareWindowFlag[] = "--bare-window";
 constexpr int kRegistrations = 70;
@@ -158,8 +161,8 @@ bool PrepareHome()
         return false;
     g_home = pattern + "/";
     memoran::SetProgramFolderForTesting(g_home);
-    memoran::SetUpMasterTable();
-    memoran::Grid& table = memoran::App().MasterTable;
+    memoran::SetUpMasterTable(&g_master.table);
+    memoran::Grid& table = g_master.table;
     const char* categories[] = {"誕生日", "結婚", "逝去", "旅行"};
     const char* frequencies[] = {"自動計算", "自動計算", "自動計算", "毎年"};
     for (int r = 1; r <= kRegistrations; ++r) {
@@ -172,10 +175,11 @@ bool PrepareHome()
         table.SetText(r, memoran::kMasterColFrequency, frequencies[kind]);
         table.SetText(r, memoran::kMasterColIconNumber, std::to_string(1 + r % 20));
     }
-    if (!memoran::SaveMasterFile().ok() || !memoran::WriteAnniversaryDb().ok())
+    if (!memoran::SaveMasterFile(&g_master).ok()
+        || !memoran::WriteAnniversaryDb(g_master, &g_db).ok())
         return false;
-    std::printf("prepared: %d registrations, %d occasions in %s\n", memoran::App().MasterCount,
-        memoran::App().DbCount, g_home.c_str());
+    std::printf("prepared: %d registrations, %d occasions in %s\n", g_master.count, g_db.dbCount,
+        g_home.c_str());
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "calc/anniversary_generation.h"
-#include "ui/session.h"
 #include "core/atomic_writer.h"
+#include "core/paths.h"
 #include "core/program_folder.h"
-#include "core/text_util.h"
+#include "core/program_folder_testing.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 
@@ -18,6 +18,9 @@
 
 namespace memoran {
 namespace {
+
+MasterData g_master;
+AnniversaryDb g_db;
 
 // A large family: 1,000 birthday registrations, 142 occasions each.
 constexpr int kRegistrations = 1000;
@@ -49,8 +52,8 @@ struct Fixture
         SetProgramFolderForTesting(folder);
         MakeFolderPath(DataFolder());
 
-        SetUpMasterTable();
-        Grid& master = App().MasterTable;
+        SetUpMasterTable(&g_master.table);
+        Grid& master = g_master.table;
         master.SetRows(kRegistrations + 1);
         for (int i = 0; i < kRegistrations; ++i) {
             int r = i + 1;
@@ -65,14 +68,14 @@ struct Fixture
             master.SetText(r, kMasterColIconNumber, std::to_string(1 + i % 20));
         }
         dbPath = DbFilePath();
-        IoResult written = WriteAnniversaryDb();
+        IoResult written = WriteAnniversaryDb(g_master, &g_db);
         if (!written.ok() || ReadWholeFile(dbPath, &bytes).code != 0) {
             std::fprintf(stderr, "store_bench: cannot build the database: %s\n",
                 written.description.c_str());
             std::exit(1);
         }
         floorPath = DataFolder() + "floor.dat";
-        std::fprintf(stderr, "store_bench: %d records, %zu bytes in %s\n", App().DbCount,
+        std::fprintf(stderr, "store_bench: %d records, %zu bytes in %s\n", g_db.dbCount,
             bytes.size(), dbPath.c_str());
     }
 
@@ -112,12 +115,12 @@ void BM_LoadAnniversaryDb(benchmark::State& state)
 {
     Fixture& f = Data();
     for (auto _ : state) {
-        IoResult result = LoadAnniversaryDb();
+        IoResult result = LoadAnniversaryDb(&g_db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
-    state.counters["rows"] = App().AnniversaryTable.Rows() - 1;
+    state.counters["rows"] = g_db.table.Rows() - 1;
 }
 
 void PlainWrite(benchmark::State& state, bool sync)
@@ -156,9 +159,9 @@ void BM_WriteAnniversaryTable(benchmark::State& state)
     Fixture& f = Data();
     for (auto _ : state) {
         state.PauseTiming();
-        GenerateAnniversaries();
+        GenerateAnniversaries(g_master.table, &g_db.table);
         state.ResumeTiming();
-        IoResult result = WriteAnniversaryTable();
+        IoResult result = WriteAnniversaryTable(&g_db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
@@ -172,10 +175,10 @@ void BM_WriteAnniversaryTableFreshRows(benchmark::State& state)
     Fixture& f = Data();
     for (auto _ : state) {
         state.PauseTiming();
-        App().AnniversaryTable.Reset(0, kDbColCount);
-        GenerateAnniversaries();
+        g_db.table.Reset(0, kDbColCount);
+        GenerateAnniversaries(g_master.table, &g_db.table);
         state.ResumeTiming();
-        IoResult result = WriteAnniversaryTable();
+        IoResult result = WriteAnniversaryTable(&g_db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
@@ -187,7 +190,7 @@ void BM_WriteAnniversaryDb(benchmark::State& state)
 {
     Fixture& f = Data();
     for (auto _ : state) {
-        IoResult result = WriteAnniversaryDb();
+        IoResult result = WriteAnniversaryDb(g_master, &g_db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }

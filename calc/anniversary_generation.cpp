@@ -1,6 +1,7 @@
 #include "calc/anniversary_generation.h"
 
-#include "ui/session.h"
+#include "calc/occasion_names.h"
+#include "calc/table_columns.h"
 #include "core/dates.h"
 #include "core/grid.h"
 
@@ -17,27 +18,12 @@ namespace memoran {
 
 namespace {
 
-constexpr int kColNumber = 0;
-constexpr int kColDate = 1;
-constexpr int kColName = 2;
-constexpr int kColLabel = 3;
-constexpr int kColElapsed = 4;
-constexpr int kColIcon = 5;
-constexpr int kColCount = 6;
-
-constexpr int kMasterColCategory = 1;
-constexpr int kMasterColName = 2;
-constexpr int kMasterColDate = 3;
-constexpr int kMasterColFrequency = 4;
-constexpr int kMasterColIcon = 6;
-
-constexpr std::array<const char*, kColCount> kHeaders
+constexpr std::array<const char*, kDbColCount> kHeaders
     = {"", "日付", "氏名", "区分", "経過年", "アイコンNo"};
 constexpr int kColWidth = 1800;
 constexpr int kNumberColWidth = 900;
 constexpr int kDataRowHeight = 400;
 constexpr int kHeaderRowHeight = 350;
-constexpr const char* kDateFormat = "yyyy/mm/dd";
 
 constexpr std::string_view kYearly = "毎年";
 constexpr std::string_view kSingle = "単独";
@@ -93,55 +79,6 @@ constexpr std::array<Milestone, 12> kLongevity = {{
     {111, "皇寿 (こうじゅ)"},
     {120, "大還暦(だいかんれき)"},
 }};
-constexpr std::array<Milestone, 30> kWeddingOccasions = {{
-    {0, "結婚"},
-    {1, "紙婚式"},
-    {2, "綿婚式"},
-    {3, "革婚式"},
-    {4, "花婚式"},
-    {5, "木婚式"},
-    {6, "鉄婚式"},
-    {7, "銅婚式"},
-    {8, "ゴム婚式"},
-    {9, "陶器婚式"},
-    {10, "錫婚式"},
-    {11, "鋼鉄婚式"},
-    {12, "絹婚式"},
-    {13, "レース婚式"},
-    {14, "象牙婚式"},
-    {15, "水晶婚式"},
-    {20, "磁器婚式"},
-    {25, "銀婚式"},
-    {30, "真珠婚式"},
-    {35, "珊瑚婚式"},
-    {40, "ルビー婚式"},
-    {45, "サファイア婚式"},
-    {50, "金婚式"},
-    {55, "エメラルド婚"},
-    {60, "ダイヤモンド婚"},
-    {65, "プラチナ婚"},
-    {70, "ブルースターサファイア婚"},
-    {75, "ダイヤと金"},
-    {80, "樫"},
-    {85, "ワイン"},
-}};
-constexpr std::array<Milestone, 14> kMemorialOccasions = {{
-    {0, "逝去"},
-    {1, "一周忌"},
-    {2, "三回忌"},
-    {6, "七回忌"},
-    {12, "十三回忌"},
-    {16, "十七回忌"},
-    {22, "二十三回忌"},
-    {26, "二十七回忌"},
-    {32, "三十三回忌"},
-    {36, "三十七回忌"},
-    {42, "四十三回忌"},
-    {46, "四十七回忌"},
-    {49, "五十回忌"},
-    {99, "百回忌"},
-}};
-
 constexpr std::string_view kComingOfAgeLabel = "成人誕生日";
 constexpr std::string_view kReformLabel = "新成人の日 特例";
 
@@ -194,9 +131,9 @@ int MaxEntries(Kind kind)
         return 1 + int(kSchoolSteps.size()) + int(kShichiGoSan.size()) + 1 + int(kLongevity.size())
             + kBirthdayYears;
     case Kind::Wedding:
-        return int(kWeddingOccasions.size()) + kWeddingYears;
+        return 1 + int(kWeddingAnniversaryNames.size()) + kWeddingYears;
     case Kind::Death:
-        return int(kMemorialOccasions.size()) + kDeathYears;
+        return 1 + int(kMemorialServiceNames.size()) + kDeathYears;
     case Kind::None:
         break;
     }
@@ -244,12 +181,12 @@ public:
         const int row = ++m_count;
         if (row >= m_table.Rows())
             m_table.SetRows(std::max(row + 1, m_table.Rows() * 2));
-        m_table.SetText(row, kColNumber, IntText(row));
-        m_table.SetText(row, kColDate, std::move(date));
-        m_table.SetText(row, kColName, *m_name);
-        m_table.SetText(row, kColLabel, std::string(label));
-        m_table.SetText(row, kColElapsed, IntText(elapsed));
-        m_table.SetText(row, kColIcon, m_icon);
+        m_table.SetText(row, kDbColRow, IntText(row));
+        m_table.SetText(row, kDbColDate, std::move(date));
+        m_table.SetText(row, kDbColName, *m_name);
+        m_table.SetText(row, kDbColLabel, std::string(label));
+        m_table.SetText(row, kDbColElapsed, IntText(elapsed));
+        m_table.SetText(row, kDbColIconNumber, m_icon);
     }
 
     void StartRegistration(const std::string& name, std::string icon)
@@ -274,18 +211,16 @@ void AddYearly(Writer& out, Ymd base, int first, int last, std::string_view labe
 }
 
 // Dated Date(y + N, m, d): 29 February carries into 1 March in common years.
+// The base date under the category itself, then the named anniversaries.
 template<std::size_t N>
-void AddOccasions(
-    Writer& out, const Registration& reg, Ymd base, const std::array<Milestone, N>& occasions)
+void AddOccasions(Writer& out, const Registration& reg, Ymd base, std::string_view dayLabel,
+    const std::array<NamedYear, N>& names)
 {
+    out.Add(reg.dateText, dayLabel, 0);
     const int y = YearOf(base);
-    for (const Milestone& occasion : occasions) {
-        if (occasion.years == 0) {
-            out.Add(reg.dateText, occasion.label, 0);
-            continue;
-        }
+    for (const NamedYear& occasion : names) {
         const Ymd date = MakeDate(y + occasion.years, MonthOf(base), DayOf(base));
-        out.Add(FormatDate(date), occasion.label, YearOf(date) - y);
+        out.Add(FormatDate(date), occasion.name, YearOf(date) - y);
     }
 }
 
@@ -344,11 +279,11 @@ void Generate(Writer& out, const Registration& reg)
         AddBirthday(out, reg, *base);
         break;
     case Kind::Wedding:
-        AddOccasions(out, reg, *base, kWeddingOccasions);
+        AddOccasions(out, reg, *base, kWedding, kWeddingAnniversaryNames);
         AddYearly(out, *base, 1, kWeddingYears, kWeddingDayLabel);
         break;
     case Kind::Death:
-        AddOccasions(out, reg, *base, kMemorialOccasions);
+        AddOccasions(out, reg, *base, kDeath, kMemorialServiceNames);
         AddYearly(out, *base, 1, kDeathYears, kDeathDayLabel);
         break;
     case Kind::None:
@@ -358,27 +293,25 @@ void Generate(Writer& out, const Registration& reg)
 
 void SetUpDisplay(Grid& table)
 {
-    for (int c = 0; c < kColCount; ++c) {
+    for (int c = 0; c < kDbColCount; ++c) {
         table.SetText(0, c, kHeaders[std::size_t(c)]);
         table.SetColWidth(c, kColWidth);
     }
-    table.SetColWidth(kColNumber, kNumberColWidth);
-    table.SetColAlign(kColNumber, Align::Right);
+    table.SetColWidth(kDbColRow, kNumberColWidth);
+    table.SetColAlign(kDbColRow, Align::Right);
     table.SetAllRowHeights(kDataRowHeight);
     table.SetRowHeight(0, kHeaderRowHeight);
-    table.SetCellAlign(0, kColDate, 0, kColCount - 1, Align::Center);
-    table.SetColFormat(kColDate, kDateFormat);
+    table.SetCellAlign(0, kDbColDate, 0, kDbColCount - 1, Align::Center);
+    table.SetColFormat(kDbColDate, kDateFormat);
     table.SetFixedRows(1);
     table.SetVisible(true);
 }
 
 } // namespace
 
-void GenerateAnniversaries()
+void GenerateAnniversaries(const Grid& master, Grid* anniversaries)
 {
-    AppState& app = App();
-    const Grid& master = app.MasterTable;
-    Grid& table = app.AnniversaryTable;
+    Grid& table = *anniversaries;
 
     std::vector<Registration> snapshot;
     snapshot.reserve(std::size_t(std::max(0, master.Rows() - 1)));
@@ -391,7 +324,7 @@ void GenerateAnniversaries()
         reg.category = master.Text(r, kMasterColCategory);
         reg.name = master.Text(r, kMasterColName);
         reg.dateText = master.Text(r, kMasterColDate);
-        reg.icon = master.Text(r, kMasterColIcon);
+        reg.icon = master.Text(r, kMasterColIconNumber);
         room += MaxEntries(reg.kind);
         snapshot.push_back(std::move(reg));
     }
@@ -400,7 +333,7 @@ void GenerateAnniversaries()
     // Sized once for the most the registrations can give: a large family
     // needs more than the customary 10,000 entries, and growing row by row
     // would cost a reallocation per step.
-    table.Reset(room + 1, kColCount);
+    table.Reset(room + 1, kDbColCount);
     Writer out(table);
     for (const Registration& reg : snapshot) {
         out.StartRegistration(reg.name, IconNumberText(reg.icon));

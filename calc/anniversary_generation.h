@@ -2,11 +2,13 @@
 
 namespace memoran {
 
-// Refills AppState's AnniversaryTable from a snapshot of the MasterTable
-// (columns 1 category, 2 name, 3 base date, 4 frequency, 6 icon number): the
+class Grid;
+
+// Refills the anniversary table from a snapshot of the MasterTable (its
+// category, name, base date, frequency and icon number columns): the
 // occasions of every registration in master order, numbered from row 1, with
 // the generation's headers and display set-up. Registrations without a valid
 // base date produce nothing. The table grows to hold every entry.
-void GenerateAnniversaries();
+void GenerateAnniversaries(const Grid& master, Grid* anniversaries);
 
 } // namespace memoran

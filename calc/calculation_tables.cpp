@@ -1,6 +1,6 @@
 #include "calc/calculation_tables.h"
 
-#include "ui/session.h"
+#include "calc/occasion_names.h"
 
 #include <array>
 #include <cstdint>
@@ -166,101 +166,88 @@ const LogicRow kBirthdayLogic[] = {
     {"111", "皇寿", ""},
     {"120", "大還暦", ""},
 };
-const LogicRow kWeddingLogic[] = {
-    {"1", "紙婚式", ""},
-    {"2", "綿婚式", ""},
-    {"3", "革婚式", ""},
-    {"4", "花婚式", ""},
-    {"5", "木婚式", ""},
-    {"6", "鉄婚式", ""},
-    {"7", "銅婚式", ""},
-    {"8", "ゴム婚式", ""},
-    {"9", "陶器婚式", ""},
-    {"10", "錫婚式", ""},
-    {"11", "鋼鉄婚式", ""},
-    {"12", "絹婚式", ""},
-    {"13", "レース婚式", ""},
-    {"14", "象牙婚式", ""},
-    {"15", "水晶婚式", ""},
-    {"20", "磁器婚式", ""},
-    {"25", "銀婚式", ""},
-    {"30", "真珠婚式", ""},
-    {"35", "珊瑚婚式", ""},
-    {"40", "ルビー婚式", ""},
-    {"45", "サファイア婚式", ""},
-    {"50", "金婚式", ""},
-    {"55", "エメラルド婚", ""},
-    {"60", "ダイヤモンド婚", ""},
-    {"65", "プラチナ婚", ""},
-    {"70", "ブルースターサファイア婚", ""},
-    {"75", "ダイヤと金", ""},
-    {"80", "樫", ""},
-    {"85", "ワイン", ""},
+// Remarks on the memorial rows; the other rows have none.
+struct Remark
+{
+    int years;
+    const char* text;
 };
-const LogicRow kMemorialLogic[] = {
-    {"1", "一周忌", ""},
-    {"2", "三回忌", ""},
-    {"6", "七回忌", ""},
-    {"12", "十三回忌", ""},
-    {"16", "十七回忌", ""},
-    {"22", "二十三回忌", "二十五回忌をする場合は行わない"},
-    {"24", "二十五回忌", "二十三、二十七回忌をする場合は行わない"},
-    {"26", "二十七回忌", "二十五回忌をする場合は行わない"},
-    {"32", "三十三回忌", ""},
-    {"36", "三十七回忌", ""},
-    {"42", "四十三回忌", ""},
-    {"46", "四十七回忌", ""},
-    {"49", "五十回忌", ""},
-    {"99", "百回忌", ""},
+const Remark kMemorialRemarks[] = {
+    {22, "二十五回忌をする場合は行わない"},
+    {24, "二十三、二十七回忌をする場合は行わない"},
+    {26, "二十五回忌をする場合は行わない"},
 };
 
 constexpr const char* kLogicSeparator = "|||";
 
 // Three header rows, two separators and the rows of the three blocks.
-static_assert(5 + std::size(kBirthdayLogic) + std::size(kWeddingLogic) + std::size(kMemorialLogic)
-    == std::tuple_size_v<decltype(AppState::LogicList)> - 1);
+static_assert(5 + std::size(kBirthdayLogic) + kWeddingAnniversaryNames.size()
+        + kMemorialServiceNames.size() + 1
+    == std::tuple_size_v<decltype(CalculationTables::logicList)> - 1);
 
-std::string JoinLogicRow(const char* event, const LogicRow& row)
+std::string JoinLogicRow(
+    std::string_view event, std::string_view number, std::string_view name, std::string_view remark)
 {
-    return std::string(event) + "|" + row.number + "|" + row.name + "|" + row.remark;
+    std::string row(event);
+    for (std::string_view field : {number, name, remark}) {
+        row += '|';
+        row += field;
+    }
+    return row;
+}
+
+std::string JoinLogicRow(std::string_view event, const NamedYear& occasion)
+{
+    std::string_view remark;
+    for (const Remark& r : kMemorialRemarks) {
+        if (r.years == occasion.years)
+            remark = r.text;
+    }
+    return JoinLogicRow(event, std::to_string(occasion.years), occasion.name, remark);
 }
 
 } // namespace
 
-void BuildCalculationTables()
+void BuildCalculationTables(CalculationTables* tables)
 {
-    AppState& app = App();
-
+    CalculationTables& t = *tables;
     for (std::size_t i = 0; i < kStems.size(); ++i) {
-        app.StemTable[i] = kStems[i];
-        app.StemTable[i + 10] = kStemReadings[i];
+        t.stemTable[i] = kStems[i];
+        t.stemTable[i + 10] = kStemReadings[i];
     }
-    app.BranchTable[0].clear();
-    app.BranchTable[13].clear();
+    t.branchTable[0].clear();
+    t.branchTable[13].clear();
     for (std::size_t i = 0; i < kBranches.size(); ++i) {
-        app.BranchTable[i + 1] = kBranches[i];
-        app.BranchTable[i + 14] = kBranchReadings[i];
+        t.branchTable[i + 1] = kBranches[i];
+        t.branchTable[i + 14] = kBranchReadings[i];
     }
 
-    app.CommentTable[0].clear();
+    t.commentTable[0].clear();
     for (std::size_t i = 0; i < kComments.size(); ++i)
-        app.CommentTable[i + 1] = kComments[i];
-    app.CommentCount = static_cast<std::int16_t>(kComments.size());
+        t.commentTable[i + 1] = kComments[i];
+    t.commentCount = int(kComments.size());
 
     int n = 0;
-    app.LogicList[n].clear();
-    app.LogicList[++n] = "イベント|年齢|内容・長寿祝い|備考";
+    t.logicList[n].clear();
+    t.logicList[++n] = "イベント|年齢|内容・長寿祝い|備考";
     for (const LogicRow& row : kBirthdayLogic)
-        app.LogicList[++n] = JoinLogicRow("誕生日", row);
-    app.LogicList[++n] = kLogicSeparator;
-    app.LogicList[++n] = "イベント|経過年|記念日名|備考";
-    for (const LogicRow& row : kWeddingLogic)
-        app.LogicList[++n] = JoinLogicRow("結婚記念日", row);
-    app.LogicList[++n] = kLogicSeparator;
-    app.LogicList[++n] = "イベント|経過年|法要名|備考";
-    for (const LogicRow& row : kMemorialLogic)
-        app.LogicList[++n] = JoinLogicRow("法要", row);
-    app.LogicCount = static_cast<std::int16_t>(n);
+        t.logicList[++n] = JoinLogicRow("誕生日", row.number, row.name, row.remark);
+    t.logicList[++n] = kLogicSeparator;
+    t.logicList[++n] = "イベント|経過年|記念日名|備考";
+    for (const NamedYear& occasion : kWeddingAnniversaryNames)
+        t.logicList[++n] = JoinLogicRow("結婚記念日", occasion);
+    t.logicList[++n] = kLogicSeparator;
+    t.logicList[++n] = "イベント|経過年|法要名|備考";
+    // The list shows 二十五回忌 too, in its place between the generated ones.
+    bool twentyFifthListed = false;
+    for (const NamedYear& occasion : kMemorialServiceNames) {
+        if (!twentyFifthListed && occasion.years > kTwentyFifthMemorial.years) {
+            t.logicList[++n] = JoinLogicRow("法要", kTwentyFifthMemorial);
+            twentyFifthListed = true;
+        }
+        t.logicList[++n] = JoinLogicRow("法要", occasion);
+    }
+    t.logicCount = n;
 }
 
 } // namespace memoran

@@ -47,7 +47,8 @@ int ColWidthFor(int col)
 
 bool IsSpacerRow(int row)
 {
-    return row == 0 || row == kBottomRow || (row >= 2 && row <= kLastEventRow && (row - 2) % 4 == 0);
+    return row == 0 || row == kBottomRow
+        || (row >= 2 && row <= kLastEventRow && (row - 2) % 4 == 0);
 }
 
 Color DayColumnBack(int col)
@@ -63,8 +64,9 @@ Color DayColumnBack(int col)
 
 } // namespace
 
-void BuildDayCellMap(std::array<CellPos, 43>& map)
+void BuildDayCellMap(DayCellMap* cells)
 {
+    DayCellMap& map = *cells;
     int col = -1;
     int row = 3;
     for (int n = 1; n <= kDayCells; ++n) {
@@ -127,7 +129,7 @@ int CalendarGridHeight(const Grid& grid)
     return grid.RowTop(grid.Rows()) + 100;
 }
 
-TwipsRect HolidayLabelRect(int n, int gridWidth)
+GridRect HolidayLabelRect(int n, int gridWidth)
 {
     const int week = (n - 1) / 7;
     const int day = (n - 1) % 7;
@@ -135,9 +137,9 @@ TwipsRect HolidayLabelRect(int n, int gridWidth)
     return {kLabelLeft + pitch * day, kLabelTop + kWeekHeight * week, kLabelWidth, kLabelHeight};
 }
 
-TwipsRect IconRect(int n, int gridWidth)
+GridRect IconRect(int n, int gridWidth)
 {
-    const TwipsRect label = HolidayLabelRect(n, gridWidth);
+    const GridRect label = HolidayLabelRect(n, gridWidth);
     return {label.left + kIconOffset, label.top, kIconSize, kIconSize};
 }
 
@@ -148,19 +150,20 @@ int DayCellHeight(const Grid& grid, CellPos cell)
     return grid.RowHeight(cell.row) + grid.RowHeight(cell.row + 1) + grid.RowHeight(cell.row + 2);
 }
 
-TwipsRect AroundCell(const Grid& grid, CellPos cell, int margin)
+GridRect AroundCell(const Grid& grid, CellPos cell, int margin)
 {
     return {double(grid.ColLeft(cell.col) - margin), double(grid.RowTop(cell.row) - margin),
-            double(grid.ColWidth(cell.col) + 2 * margin), double(DayCellHeight(grid, cell) + 2 * margin)};
+        double(grid.ColWidth(cell.col) + 2 * margin),
+        double(DayCellHeight(grid, cell) + 2 * margin)};
 }
 } // namespace
 
-TwipsRect TodayFrameRect(const Grid& grid, CellPos cell)
+GridRect TodayFrameRect(const Grid& grid, CellPos cell)
 {
     return AroundCell(grid, cell, -20);
 }
 
-TwipsRect SelectionFrameRect(const Grid& grid, CellPos cell)
+GridRect SelectionFrameRect(const Grid& grid, CellPos cell)
 {
     return AroundCell(grid, cell, 40);
 }

@@ -1,21 +1,30 @@
 #pragma once
 
-#include "ui/session.h"
 #include "core/grid.h"
 
 #include <array>
 
 namespace memoran {
 
+// Grid row and column of a calendar day cell's day-number position.
+struct CellPos
+{
+    int row = 0;
+    int col = 0;
+};
+
+// Day cells 1..42 (index 0 unused).
+using DayCellMap = std::array<CellPos, 43>;
+
 // A rectangle in twips, in the calendar grid's own coordinates.
-struct TwipsRect
+struct GridRect
 {
     double left = 0;
     double top = 0;
     double width = 0;
     double height = 0;
 
-    bool operator==(const TwipsRect&) const = default;
+    bool operator==(const GridRect&) const = default;
 };
 
 inline constexpr int kCalendarRows = 29;
@@ -31,7 +40,7 @@ inline constexpr int kFrameBorderWidth = 4;
 
 // Day cells 1..42 in reading order, six weeks of seven days from Sunday:
 // the grid row and column of each day number.
-void BuildDayCellMap(std::array<CellPos, 43>& map);
+void BuildDayCellMap(DayCellMap* map);
 
 // Hides and clears the grid, then sets its counts, sizes, colours, fonts,
 // alignment and the weekday header. The grid stays hidden until the first fill.
@@ -42,11 +51,11 @@ int CalendarGridWidth(const Grid& grid);
 int CalendarGridHeight(const Grid& grid);
 
 // Overlays of day cell n (1..42): the holiday label and the icon beside it.
-TwipsRect HolidayLabelRect(int n, int gridWidth);
-TwipsRect IconRect(int n, int gridWidth);
+GridRect HolidayLabelRect(int n, int gridWidth);
+GridRect IconRect(int n, int gridWidth);
 // The today frame sits 20 inside the day cell, the selection frame 40 outside.
-TwipsRect TodayFrameRect(const Grid& grid, CellPos cell);
-TwipsRect SelectionFrameRect(const Grid& grid, CellPos cell);
+GridRect TodayFrameRect(const Grid& grid, CellPos cell);
+GridRect SelectionFrameRect(const Grid& grid, CellPos cell);
 
 // The day cell under a press at grid row and column (the header row counts as
 // week 1); 0 when the press is outside the 42 cells.

@@ -1,7 +1,8 @@
 #include "calc/month_fill.h"
 
 #include "calc/holiday_table.h"
-#include "core/text_util.h"
+#include "calc/table_columns.h"
+#include "core/text.h"
 
 #include <string_view>
 
@@ -9,13 +10,8 @@ namespace memoran {
 
 namespace {
 
-constexpr int kDateCol = 1;
-constexpr int kNameCol = 2;
-constexpr int kLabelCol = 3;
-constexpr int kIconCol = 5;
-constexpr int kFirstHolidayYear = 2011;
-constexpr int kLastHolidayYear = 2035;
-const char* const kSundayMark = "◇";
+// Marks each occasion of a day beyond the two lines it shows.
+constexpr std::string_view kMoreEntriesMark = "◇";
 
 } // namespace
 
@@ -35,13 +31,13 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
         cell.date = FormatDate(day);
         const int dayYear = YearOf(day);
         std::string holiday;
-        if (dayYear >= kFirstHolidayYear && dayYear <= kLastHolidayYear)
+        if (dayYear >= kHolidayFirstYear && dayYear <= kHolidayLastYear)
             holiday = std::string(TrimSpaces(HolidayText(dayYear, MonthOf(day), DayOf(day))));
         cell.red = !holiday.empty();
         const bool inMonth = YearOf(day) == year && MonthOf(day) == month;
         if (inMonth) {
             cell.dayText = std::to_string(DayOf(day));
-            if (holiday != kSundayMark)
+            if (holiday != kSundayMarker)
                 cell.holiday = holiday;
         }
         if (day == today)
@@ -55,7 +51,7 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
     const int firstCell = Weekday(first);
     const int rows = anniversaries.Rows();
     for (int row = 1; row < rows; ++row) {
-        const std::string& raw = anniversaries.Text(row, kDateCol);
+        const std::string& raw = anniversaries.Text(row, kDbColDate);
         std::string normalized;
         std::string_view date = raw;
         if (!IsPaddedDateText(date)) {
@@ -70,21 +66,21 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
         const int day = (date[8] - '0') * 10 + (date[9] - '0');
         DayCellFill& cell = fill.cells[firstCell + day - 1];
         std::string text
-            = anniversaries.Text(row, kNameCol) + " " + anniversaries.Text(row, kLabelCol);
+            = anniversaries.Text(row, kDbColName) + " " + anniversaries.Text(row, kDbColLabel);
         if (cell.line1.empty()) {
             cell.line1 = std::move(text);
-            cell.icon = static_cast<int>(LeadingNumber(anniversaries.Text(row, kIconCol)));
+            cell.icon = static_cast<int>(LeadingNumber(anniversaries.Text(row, kDbColIconNumber)));
         } else if (cell.line2.empty()) {
             cell.line2 = std::move(text);
         } else {
             cell.line2 += " ";
-            cell.line2 += kSundayMark;
+            cell.line2 += kMoreEntriesMark;
         }
     }
     return fill;
 }
 
-void ApplyMonthFill(const MonthFill& fill, Grid& grid, const std::array<CellPos, 43>& map)
+void ApplyMonthFill(const MonthFill& fill, Grid& grid, const DayCellMap& map)
 {
     grid.BeginUpdate();
     for (int n = 1; n <= 42; ++n) {

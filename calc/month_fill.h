@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/session.h"
+#include "calc/calendar_layout.h"
 #include "core/dates.h"
 #include "core/grid.h"
 
@@ -38,10 +38,11 @@ struct MonthFill
 // The content of one month: day numbers, holiday colours and names, today's
 // cell and up to two anniversaries per day from the anniversary table, with a
 // "◇" for each further one. Nothing when year and month are no valid month.
-std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const Grid& anniversaries);
+std::optional<MonthFill> ComputeMonthFill(
+    int year, int month, Ymd today, const Grid& anniversaries);
 
 // Writes the texts, colours and fonts of a fill into the calendar grid laid
 // out beforehand; the overlays (labels, icons, frames) are the screen's.
-void ApplyMonthFill(const MonthFill& fill, Grid& calendarGrid, const std::array<CellPos, 43>& map);
+void ApplyMonthFill(const MonthFill& fill, Grid& calendarGrid, const DayCellMap& map);
 
 } // namespace memoran

@@ -1,6 +1,6 @@
 #include "core/atomic_writer.h"
 
-#include "core/text_util.h"
+#include "core/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

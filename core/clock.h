@@ -12,10 +12,6 @@ namespace memoran {
 // (read once, on first use), else the system clock through localtime_r.
 Ymd Today();
 
-// Fixes the date Today() returns; nullopt goes back to the environment or the
-// system clock.
-void SetTodayForTesting(std::optional<Ymd> today);
-
 // "yyyy-mm-dd" (one- or two-digit month and day allowed) naming a real date.
 std::optional<Ymd> ParseTodayOverride(std::string_view value);
 

@@ -1,6 +1,6 @@
 #include "core/dates.h"
 
-#include "core/text_util.h"
+#include "core/text.h"
 
 #include <array>
 
@@ -10,18 +10,13 @@ using namespace std::chrono;
 
 namespace {
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Reads minDigits..maxDigits digits at `pos`; fails on fewer or more.
 bool ReadNumber(std::string_view text, std::size_t& pos, std::size_t minDigits,
     std::size_t maxDigits, int& value)
 {
     std::size_t start = pos;
     value = 0;
-    while (pos < text.size() && IsDigit(text[pos])) {
+    while (pos < text.size() && IsAsciiDigit(text[pos])) {
         if (pos - start == maxDigits)
             return false;
         value = value * 10 + (text[pos] - '0');

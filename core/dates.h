@@ -11,6 +11,9 @@ namespace memoran {
 // that turn them into calendar values and back.
 using Ymd = std::chrono::year_month_day;
 
+// The display format of a table column that holds such dates.
+inline constexpr char kDateFormat[] = "yyyy/mm/dd";
+
 // "yyyy/mm/dd" or "yyyy/m/d" (four-digit year, one- or two-digit month and
 // day, surrounding spaces allowed) naming a real calendar date.
 std::optional<Ymd> ParseDate(std::string_view text);

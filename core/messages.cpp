@@ -1,7 +1,5 @@
 #include "core/messages.h"
 
-#include "ui/session.h"
-
 #include <algorithm>
 
 namespace memoran {
@@ -42,14 +40,9 @@ std::string BuildMessage(const MessageLineBuffer& lines)
     return text;
 }
 
-std::string BuildMessage()
+std::string SetMessageLines(
+    MessageLineBuffer& buffer, std::initializer_list<std::string_view> lines)
 {
-    return BuildMessage(App().MessageLines);
-}
-
-std::string SetMessageLines(std::initializer_list<std::string_view> lines)
-{
-    MessageLineBuffer& buffer = App().MessageLines;
     // Twenty lines fill the buffer; BuildMessage then needs no end line.
     std::size_t i = 1;
     for (std::string_view line : lines) {
@@ -59,7 +52,7 @@ std::string SetMessageLines(std::initializer_list<std::string_view> lines)
     }
     if (i <= 20)
         buffer[i] = std::string(kEndLine);
-    return BuildMessage();
+    return BuildMessage(buffer);
 }
 
 ErrorText ErrorTextFor(int code, std::string_view description)
@@ -71,20 +64,22 @@ ErrorText ErrorTextFor(int code, std::string_view description)
     return {std::string(known->content), std::string(known->remedy)};
 }
 
-std::string BuildErrorBoxMessage(std::string_view location, int code, std::string_view description)
+std::string BuildErrorBoxMessage(
+    MessageLineBuffer& lines, std::string_view location, int code, std::string_view description)
 {
     ErrorText text = ErrorTextFor(code, description);
     std::string locationLine = "エラーの場所： ";
     locationLine += location;
-    return SetMessageLines({
-        "===== Subroutine　Error ====",
-        locationLine,
-        "　エラー番号： " + std::to_string(code),
-        "　エラー内容： " + text.content,
-        "　エラー処置： " + text.remedy,
-        "操作で復旧出来ない場合は プログラムの再起動をお願いします。",
-        "",
-    });
+    return SetMessageLines(lines,
+        {
+            "===== Subroutine　Error ====",
+            locationLine,
+            "　エラー番号： " + std::to_string(code),
+            "　エラー内容： " + text.content,
+            "　エラー処置： " + text.remedy,
+            "操作で復旧出来ない場合は プログラムの再起動をお願いします。",
+            "",
+        });
 }
 
 } // namespace memoran

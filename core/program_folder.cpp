@@ -1,6 +1,7 @@
 #include "core/program_folder.h"
+#include "core/program_folder_testing.h"
 
-#include "core/text_util.h"
+#include "core/paths.h"
 
 #include <unistd.h>
 

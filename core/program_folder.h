@@ -14,10 +14,6 @@ std::string DataFolder();
 // ProgramFolder() + "顔写真書庫/".
 std::string PhotoFolderPath();
 
-// Fixes the folder ProgramFolder() returns (normalised like MEMORAKU_HOME);
-// nullopt goes back to the environment and the executable.
-void SetProgramFolderForTesting(std::optional<std::string> folder);
-
 // The program folder for a MEMORAKU_HOME value (null or empty: none) and the
 // executable's path: an absolute folder ending with "/". A relative home is
 // taken from `workingFolder`.

@@ -1,7 +1,6 @@
 #include "store/anniversary_db.h"
 
 #include "calc/anniversary_generation.h"
-#include "ui/session.h"
 #include "core/atomic_writer.h"
 #include "core/dates.h"
 #include "core/program_folder.h"
@@ -32,11 +31,8 @@ constexpr FieldSpan kElapsedField {52, 12};
 constexpr std::size_t kIconOffset = 64;
 constexpr std::size_t kSequenceOffset = 66;
 
-constexpr std::int16_t kInitialFirstYear = 2011;
-constexpr std::int16_t kInitialLastYear = 2035;
 constexpr int kHeaderHeight = 350;
 constexpr int kDataRowHeight = 400;
-constexpr char kDateFormat[] = "yyyy/mm/dd";
 
 struct ColumnLook
 {
@@ -60,13 +56,10 @@ std::string_view Field(const char* record, FieldSpan span)
     return {record + span.offset, span.width};
 }
 
-void WidenYears(int year)
+void WidenYears(YearRange& years, int year)
 {
-    AppState& app = App();
-    if (year < app.FirstYear)
-        app.FirstYear = std::int16_t(year);
-    if (year > app.LastYear)
-        app.LastYear = std::int16_t(year);
+    years.first = std::min(years.first, year);
+    years.last = std::max(years.last, year);
 }
 
 // DecodeField that reuses the previous text while the bytes stay the same: the
@@ -119,8 +112,6 @@ private:
     bool m_filled = false;
 };
 
-// For a text ParseDate accepted: already "yyyy/mm/dd", so formatting it again
-// would give the same text (the writer's dates nearly always are).
 // Sorted by date, oldest first, and numbered 1..N in column 0.
 void SortAndNumber(Grid& table)
 {
@@ -142,7 +133,6 @@ IoResult OpenDbFile(DbFile* file)
     if (!result.ok())
         file->bytes.clear();
     file->count = std::int32_t(file->bytes.size() / kDbRecordSize);
-    App().DbCount = file->count;
     return result;
 }
 
@@ -167,11 +157,28 @@ AnniversaryEntry ReadDbRecord(const DbFile& file, int k, bool* ok)
     return entry;
 }
 
-void SetUpDbTable()
+IoResult ReadDbRecords(std::vector<AnniversaryEntry>* entries, bool* undecodable)
 {
-    Grid& table = App().AnniversaryTable;
+    entries->clear();
+    DbFile file;
+    IoResult result = OpenDbFile(&file);
+    entries->reserve(std::size_t(file.count));
+    bool allOk = true;
+    for (int k = 1; k <= file.count; ++k) {
+        bool ok = true;
+        entries->push_back(ReadDbRecord(file, k, &ok));
+        allOk = allOk && ok;
+    }
+    if (undecodable)
+        *undecodable = !allOk;
+    return result;
+}
+
+void SetUpDbTable(Grid* grid, std::int32_t dbCount)
+{
+    Grid& table = *grid;
     table.BeginUpdate();
-    table.Reset(App().DbCount + 1, kDbColCount);
+    table.Reset(dbCount + 1, kDbColCount);
     table.SetFixedRows(1);
     table.SetFixedCols(1);
     for (int c = 0; c < kDbColCount; ++c) {
@@ -189,18 +196,17 @@ void SetUpDbTable()
     table.EndUpdate();
 }
 
-IoResult LoadAnniversaryDb()
+IoResult LoadAnniversaryDb(AnniversaryDb* db)
 {
     DbFile file;
     IoResult result = OpenDbFile(&file);
-    AppState& app = App();
-    Grid& table = app.AnniversaryTable;
-    app.FirstYear = kInitialFirstYear;
-    app.LastYear = kInitialLastYear;
+    db->dbCount = file.count;
+    db->years = YearRange {};
+    Grid& table = db->table;
 
     table.SetVisible(false);
     table.BeginUpdate();
-    SetUpDbTable();
+    SetUpDbTable(&table, db->dbCount);
     FieldMemo names;
     FieldMemo labels;
     int firstBad = 0;
@@ -209,7 +215,7 @@ IoResult LoadAnniversaryDb()
         bool ok[4] = {};
         std::string date = DecodeField(Field(bytes, kDateField), &ok[0]);
         if (std::optional<Ymd> ymd = ParseDate(date)) {
-            WidenYears(YearOf(*ymd));
+            WidenYears(db->years, YearOf(*ymd));
             if (!IsPaddedDateText(date))
                 date = FormatDate(*ymd);
         }
@@ -229,10 +235,9 @@ IoResult LoadAnniversaryDb()
     return result;
 }
 
-IoResult WriteAnniversaryTable()
+IoResult WriteAnniversaryTable(AnniversaryDb* db)
 {
-    AppState& app = App();
-    Grid& table = app.AnniversaryTable;
+    Grid& table = db->table;
     table.SetVisible(false);
     table.BeginUpdate();
 
@@ -247,7 +252,7 @@ IoResult WriteAnniversaryTable()
         std::optional<Ymd> ymd = ParseDate(date);
         if (!ymd)
             continue;
-        WidenYears(YearOf(*ymd));
+        WidenYears(db->years, YearOf(*ymd));
         char* record = bytes.data() + kDbRecordSize * std::size_t(n);
         EncodeField(date, record + kDateField.offset, kDateField.width);
         names.Encode(table.Text(r, kDbColName), record);
@@ -267,13 +272,13 @@ IoResult WriteAnniversaryTable()
     const std::string path = DbFilePath();
     IoResult result = WriteFileAtomic(path, bytes);
     if (result.ok()) {
-        app.DbCount = n;
+        db->dbCount = n;
     } else {
         // The old database was generated from the master as it was before: it
         // must not be loaded again. Without it the next start regenerates it.
         IoResult removed = RemoveFile(path);
         if (removed.ok() || removed.code == IoResultFromErrno(ENOENT).code)
-            app.DbCount = 0;
+            db->dbCount = 0;
         else
             result.description += " (" + std::string(kDbFileName)
                 + " を削除できません: " + removed.description + ")";
@@ -285,12 +290,12 @@ IoResult WriteAnniversaryTable()
     return result;
 }
 
-IoResult WriteAnniversaryDb()
+IoResult WriteAnniversaryDb(const MasterData& master, AnniversaryDb* db)
 {
-    if (App().MasterUnreadable)
+    if (master.unreadable)
         return RefusedOverwrite(kMasterFileName);
-    GenerateAnniversaries();
-    return WriteAnniversaryTable();
+    GenerateAnniversaries(master.table, &db->table);
+    return WriteAnniversaryTable(db);
 }
 
 } // namespace memoran

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "calc/holiday_table.h"
+#include "calc/records.h"
+#include "calc/table_columns.h"
 #include "core/file_error.h"
+#include "core/grid.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace memoran {
 
@@ -14,26 +19,6 @@ namespace memoran {
 inline constexpr char kDbFileName[] = "記念日データ.dat";
 inline constexpr std::size_t kDbRecordSize = 70;
 
-enum DbColumn : int {
-    kDbColRow = 0,
-    kDbColDate = 1,
-    kDbColName = 2,
-    kDbColLabel = 3,
-    kDbColElapsed = 4,
-    kDbColIconNumber = 5,
-    kDbColCount = 6,
-};
-
-struct AnniversaryEntry
-{
-    std::string date;
-    std::string name;
-    std::string label;
-    std::string elapsedYears;
-    std::int16_t iconNumber = 0;
-    std::int32_t sequence = 0; // as stored; the position in the file is what counts
-};
-
 // An opened database file: its bytes, read at once, and its record count.
 struct DbFile
 {
@@ -41,11 +26,29 @@ struct DbFile
     std::int32_t count = 0;
 };
 
+// The years the calendar and the list search can go to: the holiday years,
+// widened to the years of the occasions.
+struct YearRange
+{
+    int first = kHolidayFirstYear; // FirstYear
+    int last = kHolidayLastYear; // LastYear
+};
+
+struct MasterData;
+
+// The occasions as the program holds them.
+struct AnniversaryDb
+{
+    Grid table; // the anniversary table, sorted by date after loading
+    std::int32_t dbCount = 0; // DbCount: records in the file
+    YearRange years;
+};
+
 std::string DbFilePath();
 
-// Reads the database file (creating it empty when missing) and sets DbCount =
-// length / 70; a partial last record does not count. After a read failure
-// `file` is empty and DbCount is 0: callers must not take that for a missing
+// Reads the database file (creating it empty when missing); its count is
+// length / 70, a partial last record does not count. After a read failure
+// `file` is empty and its count 0: callers must not take that for a missing
 // database and regenerate over the file.
 IoResult OpenDbFile(DbFile* file);
 
@@ -54,26 +57,31 @@ IoResult OpenDbFile(DbFile* file);
 // outside the file; an outside k gives an empty entry.
 AnniversaryEntry ReadDbRecord(const DbFile& file, int k, bool* ok = nullptr);
 
-// Clears the AnniversaryTable and sets it to DbCount + 1 rows with the
-// loading headers and looks.
-void SetUpDbTable();
+// Every record of the file in file order, through ReadDbRecord. The file is
+// read as OpenDbFile reads it; `undecodable` (if given) is set when a record
+// held bytes that are not code page 932.
+IoResult ReadDbRecords(std::vector<AnniversaryEntry>* entries, bool* undecodable = nullptr);
 
-// Fills the AnniversaryTable from the file, dates reformatted as "yyyy/mm/dd"
-// where valid, sorted by date and numbered; resets FirstYear/LastYear to
-// 2011/2035 and widens them by the valid dates. Undecodable text is reported;
+// Clears the table and sets it to dbCount + 1 rows with the loading headers
+// and looks.
+void SetUpDbTable(Grid* table, std::int32_t dbCount);
+
+// Fills the table from the file, dates reformatted as "yyyy/mm/dd" where
+// valid, sorted by date and numbered; sets dbCount, resets the years to the
+// holiday years and widens them by the valid dates. Undecodable text is reported;
 // its records still load, with U+FFFD in place of the bad bytes.
-IoResult LoadAnniversaryDb();
+IoResult LoadAnniversaryDb(AnniversaryDb* db);
 
-// Writes the AnniversaryTable's rows with a valid date (record n, sequence
-// n - 1) through the atomic writer, widens FirstYear/LastYear, then sorts the
+// Writes the table's rows with a valid date (record n, sequence n - 1)
+// through the atomic writer, widens the years, sets dbCount, then sorts the
 // table by date and numbers it. If the write fails the old database no longer
 // matches the master: it is deleted so that the next start regenerates it, and
 // the failure is reported.
-IoResult WriteAnniversaryTable();
+IoResult WriteAnniversaryTable(AnniversaryDb* db);
 
 // GenerateAnniversaries, then WriteAnniversaryTable. Refused while the master
 // is unreadable: its table is not the master, and the database must stay the
 // one derived from the file.
-IoResult WriteAnniversaryDb();
+IoResult WriteAnniversaryDb(const MasterData& master, AnniversaryDb* db);
 
 } // namespace memoran

@@ -1,6 +1,6 @@
 #include "store/cp932.h"
 
-#include "core/text_util.h"
+#include "core/text.h"
 
 #include <iconv.h>
 

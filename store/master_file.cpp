@@ -1,9 +1,9 @@
 #include "store/master_file.h"
 
-#include "ui/session.h"
 #include "core/atomic_writer.h"
+#include "core/dates.h"
+#include "core/paths.h"
 #include "core/program_folder.h"
-#include "core/text_util.h"
 #include "store/cp932.h"
 #include "store/record_file.h"
 
@@ -32,7 +32,6 @@ constexpr int kSetUpDataRows = 200;
 constexpr int kSpareRows = 5;
 constexpr int kHeaderHeight = 300;
 constexpr int kDataRowHeight = 1000;
-constexpr char kDateFormat[] = "yyyy/mm/dd";
 // Near white: the icon cell's text must not show over its picture.
 constexpr Color kIconTextColor = Rgb(250, 250, 250);
 
@@ -97,9 +96,9 @@ std::string MasterFilePath()
     return DataFolder() + kMasterFileName;
 }
 
-void SetUpMasterTable()
+void SetUpMasterTable(Grid* grid)
 {
-    Grid& table = App().MasterTable;
+    Grid& table = *grid;
     table.BeginUpdate();
     table.Reset(kSetUpDataRows + 1, kMasterColCount);
     table.SetFixedRows(1);
@@ -125,12 +124,9 @@ IoResult OpenMasterFile(MasterFile* file)
 {
     MakeFolderPath(DataFolder());
     IoResult result = OpenRecordFile(MasterFilePath(), &file->bytes);
-    if (!result.ok()) {
+    if (!result.ok())
         file->bytes.clear();
-        App().MasterUnreadable = true;
-    }
     file->count = std::int32_t(file->bytes.size() / kMasterRecordSize);
-    App().MasterCount = file->count;
     return result;
 }
 
@@ -155,12 +151,13 @@ MasterRecord ReadMasterRecord(const MasterFile& file, int n, bool* ok)
     return record;
 }
 
-IoResult LoadMasterTable()
+IoResult LoadMasterTable(MasterData* master)
 {
-    SetUpMasterTable();
-    Grid& table = App().MasterTable;
+    Grid& table = master->table;
+    SetUpMasterTable(&table);
     MasterFile file;
     IoResult result = OpenMasterFile(&file);
+    master->count = file.count;
 
     std::vector<MasterRecord> records;
     if (result.ok()) {
@@ -178,8 +175,8 @@ IoResult LoadMasterTable()
     table.BeginUpdate();
     if (!result.ok()) {
         // Nothing of a file that cannot be read reaches the table, so nothing
-        // half-read can be saved back; MasterUnreadable blocks saving at all.
-        App().MasterUnreadable = true;
+        // half-read can be saved back; `unreadable` blocks saving at all.
+        master->unreadable = true;
         SetDataRows(table, kSpareRows);
         table.EndUpdate();
         return result;
@@ -197,16 +194,16 @@ IoResult LoadMasterTable()
         table.SetText(n, kMasterColIconNumber, std::to_string(record.iconNumber));
         ShowIcon(table, n, record.iconNumber);
     }
-    App().MasterUnreadable = false;
+    master->unreadable = false;
     table.EndUpdate();
     return result;
 }
 
-IoResult SaveMasterFile()
+IoResult SaveMasterFile(MasterData* master)
 {
-    if (App().MasterUnreadable)
+    if (master->unreadable)
         return RefusedOverwrite(kMasterFileName);
-    Grid& table = App().MasterTable;
+    Grid& table = master->table;
 
     int lastRow = 0;
     for (int r = 1; r < table.Rows(); ++r) {
@@ -236,7 +233,7 @@ IoResult SaveMasterFile()
     if (IoResult written = WriteFileAtomic(MasterFilePath(), bytes); !written.ok())
         return written;
 
-    App().MasterCount = lastRow;
+    master->count = lastRow;
     table.BeginUpdate();
     for (int r = 1; r <= lastRow; ++r) {
         if (table.Text(r, kMasterColCategory).empty())

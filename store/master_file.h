@@ -1,6 +1,8 @@
 #pragma once
 
+#include "calc/table_columns.h"
 #include "core/file_error.h"
+#include "core/grid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,18 +16,6 @@ namespace memoran {
 // number (int16), 66 record number (int32), 70 CR LF; integers little-endian.
 inline constexpr char kMasterFileName[] = "記念日マスタ.dat";
 inline constexpr std::size_t kMasterRecordSize = 72;
-
-enum MasterColumn : int {
-    kMasterColRow = 0,
-    kMasterColCategory = 1,
-    kMasterColName = 2,
-    kMasterColDate = 3,
-    kMasterColFrequency = 4,
-    kMasterColIcon = 5,
-    kMasterColIconNumber = 6,
-    kMasterColRecord = 7,
-    kMasterColCount = 8,
-};
 
 // Icon numbers the registration screen shows a picture for.
 inline constexpr int kFirstIcon = 1;
@@ -48,15 +38,25 @@ struct MasterFile
     std::int32_t count = 0;
 };
 
+// The registrations as the program holds them.
+struct MasterData
+{
+    Grid table; // the MasterTable, as the registration screen edits it
+    std::int32_t count = 0; // MasterCount: records in the file
+    // The file could not be read: the table is not its content, so it must
+    // never be saved over it.
+    bool unreadable = false;
+};
+
 std::string MasterFilePath();
 
-// Clears the MasterTable and gives it its columns, looks and 200 empty data rows.
-void SetUpMasterTable();
+// Clears the table and gives it the MasterTable's columns, looks and 200
+// empty data rows.
+void SetUpMasterTable(Grid* table);
 
-// Creates the data folder, reads the master file (creating it empty when
-// missing) and sets MasterCount = length / 72; a partial last record does not
-// count. After a read failure `file` is empty, MasterCount is 0 and
-// MasterUnreadable is set.
+// Creates the data folder and reads the master file (creating it empty when
+// missing); its count is length / 72, a partial last record does not count.
+// After a read failure `file` is empty and its count 0.
 IoResult OpenMasterFile(MasterFile* file);
 
 // Record n (1..file.count), fields trimmed. `ok` is false when a text field
@@ -64,18 +64,18 @@ IoResult OpenMasterFile(MasterFile* file);
 // outside n gives an empty record.
 MasterRecord ReadMasterRecord(const MasterFile& file, int n, bool* ok = nullptr);
 
-// Fills the MasterTable from the file: row n = record n, then five empty rows.
-// A file that cannot be read (an I/O error or undecodable text) is reported,
-// leaves an empty table with five rows and sets MasterUnreadable; a clean load
-// clears it.
-IoResult LoadMasterTable();
+// Fills the table from the file: row n = record n, then five empty rows; sets
+// the count. A file that cannot be read (an I/O error or undecodable text) is
+// reported, leaves an empty table with five rows and sets `unreadable`; a
+// clean load clears it.
+IoResult LoadMasterTable(MasterData* master);
 
 // Writes every row with a category as record r (a gap stays 72 zero bytes,
 // trailing empty rows are not written) through the atomic writer; only then
-// renumbers columns 0 and 7, cuts the table to MasterCount + 5 data rows and
-// evens the row heights. On failure file and table stay as they were.
-// Refused while MasterUnreadable is set.
-IoResult SaveMasterFile();
+// sets the count, renumbers the row and record columns, cuts the table to
+// count + 5 data rows and evens the row heights. On failure file and table
+// stay as they were. Refused while `unreadable` is set.
+IoResult SaveMasterFile(MasterData* master);
 
 // Contents of the registration screen's choice lists.
 struct RegistrationLists

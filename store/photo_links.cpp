@@ -1,8 +1,8 @@
 #include "store/photo_links.h"
 
 #include "core/atomic_writer.h"
+#include "core/paths.h"
 #include "core/program_folder.h"
-#include "core/text_util.h"
 #include "store/cp932.h"
 #include "store/record_file.h"
 
@@ -31,9 +31,9 @@ bool IsPlainFileName(std::string_view name)
         && name.find('\\') == std::string_view::npos;
 }
 
-IoResult LoadPhotoLinks()
+IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links)
 {
-    std::vector<PhotoEntry>& list = App().PhotoLinkList;
+    std::vector<PhotoEntry>& list = *links;
     list.clear();
     std::string bytes;
     IoResult result = OpenRecordFile(PhotoLinkFilePath(), &bytes);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/session.h"
+#include "calc/records.h"
 #include "core/file_error.h"
 
 #include <cstddef>
@@ -22,12 +22,12 @@ std::string PhotoLinkFilePath();
 // "." or "..".
 bool IsPlainFileName(std::string_view name);
 
-// Reads the link file into PhotoLinkList, in file order (creating it empty
+// Reads the link file into `links`, in file order (creating it empty
 // when missing); a partial last record is ignored. Records whose file name is
 // not a plain file name are dropped, so it never becomes a path; so are
 // records with undecodable text, which is reported. After an I/O error the
 // list is empty.
-IoResult LoadPhotoLinks();
+IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links);
 
 // Replaces the link file with exactly these links, as records 1, 2, 3 ...
 IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links);

@@ -1,10 +1,9 @@
 #include "store/settings_file.h"
 
-#include "ui/session.h"
 #include "core/atomic_writer.h"
 #include "core/grid.h"
 #include "core/program_folder.h"
-#include "core/text_util.h"
+#include "core/text.h"
 #include "store/cp932.h"
 #include "store/record_file.h"
 
@@ -23,15 +22,22 @@ constexpr char kUpcomingKey[] = "直近のイベント表示";
 constexpr char kRangeKey[] = "イベント検索範囲日";
 constexpr char kOn[] = "ON";
 constexpr char kOff[] = "OFF";
-constexpr std::int16_t kDefaultRangeDays = 14;
 constexpr int kMaxRangeDays = std::numeric_limits<std::int16_t>::max();
 
-struct Settings
+std::string_view SettingText(DisplaySetting setting)
 {
-    std::string comment = kOn;
-    std::string upcoming = kOn;
-    std::int16_t rangeDays = kDefaultRangeDays;
-};
+    return setting == DisplaySetting::On ? kOn : kOff;
+}
+
+// Anything but "ON" counts as off at start-up; only "OFF" checks the box.
+DisplaySetting ParseSetting(std::string_view text)
+{
+    if (text == kOn)
+        return DisplaySetting::On;
+    if (text == kOff)
+        return DisplaySetting::Off;
+    return DisplaySetting::Other;
+}
 
 std::string Quoted(std::string_view text)
 {
@@ -46,13 +52,14 @@ std::string Quoted(std::string_view text)
 std::string Compose(const Settings& settings)
 {
     std::string text;
-    text += Quoted(kCommentKey) + "," + Quoted(settings.comment) + "\r\n";
-    text += Quoted(kUpcomingKey) + "," + Quoted(settings.upcoming) + "\r\n";
-    text += Quoted(kRangeKey) + "," + std::to_string(settings.rangeDays) + "\r\n";
+    text += Quoted(kCommentKey) + "," + Quoted(SettingText(settings.showComment)) + "\r\n";
+    text += Quoted(kUpcomingKey) + "," + Quoted(SettingText(settings.showUpcoming)) + "\r\n";
+    text += Quoted(kRangeKey) + "," + std::to_string(settings.upcomingRangeDays) + "\r\n";
     return EncodeCp932(text);
 }
 
-std::string_view TrimSpaces(std::string_view text)
+// Hand-edited files may have tabs as well as spaces around a value.
+std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -79,7 +86,7 @@ std::vector<std::string> SplitFields(std::string_view line)
             comma = line.find(',', close);
         } else {
             comma = line.find(',', i);
-            fields.emplace_back(TrimSpaces(line.substr(i, comma - i)));
+            fields.emplace_back(TrimBlanks(line.substr(i, comma - i)));
         }
         if (comma == std::string_view::npos)
             break;
@@ -102,14 +109,6 @@ bool ParseRange(std::string_view text, std::int16_t* days)
     return true;
 }
 
-void Apply(const Settings& settings)
-{
-    AppState& app = App();
-    app.ShowComment = settings.comment;
-    app.ShowUpcoming = settings.upcoming;
-    app.UpcomingRangeDays = settings.rangeDays;
-}
-
 } // namespace
 
 std::string SettingsFilePath()
@@ -117,10 +116,10 @@ std::string SettingsFilePath()
     return DataFolder() + kSettingsFileName;
 }
 
-IoResult ReadSettings()
+IoResult ReadSettings(Settings* current)
 {
     Settings settings;
-    Apply(settings);
+    *current = settings;
     const std::string path = SettingsFilePath();
     std::string bytes;
     IoResult result = ReadWholeFile(path, &bytes);
@@ -152,38 +151,37 @@ IoResult ReadSettings()
         start = end + 1;
     }
 
-    // A line without a value keeps its default; a value that is there is taken
-    // as written (anything but "ON" counts as off at start-up).
+    // A line without a value keeps its default.
     if (values.size() >= 1 && values[0])
-        settings.comment = *values[0];
+        settings.showComment = ParseSetting(*values[0]);
     if (values.size() >= 2 && values[1])
-        settings.upcoming = *values[1];
+        settings.showUpcoming = ParseSetting(*values[1]);
     if (values.size() >= 3 && values[2])
-        ParseRange(*values[2], &settings.rangeDays);
-    Apply(settings);
+        ParseRange(*values[2], &settings.upcomingRangeDays);
+    *current = settings;
     return result;
 }
 
-SettingsSaveResult SaveSettings(bool hideComment, bool hideUpcoming, std::string_view rangeText)
+SettingsSaveResult SaveSettings(
+    bool hideComment, bool hideUpcoming, std::string_view rangeText, Settings* current)
 {
     SettingsSaveResult result;
     result.normalizedText = NormalizeInput(rangeText);
-    AppState& app = App();
 
     Settings settings;
-    settings.comment = hideComment ? kOff : kOn;
-    settings.upcoming = hideUpcoming ? kOff : kOn;
+    settings.showComment = hideComment ? DisplaySetting::Off : DisplaySetting::On;
+    settings.showUpcoming = hideUpcoming ? DisplaySetting::Off : DisplaySetting::On;
     double days = RoundHalfEven(LeadingNumber(result.normalizedText));
     if (days > kMaxRangeDays) {
         result.rangeRefused = true;
-        settings.rangeDays = app.UpcomingRangeDays;
+        settings.upcomingRangeDays = current->upcomingRangeDays;
     } else {
-        settings.rangeDays = days <= 0 ? std::int16_t(1) : std::int16_t(days);
+        settings.upcomingRangeDays = days <= 0 ? std::int16_t(1) : std::int16_t(days);
     }
 
     result.io = WriteFileAtomic(SettingsFilePath(), Compose(settings));
     if (result.io.ok())
-        Apply(settings);
+        *current = settings;
     return result;
 }
 

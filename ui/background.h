@@ -1,10 +1,18 @@
 #pragma once
 
+#include "core/grid.h"
+
 #include <QColor>
 
 class QWidget;
 
 namespace memoran {
+
+// A table colour as Qt's colour.
+inline QColor ToQColor(Color color)
+{
+    return QColor(int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF));
+}
 
 // Paints the widget's whole area in one colour, whatever the style.
 void FillBackground(QWidget* widget, const QColor& colour);

@@ -1,7 +1,5 @@
 #include "ui/boxes.h"
 
-#include "ui/session.h"
-#include "app/main_frame.h"
 #include "core/messages.h"
 
 #include <QApplication>
@@ -118,6 +116,12 @@ int RunMessageBox(const BoxRequest& request)
     return escapeCode;
 }
 
+int& LastAnswerStore()
+{
+    static int answer = 0;
+    return answer;
+}
+
 } // namespace
 
 std::vector<int> AnswerCodes(BoxButtons buttons)
@@ -145,8 +149,13 @@ int ShowBox(const std::string& text, BoxIcon icon, BoxButtons buttons, const std
     // Copied: a responder may replace itself while it answers.
     const BoxResponder responder = Responder();
     const int answer = responder ? responder(request) : RunMessageBox(request);
-    App().LastAnswer = answer;
+    LastAnswerStore() = answer;
     return answer;
+}
+
+int LastAnswer()
+{
+    return LastAnswerStore();
 }
 
 void SetBoxResponder(BoxResponder responder)
@@ -156,8 +165,9 @@ void SetBoxResponder(BoxResponder responder)
 
 void ShowErrorBox(std::string_view location, int code, std::string_view description)
 {
-    ShowBox(BuildErrorBoxMessage(location, code, description), BoxIcon::Information, BoxButtons::Ok,
-        kErrorBoxTitle);
+    MessageLineBuffer lines;
+    ShowBox(BuildErrorBoxMessage(lines, location, code, description), BoxIcon::Information,
+        BoxButtons::Ok, kErrorBoxTitle);
 }
 
 void ShowErrorBox(std::string_view location, const IoResult& failure)

@@ -38,10 +38,13 @@ struct BoxRequest
 };
 
 // Shows a modal box (events keep being processed while it is open), stores
-// the answer code in App().LastAnswer and returns it. Every box of the
-// program goes through here.
+// the answer code as LastAnswer and returns it. Every box of the program
+// goes through here.
 int ShowBox(const std::string& text, BoxIcon icon, BoxButtons buttons,
     const std::string& title = kApplicationTitle);
+
+// The answer code of the most recent box (1 for an OK-only box), 0 before any.
+int LastAnswer();
 
 // While a responder is set, ShowBox passes each request to it instead of
 // opening a window and uses its answer. An empty function restores the

@@ -18,7 +18,7 @@ struct FontMapping
 };
 
 const FontMapping kFontMappings[] = {
-    {"Meiryo UI", {kJapaneseSans}},
+    {kMeiryoUi, {kJapaneseSans}},
     {"ＭＳ Ｐゴシック", {kJapaneseSans}},
     {"HG丸ｺﾞｼｯｸM-PRO", {kJapaneseSans}},
     {"Times Roman",
@@ -40,7 +40,7 @@ void SetUpFonts()
         QFont::removeSubstitutions(family);
         QFont::insertSubstitutions(family, mapping.installed);
     }
-    QApplication::setFont(MakeFont(QStringLiteral("Meiryo UI"), 9));
+    QApplication::setFont(MakeFont(kMeiryoUi, 9));
 }
 
 QFont MakeFont(const QString& family, double points, bool bold)

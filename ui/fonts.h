@@ -5,6 +5,9 @@
 
 namespace memoran {
 
+// The family most screens ask for.
+inline constexpr char kMeiryoUi[] = "Meiryo UI";
+
 // Maps the families the screens ask for ("Meiryo UI", "ＭＳ Ｐゴシック",
 // "HG丸ｺﾞｼｯｸM-PRO", "Times Roman") to installed ones, makes Japanese the
 // default locale and the language of font fallback (kanji in Japanese shapes

@@ -1,5 +1,6 @@
 #include "ui/grid_view.h"
 
+#include "ui/background.h"
 #include "ui/fonts.h"
 #include "ui/picture_store.h"
 #include "ui/twips.h"
@@ -36,11 +37,6 @@ constexpr long long kSectionBudget = 4'000'000;
 constexpr std::size_t kFitCandidates = 8;
 // The size of a cell whose look names no font size and whose base font has none.
 constexpr double kFallbackPoints = 9;
-
-QColor ToQColor(Color color)
-{
-    return QColor(int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF));
-}
 
 QString ToQString(const std::string& text)
 {
@@ -339,7 +335,7 @@ struct GridModel::Link
 GridModel::GridModel(Grid* grid, QObject* parent)
     : QAbstractTableModel(parent)
     , m_grid(grid)
-    , m_pictures(&Form90::Icon)
+    , m_pictures(&PictureStore::Icon)
 {
     if (m_grid != nullptr) {
         auto link = std::make_shared<Link>();

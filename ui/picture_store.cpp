@@ -16,7 +16,7 @@ static void InitPictureResources()
     Q_INIT_RESOURCE(resources);
 }
 
-namespace memoran::Form90 {
+namespace memoran::PictureStore {
 namespace {
 
 struct NumberedPicture
@@ -155,9 +155,18 @@ QImage PlaceholderPhoto()
     return RenderPhoto(QString::fromLatin1(kPlaceholderFile));
 }
 
+QIcon ProgramIcon()
+{
+    // Rendered at the sizes window managers and task bars ask for.
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(Render(QStringLiteral("named/program_icon.svg"), QSize(side, side)));
+    return icon;
+}
+
 QImage SamplePhoto()
 {
     return RenderPhoto(QString::fromLatin1(kSampleFile));
 }
 
-} // namespace memoran::Form90
+} // namespace memoran::PictureStore

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
 
 namespace memoran {
 
-// Form90, the picture store: every picture of the program, drawn by us as
+// The picture store: every picture of the program, drawn by us as
 // SVG, compiled in and rendered at the size asked for (device pixels follow
 // the screen's scale).
-namespace Form90 {
+namespace PictureStore {
 
 // Numbered pictures: 1 back arrow, 2 forward arrow, 3 back arrow pressed,
 // 4 forward arrow pressed; for bar button k = 1..5: 10k + 1 "Hit",
@@ -36,5 +37,8 @@ QPixmap Icon(int number, QSize size);
 QImage PlaceholderPhoto();
 QImage SamplePhoto();
 
-} // namespace Form90
+// The program's window icon.
+QIcon ProgramIcon();
+
+} // namespace PictureStore
 } // namespace memoran

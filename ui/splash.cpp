@@ -2,7 +2,6 @@
 
 #include "ui/background.h"
 #include "ui/fonts.h"
-#include "app/main_frame.h"
 #include "ui/picture_store.h"
 #include "ui/twips.h"
 
@@ -13,12 +12,6 @@
 namespace memoran {
 
 namespace {
-
-QPointer<Form97>& Splash()
-{
-    static QPointer<Form97> splash;
-    return splash;
-}
 
 // The message label holds the longest progress message on one line.
 constexpr QSize kSplashSize = TwipsSize(9000, 3000);
@@ -33,24 +26,27 @@ const QColor kBackgroundColour(255, 250, 240);
 const QColor kBarColour(242, 205, 99);
 const QColor kMessageColour(64, 48, 32);
 
-QLabel* MakePicture(Form90::Named which, const QRect& rect, QWidget* parent)
+QLabel* MakePicture(PictureStore::Named which, const QRect& rect, QWidget* parent)
 {
     QLabel* label = new QLabel(parent);
     label->setGeometry(rect);
-    label->setPixmap(Form90::NamedPicture(which, rect.size()));
+    label->setPixmap(PictureStore::NamedPicture(which, rect.size()));
     return label;
 }
 
 } // namespace
 
-Form97::Form97(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_left(MakePicture(Form90::Named::SplashLeft, kLeftPictureRect, this))
-    , m_right(MakePicture(Form90::Named::SplashRight, kRightPictureRect, this))
+// No parent: a window manager would minimise an owned window together with
+// the frame, and the splash must stay up while the frame is down.
+SplashWindow::SplashWindow(QWidget* frame)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_frame(frame)
+    , m_left(MakePicture(PictureStore::Named::SplashLeft, kLeftPictureRect, this))
+    , m_right(MakePicture(PictureStore::Named::SplashRight, kRightPictureRect, this))
     , m_bar(new QWidget(this))
     , m_message(new QLabel(this))
 {
-    setObjectName(QStringLiteral("Form97"));
+    setObjectName(QStringLiteral("SplashWindow"));
     setWindowTitle(QString::fromUtf8(kSplashCaption));
     setFixedSize(kSplashSize);
     FillBackground(this, kBackgroundColour);
@@ -65,52 +61,31 @@ Form97::Form97(QWidget* parent)
     m_message->setGeometry(kMessageRect);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_message->setFont(MakeFont(QStringLiteral("Meiryo UI"), 10.5, true));
+    m_message->setFont(MakeFont(kMeiryoUi, 10.5, true));
     QPalette palette = m_message->palette();
     palette.setColor(QPalette::WindowText, kMessageColour);
     m_message->setPalette(palette);
 }
 
-QLabel* Form97::picture(int k) const
+QLabel* SplashWindow::Picture(int k) const
 {
     return k == 1 ? m_left : k == 2 ? m_right : nullptr;
 }
 
-void Form97::PlaceBeside(const QWidget* frame)
+void SplashWindow::PlaceBeside(const QWidget* frame)
 {
     const QPoint offset = TwipsPoint(kOffsetLeft, kOffsetTop);
     move(frame->pos() + offset);
 }
 
-Form97* SplashWindow()
+void SplashWindow::ShowSplashMessage(std::string_view text)
 {
-    return Splash();
-}
-
-Form97* OpenSplashWindow(QWidget* frame)
-{
-    if (!Splash()) {
-        // No parent: a window manager would minimise an owned window together
-        // with the frame, and the splash must stay up while the frame is down.
-        Form97* splash = new Form97;
-        QObject::connect(frame, &QObject::destroyed, splash, [splash] { delete splash; });
-        Splash() = splash;
-    }
-    return Splash();
-}
-
-void ShowSplashMessage(std::string_view text)
-{
-    Form97* splash = Splash();
-    if (splash) {
-        splash->setWindowState(Qt::WindowNoState);
-        splash->show();
-        splash->message()->setText(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    }
-    if (MDIForm1* frame = MainFrame()) {
+    setWindowState(Qt::WindowNoState);
+    show();
+    m_message->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    if (m_frame) {
         // Without showing it: a frame that is not up yet stays down.
-        frame->setWindowState(frame->windowState() | Qt::WindowMinimized);
+        m_frame->setWindowState(m_frame->windowState() | Qt::WindowMinimized);
     }
     QCoreApplication::processEvents();
 }

@@ -1,21 +1,21 @@
 #include "screens/calendar/calendar_screen.h"
 
-#include "calc/calendar_layout.h"
 #include "screens/calendar/frame_shape.h"
+
+#include "calc/calendar_layout.h"
 #include "calc/month_fill.h"
-#include "ui/session.h"
-#include "ui/background.h"
-#include "ui/boxes.h"
+#include "calc/month_list.h"
 #include "core/clock.h"
 #include "core/dates.h"
+#include "store/anniversary_db.h"
+#include "ui/background.h"
+#include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
-#include "app/main_frame.h"
 #include "ui/pause.h"
 #include "ui/picture_store.h"
-#include "app/screen_hooks.h"
+#include "ui/session.h"
 #include "ui/twips.h"
-#include "store/anniversary_db.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -34,20 +34,19 @@ namespace memoran {
 namespace {
 
 const QColor kBackgroundColour(242, 205, 99);
-constexpr QRect kPicture5Rect = TwipsRect(0, 0, 13935, 12375);
-
-const QString kMeiryo = QStringLiteral("Meiryo UI");
+constexpr QRect kBackgroundRect = TwipsRect(0, 0, 13935, 12375);
 
 // The plate holds two buttons side by side; each label is centred on its half.
-constexpr QRect kImage4Rect = TwipsRect(120, 150, 1680, 400);
+constexpr QRect kTodayPlateRect = TwipsRect(120, 150, 1680, 400);
 constexpr QRect kTodayButtonRects[2]
     = {TwipsRect(120, 150, 840, 400), TwipsRect(960, 150, 840, 400)};
 const char* const kTodayButtonTexts[2] = {"本年", "今月"};
+const char* const kTodayButtonNames[2] = {"ThisYearButton", "ThisMonthButton"};
 constexpr double kTodayButtonPoints = 11.25;
 
 constexpr int kArrowTop = 210;
 constexpr int kArrowSize = 270;
-constexpr int kArrowLefts[Form1::kArrowCount] = {1920, 3480, 3960, 4950};
+constexpr int kArrowLefts[CalendarScreen::kArrowCount] = {1920, 3480, 3960, 4950};
 constexpr int kBackArrow = 1;
 constexpr int kForwardArrow = 2;
 constexpr int kBackArrowPressed = 3;
@@ -57,14 +56,16 @@ constexpr double kPressSeconds = 0.2;
 constexpr int kCaptionTop = 120;
 constexpr int kCaptionLefts[2] = {2280, 4230};
 const char* const kUnitTexts[2] = {"年", "月"};
+const char* const kCaptionNames[2] = {"YearCaption", "MonthCaption"};
+const char* const kUnitNames[2] = {"YearUnit", "MonthUnit"};
 const QColor kCaptionGrey(128, 128, 128);
 constexpr double kCaptionPoints = 15.75;
 constexpr double kUnitPoints = 12;
 
-const char kText21Caption[] = "本月のデータを表示する";
-constexpr QRect kText21Rect = TwipsRect(11280, 210, 2175, 225);
-// The white box behind Text21, a little larger so that the text has a margin.
-constexpr QRect kLabel7Rect = TwipsRect(11205, 150, 2325, 345);
+const char kShowListCaption[] = "本月のデータを表示する";
+constexpr QRect kShowListButtonRect = TwipsRect(11280, 210, 2175, 225);
+// The white box behind the show-list button, a little larger so that the text has a margin.
+constexpr QRect kShowListBoxRect = TwipsRect(11205, 150, 2325, 345);
 const QColor kBoxWhite(255, 255, 255);
 
 constexpr int kGridLeft = 120;
@@ -75,12 +76,12 @@ constexpr int kIconCount = 20;
 
 constexpr QRect kPanelRect = TwipsRect(2500, 1500, 6450, 4600);
 const QColor kPanelColour(240, 240, 240);
-constexpr QRect kLabel4Rect = TwipsRect(225, 150, 6000, 450);
+constexpr QRect kListTitleRect = TwipsRect(225, 150, 6000, 450);
 constexpr double kTitlePoints = 11.25;
 constexpr QRect kListRect = TwipsRect(225, 645, 6000, 3195);
-constexpr QRect kCommand4Rect = TwipsRect(5085, 3990, 1140, 435);
-const QColor kCommand4Colour(192, 255, 255);
-const char kCommand4Caption[] = "戻る";
+constexpr QRect kBackButtonRect = TwipsRect(5085, 3990, 1140, 435);
+const QColor kBackButtonColour(192, 255, 255);
+const char kBackButtonCaption[] = "戻る";
 
 struct ListColumn
 {
@@ -110,7 +111,7 @@ constexpr double kNoDataSeconds = 2;
 const char kNoEntriesBanner[] = "本月の記念日は登録されていません。";
 constexpr double kNoEntriesSeconds = 0.6;
 
-const char* const kArrowHints[Form1::kArrowCount] = {
+const char* const kArrowHints[CalendarScreen::kArrowCount] = {
     "年度を少なくします。",
     "次年度に切りかえます。",
     "前月に切りかえます。",
@@ -124,15 +125,10 @@ const char* const kTodayButtonHints[2] = {
     "本年に表示を切りかえます。月の変更はありません。",
     "年月をリセットして今月に切りかえます。",
 };
-const char kText21Hint[] = "現在表示されているカレンダーの記念日、イベントを表示します。";
+const char kShowListHint[] = "現在表示されているカレンダーの記念日、イベントを表示します。";
 const char kNoHint[] = "";
 
-QColor ToQColor(Color c)
-{
-    return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
-}
-
-QRect ToPixels(const struct TwipsRect& r)
+QRect ToPixels(const struct GridRect& r)
 {
     return TwipsRect(int(std::lround(r.left)), int(std::lround(r.top)), int(std::lround(r.width)),
         int(std::lround(r.height)));
@@ -168,31 +164,6 @@ QPoint PositionOf(const QEvent* event)
     return static_cast<const QMouseEvent*>(event)->position().toPoint();
 }
 
-// The elapsed years as a plain number: "03" is 3, a text without a number 0.
-std::string PlainNumber(std::string_view text)
-{
-    const double value = LeadingNumber(text);
-    if (value == std::trunc(value) && std::abs(value) < 1e15)
-        return std::to_string((long long)value);
-    return QString::number(value, 'g', 15).toStdString();
-}
-
-MDIForm1* EnclosingFrame(QWidget* widget)
-{
-    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (auto* frame = qobject_cast<MDIForm1*>(w))
-            return frame;
-    }
-    return nullptr;
-}
-
-// A screen built outside a frame (a test, a tool) still reaches the running one.
-MDIForm1* FrameOf(QWidget* widget)
-{
-    MDIForm1* frame = EnclosingFrame(widget);
-    return frame != nullptr ? frame : MainFrame();
-}
-
 QLabel* MakeLabel(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -202,23 +173,24 @@ QLabel* MakeLabel(const QString& name, QWidget* parent)
 
 } // namespace
 
-Form1::Form1(QWidget* parent)
+CalendarScreen::CalendarScreen(Session& session, QWidget* parent)
     : QWidget(parent)
-    , m_picture5(new QWidget(this))
+    , m_session(session)
+    , m_background(new QWidget(this))
 {
-    setObjectName(QStringLiteral("Form1"));
-    setFont(MakeFont(kMeiryo, 9));
+    setObjectName(QStringLiteral("CalendarScreen"));
+    setFont(MakeFont(kMeiryoUi, 9));
     FillBackground(this, kBackgroundColour);
-    m_picture5->setObjectName(QStringLiteral("Picture5"));
-    m_picture5->setGeometry(kPicture5Rect);
-    FillBackground(m_picture5, kBackgroundColour);
+    m_background->setObjectName(QStringLiteral("Background"));
+    m_background->setGeometry(kBackgroundRect);
+    FillBackground(m_background, kBackgroundColour);
 
     BuildTopBar();
     BuildCalendar();
     BuildMonthList();
 
     m_banner = new QLineEdit(this);
-    m_banner->setObjectName(QStringLiteral("コメント表示"));
+    m_banner->setObjectName(QStringLiteral("Banner"));
     m_banner->setGeometry(kBannerRect);
     m_banner->setReadOnly(true);
     m_banner->setAlignment(Qt::AlignCenter);
@@ -231,49 +203,36 @@ Form1::Form1(QWidget* parent)
     m_banner->hide();
 
     TrackHover(this, kNoHint, Emphasis::None);
-    TrackHover(m_picture5, kNoHint, Emphasis::AllNormal);
-
-    QPointer<Form1> self(this);
-    SetScreenHook(ScreenHook::LayOutCalendar, [self] {
-        if (self)
-            self->LayOutCalendar();
-    });
-    SetScreenHook(ScreenHook::RefreshMonth, [self] {
-        if (self)
-            self->RefreshMonth();
-    });
-    SetScreenHook(ScreenHook::ShowTodayMonth, [self] {
-        if (self)
-            self->ShowTodayMonth();
-    });
+    TrackHover(m_background, kNoHint, Emphasis::AllNormal);
 }
 
-Form1::~Form1()
+CalendarScreen::~CalendarScreen()
 {
     // The views let go of their Grids before the Grids, members of this
     // screen, go.
     delete m_calendarView;
-    delete m_listView;
+    delete m_monthListView;
 }
 
-void Form1::BuildTopBar()
+void CalendarScreen::BuildTopBar()
 {
-    m_image4 = MakeLabel(QStringLiteral("Image4"), m_picture5);
-    m_image4->setGeometry(kImage4Rect);
-    m_image4->setPixmap(Form90::NamedPicture(Form90::Named::TodayPlate, m_image4->size()));
+    m_todayPlate = MakeLabel(QStringLiteral("TodayPlate"), m_background);
+    m_todayPlate->setGeometry(kTodayPlateRect);
+    m_todayPlate->setPixmap(
+        PictureStore::NamedPicture(PictureStore::Named::TodayPlate, m_todayPlate->size()));
 
     for (int i = 0; i < 2; ++i) {
-        QLabel* button = MakeLabel(QStringLiteral("Label5_%1").arg(i + 1), m_picture5);
+        QLabel* button = MakeLabel(QString::fromLatin1(kTodayButtonNames[i]), m_background);
         button->setText(QString::fromUtf8(kTodayButtonTexts[i]));
         button->setGeometry(kTodayButtonRects[i]);
         button->setAlignment(Qt::AlignCenter);
-        button->setFont(MakeFont(kMeiryo, kTodayButtonPoints));
+        button->setFont(MakeFont(kMeiryoUi, kTodayButtonPoints));
         m_todayButtons[i] = button;
         TrackHover(button, kTodayButtonHints[i], i == 0 ? Emphasis::ThisYear : Emphasis::ThisMonth);
     }
 
     for (int k = 1; k <= kArrowCount; ++k) {
-        QLabel* arrow = MakeLabel(QStringLiteral("Image5_%1").arg(k), m_picture5);
+        QLabel* arrow = MakeLabel(QStringLiteral("Arrow%1").arg(k), m_background);
         arrow->setGeometry(TwipsRect(kArrowLefts[k - 1], kArrowTop, kArrowSize, kArrowSize));
         m_arrows[k - 1] = arrow;
         SetArrowPicture(k, k % 2 == 1 ? kBackArrow : kForwardArrow);
@@ -281,48 +240,48 @@ void Form1::BuildTopBar()
     }
 
     for (int i = 0; i < 2; ++i) {
-        QLabel* caption = MakeLabel(QStringLiteral("Label2_%1").arg(i + 1), m_picture5);
-        caption->setFont(MakeFont(kMeiryo, kCaptionPoints, true));
+        QLabel* caption = MakeLabel(QString::fromLatin1(kCaptionNames[i]), m_background);
+        caption->setFont(MakeFont(kMeiryoUi, kCaptionPoints, true));
         SetTextColour(caption, kCaptionGrey);
         caption->move(TwipsPoint(kCaptionLefts[i], kCaptionTop));
         m_captions[i] = caption;
         TrackHover(caption, kCaptionHints[i], Emphasis::None);
 
-        QLabel* unit = MakeLabel(QStringLiteral("Label21_%1").arg(i + 1), m_picture5);
+        QLabel* unit = MakeLabel(QString::fromLatin1(kUnitNames[i]), m_background);
         unit->setText(QString::fromUtf8(kUnitTexts[i]));
-        unit->setFont(MakeFont(kMeiryo, kUnitPoints, true));
+        unit->setFont(MakeFont(kMeiryoUi, kUnitPoints, true));
         SetTextColour(unit, kCaptionGrey);
         m_units[i] = unit;
     }
     PlaceUnitLabels();
 
-    m_label7 = MakeLabel(QStringLiteral("Label7"), m_picture5);
-    m_label7->setGeometry(kLabel7Rect);
-    FillBackground(m_label7, kBoxWhite);
+    m_showListBox = MakeLabel(QStringLiteral("ShowListBox"), m_background);
+    m_showListBox->setGeometry(kShowListBoxRect);
+    FillBackground(m_showListBox, kBoxWhite);
 
-    m_text21 = new QLineEdit(QString::fromUtf8(kText21Caption), m_picture5);
-    m_text21->setObjectName(QStringLiteral("Text21"));
-    m_text21->setGeometry(kText21Rect);
-    m_text21->setReadOnly(true);
-    m_text21->setFrame(false);
-    m_text21->setAlignment(Qt::AlignCenter);
-    m_text21->setCursor(Qt::ArrowCursor);
-    m_text21->setTextMargins(0, 0, 0, 0);
+    m_showListButton = new QLineEdit(QString::fromUtf8(kShowListCaption), m_background);
+    m_showListButton->setObjectName(QStringLiteral("ShowListButton"));
+    m_showListButton->setGeometry(kShowListButtonRect);
+    m_showListButton->setReadOnly(true);
+    m_showListButton->setFrame(false);
+    m_showListButton->setAlignment(Qt::AlignCenter);
+    m_showListButton->setCursor(Qt::ArrowCursor);
+    m_showListButton->setTextMargins(0, 0, 0, 0);
     // A button to the user: no caret, no selection, no menu.
-    m_text21->setFocusPolicy(Qt::NoFocus);
-    m_text21->setContextMenuPolicy(Qt::NoContextMenu);
-    QPalette text21 = m_text21->palette();
-    text21.setColor(QPalette::Base, kBoxWhite);
-    m_text21->setPalette(text21);
-    TrackHover(m_text21, kText21Hint, Emphasis::ShowList);
+    m_showListButton->setFocusPolicy(Qt::NoFocus);
+    m_showListButton->setContextMenuPolicy(Qt::NoContextMenu);
+    QPalette showListPalette = m_showListButton->palette();
+    showListPalette.setColor(QPalette::Base, kBoxWhite);
+    m_showListButton->setPalette(showListPalette);
+    TrackHover(m_showListButton, kShowListHint, Emphasis::ShowList);
 }
 
-void Form1::BuildCalendar()
+void CalendarScreen::BuildCalendar()
 {
     // Hidden until the first fill has written a month.
     m_calendarGrid.SetVisible(false);
     m_calendarView = new GridView(&m_calendarGrid, this);
-    m_calendarView->setObjectName(QStringLiteral("VSFlexGrid1"));
+    m_calendarView->setObjectName(QStringLiteral("CalendarGrid"));
     m_calendarView->move(TwipsPoint(kGridLeft, kGridTop));
     m_calendarView->SetHeadersVisible(false);
     m_calendarView->SetScrollBars(false);
@@ -335,9 +294,9 @@ void Form1::BuildCalendar()
     });
 
     QWidget* cells = m_calendarView->viewport();
-    const QFont holidayFont = MakeFont(kMeiryo, kHolidayPoints);
+    const QFont holidayFont = MakeFont(kMeiryoUi, kHolidayPoints);
     for (int n = 1; n <= kDayCells; ++n) {
-        QLabel* label = MakeLabel(QStringLiteral("Label3_%1").arg(n), cells);
+        QLabel* label = MakeLabel(QStringLiteral("HolidayLabel%1").arg(n), cells);
         label->setFont(holidayFont);
         SetTextColour(label, kHolidayColour);
         // Over the grid's cells a label would take the cells' text colour.
@@ -348,7 +307,7 @@ void Form1::BuildCalendar()
         m_holidayLabels[n] = label;
     }
     for (int n = 1; n <= kDayCells; ++n) {
-        QLabel* image = MakeLabel(QStringLiteral("Image1_%1").arg(n), cells);
+        QLabel* image = MakeLabel(QStringLiteral("DayIcon%1").arg(n), cells);
         image->setScaledContents(true);
         // A press on a day's icon is a press on the day.
         image->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -356,62 +315,63 @@ void Form1::BuildCalendar()
         m_icons[n] = image;
     }
     m_todayFrame = new FrameShape(ToQColor(kTodayFrameColor), kFrameBorderWidth, cells);
-    m_todayFrame->setObjectName(QStringLiteral("Shape2"));
+    m_todayFrame->setObjectName(QStringLiteral("TodayFrame"));
     m_todayFrame->hide();
     m_selectionFrame = new FrameShape(ToQColor(kSelectionFrameColor), kFrameBorderWidth, cells);
-    m_selectionFrame->setObjectName(QStringLiteral("Shape1"));
+    m_selectionFrame->setObjectName(QStringLiteral("SelectionFrame"));
     m_selectionFrame->hide();
 }
 
-void Form1::BuildMonthList()
+void CalendarScreen::BuildMonthList()
 {
-    m_listPanel = new QFrame(this);
-    m_listPanel->setObjectName(QStringLiteral("MonthListPanel"));
-    m_listPanel->setFrameShape(QFrame::Box);
-    m_listPanel->setGeometry(kPanelRect);
-    FillBackground(m_listPanel, kPanelColour);
-    TrackHover(m_listPanel, nullptr, Emphasis::BackNormal);
+    m_monthListPanel = new QFrame(this);
+    m_monthListPanel->setObjectName(QStringLiteral("MonthListPanel"));
+    m_monthListPanel->setFrameShape(QFrame::Box);
+    m_monthListPanel->setGeometry(kPanelRect);
+    FillBackground(m_monthListPanel, kPanelColour);
+    TrackHover(m_monthListPanel, nullptr, Emphasis::BackNormal);
 
-    m_label4 = MakeLabel(QStringLiteral("Label4"), m_listPanel);
-    m_label4->setGeometry(kLabel4Rect);
-    m_label4->setFont(MakeFont(kMeiryo, kTitlePoints));
-    m_label4->setWordWrap(true);
-    TrackHover(m_label4, nullptr, Emphasis::BackNormal);
+    m_monthListTitle = MakeLabel(QStringLiteral("MonthListTitle"), m_monthListPanel);
+    m_monthListTitle->setGeometry(kListTitleRect);
+    m_monthListTitle->setFont(MakeFont(kMeiryoUi, kTitlePoints));
+    m_monthListTitle->setWordWrap(true);
+    TrackHover(m_monthListTitle, nullptr, Emphasis::BackNormal);
 
-    m_listGrid.Reset(1, kListCols);
-    m_listGrid.SetFixedRows(1);
-    m_listGrid.SetVisible(false);
-    m_listView = new GridView(&m_listGrid, m_listPanel);
-    m_listView->setObjectName(QStringLiteral("VSFlexGrid2"));
-    m_listView->setGeometry(kListRect);
-    connect(m_listView, &GridView::mouseMoved, this, [this](int, int, QPoint) {
+    m_monthListGrid.Reset(1, kListCols);
+    m_monthListGrid.SetFixedRows(1);
+    m_monthListGrid.SetVisible(false);
+    m_monthListView = new GridView(&m_monthListGrid, m_monthListPanel);
+    m_monthListView->setObjectName(QStringLiteral("MonthListGrid"));
+    m_monthListView->setGeometry(kListRect);
+    connect(m_monthListView, &GridView::mouseMoved, this, [this](int, int, QPoint) {
         OnHover({nullptr, Emphasis::BackNormal});
     });
 
-    m_command4 = new QPushButton(QString::fromUtf8(kCommand4Caption), m_listPanel);
-    m_command4->setObjectName(QStringLiteral("Command4"));
-    m_command4->setGeometry(kCommand4Rect);
-    QPalette command4 = m_command4->palette();
-    command4.setColor(QPalette::Button, kCommand4Colour);
-    m_command4->setPalette(command4);
+    m_monthListBackButton
+        = new QPushButton(QString::fromUtf8(kBackButtonCaption), m_monthListPanel);
+    m_monthListBackButton->setObjectName(QStringLiteral("MonthListBackButton"));
+    m_monthListBackButton->setGeometry(kBackButtonRect);
+    QPalette backPalette = m_monthListBackButton->palette();
+    backPalette.setColor(QPalette::Button, kBackButtonColour);
+    m_monthListBackButton->setPalette(backPalette);
     // A press with any button closes the list; the keyboard clicks it.
-    connect(m_command4, &QPushButton::clicked, this, &Form1::HideMonthList);
-    TrackHover(m_command4, nullptr, Emphasis::Back);
+    connect(m_monthListBackButton, &QPushButton::clicked, this, &CalendarScreen::HideMonthList);
+    TrackHover(m_monthListBackButton, nullptr, Emphasis::Back);
 
-    m_listPanel->hide();
+    m_monthListPanel->hide();
 }
 
-void Form1::TrackHover(QWidget* widget, const char* hint, Emphasis emphasis)
+void CalendarScreen::TrackHover(QWidget* widget, const char* hint, Emphasis emphasis)
 {
     widget->setMouseTracking(true);
     widget->installEventFilter(this);
     m_hovers[widget] = {hint, emphasis};
 }
 
-void Form1::OnHover(const Hover& hover)
+void CalendarScreen::OnHover(const Hover& hover)
 {
     if (hover.hint != nullptr)
-        ShowHint(hover.hint);
+        emit hintRequested(QString::fromUtf8(hover.hint));
     switch (hover.emphasis) {
     case Emphasis::None:
         break;
@@ -421,42 +381,24 @@ void Form1::OnHover(const Hover& hover)
         SetBold(m_todayButtons[1], hover.emphasis == Emphasis::ThisMonth);
         break;
     case Emphasis::ShowList:
-        SetBold(m_text21, true);
+        SetBold(m_showListButton, true);
         break;
     case Emphasis::Back:
-        SetBold(m_command4, true);
+        SetBold(m_monthListBackButton, true);
         break;
     case Emphasis::AllNormal:
-        for (QWidget* widget :
-            {static_cast<QWidget*>(m_todayButtons[0]), static_cast<QWidget*>(m_todayButtons[1]),
-                static_cast<QWidget*>(m_text21), static_cast<QWidget*>(m_command4)})
+        for (QWidget* widget : {static_cast<QWidget*>(m_todayButtons[0]),
+                 static_cast<QWidget*>(m_todayButtons[1]), static_cast<QWidget*>(m_showListButton),
+                 static_cast<QWidget*>(m_monthListBackButton)})
             SetBold(widget, false);
         break;
     case Emphasis::BackNormal:
-        SetBold(m_command4, false);
+        SetBold(m_monthListBackButton, false);
         break;
     }
 }
 
-bool Form1::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        if (MDIForm1* frame = EnclosingFrame(parentWidget()))
-            AttachToFrame(frame);
-    }
-    return QWidget::event(event);
-}
-
-void Form1::AttachToFrame(MDIForm1* frame)
-{
-    QPointer<Form1> self(this);
-    frame->switchHooks().hideDayEventPanel = [self] {
-        if (self)
-            self->HideMonthList();
-    };
-}
-
-bool Form1::eventFilter(QObject* watched, QEvent* event)
+bool CalendarScreen::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     // Moves only: entering a control also "enters" its parents, which the
@@ -464,7 +406,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseMove) {
         if (auto found = m_hovers.find(watched); found != m_hovers.end()) {
             OnHover(found->second);
-            if (watched == m_listPanel || watched == m_label4)
+            if (watched == m_monthListPanel || watched == m_monthListTitle)
                 OnListPanelMouse(static_cast<QWidget*>(watched), event);
             // A move a control leaves unhandled would reach its parent, whose
             // hover would undo this one.
@@ -473,7 +415,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         }
     }
 
-    if (watched == m_text21) {
+    if (watched == m_showListButton) {
         if (type == QEvent::MouseButtonPress) {
             ShowMonthList();
             return true;
@@ -482,11 +424,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         return type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease
             || (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons());
     }
-    if (watched == m_command4 && type == QEvent::MouseButtonPress) {
+    if (watched == m_monthListBackButton && type == QEvent::MouseButtonPress) {
         HideMonthList();
         return true;
     }
-    if (watched == m_listPanel || watched == m_label4)
+    if (watched == m_monthListPanel || watched == m_monthListTitle)
         return OnListPanelMouse(static_cast<QWidget*>(watched), event);
     if (IsPress(event)) {
         for (int n = 1; n <= kDayCells; ++n) {
@@ -507,7 +449,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool Form1::OnClick(QWidget* widget, QEvent* event)
+bool CalendarScreen::OnClick(QWidget* widget, QEvent* event)
 {
     if (!(IsPress(event) || event->type() == QEvent::MouseButtonRelease)
         || ButtonOf(event) != Qt::LeftButton)
@@ -532,7 +474,7 @@ bool Form1::OnClick(QWidget* widget, QEvent* event)
     return true;
 }
 
-bool Form1::OnListPanelMouse(QWidget* widget, QEvent* event)
+bool CalendarScreen::OnListPanelMouse(QWidget* widget, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -546,7 +488,7 @@ bool Form1::OnListPanelMouse(QWidget* widget, QEvent* event)
         // The point pressed stays under the pointer: the panel and its title
         // move together, so the press point is the same in both.
         if (m_dragging && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
-            m_listPanel->move(m_listPanel->pos() + (PositionOf(event) - m_dragFrom));
+            m_monthListPanel->move(m_monthListPanel->pos() + (PositionOf(event) - m_dragFrom));
             return true;
         }
         return false;
@@ -559,15 +501,9 @@ bool Form1::OnListPanelMouse(QWidget* widget, QEvent* event)
     }
 }
 
-QWidget* Form1::monthListPanel() const
+void CalendarScreen::LayOutCalendar()
 {
-    return m_listPanel;
-}
-
-void Form1::LayOutCalendar()
-{
-    AppState& app = App();
-    BuildDayCellMap(app.DayCellMap);
+    BuildDayCellMap(&m_session.dayCellMap);
     LayOutCalendarGrid(m_calendarGrid);
     const int width = CalendarGridWidth(m_calendarGrid);
     const int height = CalendarGridHeight(m_calendarGrid);
@@ -585,27 +521,26 @@ void Form1::LayOutCalendar()
     m_selectionFrame->hide();
 }
 
-void Form1::ShowMonth(int year, int month)
+void CalendarScreen::ShowMonth(int year, int month)
 {
     ShowYearMonth(year, month);
     RunMonthFill(year, month);
 }
 
-void Form1::RunMonthFill(int year, int month)
+void CalendarScreen::RunMonthFill(int year, int month)
 {
-    AppState& app = App();
     const std::optional<MonthFill> fill
-        = ComputeMonthFill(year, month, Today(), app.AnniversaryTable);
+        = ComputeMonthFill(year, month, Today(), m_session.anniversaries.table);
     if (!fill)
         return;
     m_todayFrame->hide();
     m_selectionFrame->hide();
-    ApplyMonthFill(*fill, m_calendarGrid, app.DayCellMap);
+    ApplyMonthFill(*fill, m_calendarGrid, m_session.dayCellMap);
     for (int n = 1; n <= kDayCells; ++n)
         m_holidayLabels[n]->setText(Utf8(fill->cells[n].holiday));
     if (fill->todayCell > 0) {
         m_todayFrame->setGeometry(
-            ToPixels(TodayFrameRect(m_calendarGrid, app.DayCellMap[fill->todayCell])));
+            ToPixels(TodayFrameRect(m_calendarGrid, m_session.dayCellMap[fill->todayCell])));
         m_todayFrame->show();
     }
     for (int n = 1; n <= kDayCells; ++n) {
@@ -613,26 +548,25 @@ void Form1::RunMonthFill(int year, int month)
         image->hide();
         const int number = fill->cells[n].icon;
         if (number >= 1 && number <= kIconCount) {
-            image->setPixmap(Form90::Icon(number, image->size()));
+            image->setPixmap(PictureStore::Icon(number, image->size()));
             image->show();
         }
     }
 }
 
-void Form1::RefreshMonth()
+void CalendarScreen::RefreshMonth()
 {
-    const AppState& app = App();
-    RunMonthFill(int(LeadingNumber(app.CurrentYear)), int(LeadingNumber(app.CurrentMonth)));
+    RunMonthFill(m_session.shownMonth.year, m_session.shownMonth.month);
 }
 
-void Form1::ShowTodayMonth()
+void CalendarScreen::ShowTodayMonth()
 {
     const Ymd today = Today();
     ShowYearMonth(YearOf(today), MonthOf(today));
     RefreshMonth();
 }
 
-void Form1::StepMonth(int k)
+void CalendarScreen::StepMonth(int k)
 {
     if (k < 1 || k > kArrowCount)
         return;
@@ -641,21 +575,21 @@ void Form1::StepMonth(int k)
     Pause(kPressSeconds);
     SetArrowPicture(k, back ? kBackArrow : kForwardArrow);
 
-    const AppState& app = App();
+    const YearRange& years = m_session.anniversaries.years;
     int year = CaptionValue(0);
     int month = CaptionValue(1);
     switch (k) {
     case 1:
-        if (year > app.FirstYear)
+        if (year > years.first)
             --year;
         break;
     case 2:
-        if (year < app.LastYear)
+        if (year < years.last)
             ++year;
         break;
     case 3:
         if (--month == 0) {
-            if (year > app.FirstYear) {
+            if (year > years.first) {
                 month = 12;
                 --year;
             } else {
@@ -665,7 +599,7 @@ void Form1::StepMonth(int k)
         break;
     case 4:
         if (++month == 13) {
-            if (year < app.LastYear) {
+            if (year < years.last) {
                 month = 1;
                 ++year;
             } else {
@@ -677,29 +611,29 @@ void Form1::StepMonth(int k)
     ShowMonth(year, month);
 }
 
-void Form1::JumpToThisYear()
+void CalendarScreen::JumpToThisYear()
 {
     ShowYearMonth(YearOf(Today()), CaptionValue(1));
     RefreshMonth();
     Pause(kPressSeconds);
 }
 
-void Form1::JumpToThisMonth()
+void CalendarScreen::JumpToThisMonth()
 {
     ShowTodayMonth();
     Pause(kPressSeconds);
 }
 
-void Form1::SelectDay(int n)
+void CalendarScreen::SelectDay(int n)
 {
     if (n < 1 || n > kDayCells)
         return;
     m_selectionFrame->setGeometry(
-        ToPixels(SelectionFrameRect(m_calendarGrid, App().DayCellMap[n])));
+        ToPixels(SelectionFrameRect(m_calendarGrid, m_session.dayCellMap[n])));
     m_selectionFrame->show();
 }
 
-void Form1::OnCalendarPress(Qt::MouseButton button)
+void CalendarScreen::OnCalendarPress(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
@@ -708,29 +642,27 @@ void Form1::OnCalendarPress(Qt::MouseButton button)
         SelectDay(n);
 }
 
-void Form1::SetArrowPicture(int k, int number)
+void CalendarScreen::SetArrowPicture(int k, int number)
 {
     QLabel* arrow = m_arrows[k - 1];
-    arrow->setPixmap(Form90::Picture(number, arrow->size()));
+    arrow->setPixmap(PictureStore::Picture(number, arrow->size()));
     m_arrowPictures[k - 1] = number;
 }
 
-int Form1::CaptionValue(int i) const
+int CalendarScreen::CaptionValue(int i) const
 {
     return int(LeadingNumber(m_captions[i]->text().toStdString()));
 }
 
-void Form1::ShowYearMonth(int year, int month)
+void CalendarScreen::ShowYearMonth(int year, int month)
 {
     m_captions[0]->setText(QString::number(year));
     m_captions[1]->setText(QString::number(month));
-    AppState& app = App();
-    app.CurrentYear = m_captions[0]->text().toStdString();
-    app.CurrentMonth = m_captions[1]->text().toStdString();
+    m_session.shownMonth = {CaptionValue(0), CaptionValue(1)};
     PlaceUnitLabels();
 }
 
-void Form1::PlaceUnitLabels()
+void CalendarScreen::PlaceUnitLabels()
 {
     // "年" and "月" follow the numbers on their baseline.
     for (int i = 0; i < 2; ++i) {
@@ -743,7 +675,7 @@ void Form1::PlaceUnitLabels()
     }
 }
 
-void Form1::ShowBanner(const std::string& text, double seconds)
+void CalendarScreen::ShowBanner(const std::string& text, double seconds)
 {
     m_banner->setText(Utf8(text));
     m_banner->raise();
@@ -752,66 +684,44 @@ void Form1::ShowBanner(const std::string& text, double seconds)
     m_banner->hide();
 }
 
-void Form1::ShowMonthList()
+void CalendarScreen::ShowMonthList()
 {
-    if (MDIForm1* frame = FrameOf(this)) {
-        const SwitchHooks& hooks = frame->switchHooks();
-        if (hooks.hideUpcomingWindow)
-            hooks.hideUpcomingWindow();
-        if (hooks.hideCommentWindow)
-            hooks.hideCommentWindow();
-    }
-    m_listPanel->setGeometry(kPanelRect);
-    m_listGrid.BeginUpdate();
-    m_listGrid.SetVisible(false);
-    m_listGrid.Reset(1, kListCols);
-    m_listGrid.SetFixedRows(1);
-    m_listGrid.EndUpdate();
+    emit monthListOpening();
+    m_monthListPanel->setGeometry(kPanelRect);
+    m_monthListGrid.BeginUpdate();
+    m_monthListGrid.SetVisible(false);
+    m_monthListGrid.Reset(1, kListCols);
+    m_monthListGrid.SetFixedRows(1);
+    m_monthListGrid.EndUpdate();
 
-    DbFile file;
-    const IoResult opened = OpenDbFile(&file);
+    std::vector<AnniversaryEntry> entries;
+    const IoResult opened = ReadDbRecords(&entries);
     if (!opened.ok()) {
         // An unreadable file is no empty database: say what failed.
         ShowErrorBox(kMonthListLocation, opened);
         return;
     }
-    if (App().DbCount == 0) {
-        m_listGrid.SetVisible(true);
-        m_listPanel->raise();
-        m_listPanel->show();
+    if (entries.empty()) {
+        m_monthListGrid.SetVisible(true);
+        m_monthListPanel->raise();
+        m_monthListPanel->show();
         ShowBanner(kNoDataBanner, kNoDataSeconds);
-        m_listPanel->hide();
+        m_monthListPanel->hide();
         return;
     }
 
     const int year = CaptionValue(0);
     const int month = CaptionValue(1);
-    m_label4->setText(QString::number(year) + QString::fromUtf8("年") + QString::number(month)
-        + QString::fromUtf8(kListTitleSuffix));
+    m_monthListTitle->setText(QString::number(year) + QString::fromUtf8("年")
+        + QString::number(month) + QString::fromUtf8(kListTitleSuffix));
 
-    struct ListRow
-    {
-        std::string date;
-        std::string weekday;
-        std::string name;
-        std::string label;
-        std::string elapsed;
-    };
-    std::vector<ListRow> rows;
-    for (int k = 1; k <= file.count; ++k) {
-        AnniversaryEntry entry = ReadDbRecord(file, k);
-        const std::optional<Ymd> date = ParseDate(entry.date);
-        if (!date || YearOf(*date) != year || MonthOf(*date) != month)
-            continue;
-        rows.push_back({FormatDate(*date), WeekdayShort(Weekday(*date)), std::move(entry.name),
-            std::move(entry.label), PlainNumber(entry.elapsedYears)});
-    }
+    std::vector<MonthListRow> rows = SelectMonthListRows(entries, year, month);
     if (rows.empty()) {
         ShowBanner(kNoEntriesBanner, kNoEntriesSeconds);
         return;
     }
 
-    Grid& grid = m_listGrid;
+    Grid& grid = m_monthListGrid;
     grid.BeginUpdate();
     grid.Reset(int(rows.size()) + 1, kListCols);
     grid.SetFixedRows(1);
@@ -821,7 +731,7 @@ void Form1::ShowMonthList()
         grid.SetColAlign(c, kListColumns[c].align);
     }
     for (int r = 1; r <= int(rows.size()); ++r) {
-        ListRow& row = rows[std::size_t(r - 1)];
+        MonthListRow& row = rows[std::size_t(r - 1)];
         grid.SetText(r, 0, std::move(row.date));
         grid.SetText(r, 1, std::move(row.weekday));
         grid.SetText(r, 2, std::move(row.name));
@@ -830,23 +740,22 @@ void Form1::ShowMonthList()
     }
     grid.SetAllRowHeights(kListRowHeight);
     grid.SetCellAlign(0, 0, 0, kListCols - 1, Align::Center);
-    grid.Sort(0, SortOrder::Ascending);
     grid.SetVisible(true);
     grid.EndUpdate();
-    m_listPanel->raise();
-    m_listPanel->show();
-    m_command4->setFocus();
+    m_monthListPanel->raise();
+    m_monthListPanel->show();
+    m_monthListBackButton->setFocus();
 }
 
-void Form1::RefreshMonthList()
+void CalendarScreen::RefreshMonthList()
 {
-    if (!m_listPanel->isHidden())
+    if (!m_monthListPanel->isHidden())
         ShowMonthList();
 }
 
-void Form1::HideMonthList()
+void CalendarScreen::HideMonthList()
 {
-    m_listPanel->hide();
+    m_monthListPanel->hide();
 }
 
 } // namespace memoran

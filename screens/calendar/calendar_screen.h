@@ -18,35 +18,35 @@ namespace memoran {
 
 class FrameShape;
 class GridView;
-class MDIForm1;
+struct Session;
 
 // The calendar screen: the month grid under a top bar with the year and
 // month, the arrows, "本年" / "今月" and the month's event list.
-class Form1 : public QWidget
+class CalendarScreen : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kArrowCount = 4;
 
-    explicit Form1(QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit CalendarScreen(Session& session, QWidget* parent = nullptr);
+    ~CalendarScreen() override;
 
-    // The calendar grid's layout into App().DayCellMap, with the holiday
+    // The day cell map and the calendar grid's layout, with the holiday
     // labels, the icons and the two frames placed over it.
     void LayOutCalendar();
 
-    // Captions, CurrentYear and CurrentMonth to this month, then the fill.
+    // Captions and the shown month to this month, then the fill.
     void ShowMonth(int year, int month);
     // Fills the grid and its overlays for one month; an invalid year or month
     // leaves everything as it is.
     void RunMonthFill(int year, int month);
-    // The month in CurrentYear / CurrentMonth.
+    // The shown month again, after the occasions changed.
     void RefreshMonth();
-    // Captions, CurrentYear and CurrentMonth to today's month, then the fill.
+    // Captions and the shown month to today's month, then the fill.
     void ShowTodayMonth();
 
     // Arrow k (1 year back, 2 year forward, 3 month back, 4 month forward),
-    // with its press effect; stays within FirstYear..LastYear.
+    // with its press effect; stays within the navigable years.
     void StepMonth(int k);
     // "本年": today's year, the shown month; "今月": today's year and month.
     void JumpToThisYear();
@@ -62,22 +62,29 @@ public:
     void RefreshMonthList();
     void HideMonthList();
 
-    QWidget* picture5() const { return m_picture5; }
-    GridView* calendarView() const { return m_calendarView; }
-    Grid& calendarGrid() { return m_calendarGrid; }
-    GridView* monthListView() const { return m_listView; }
-    Grid& monthListGrid() { return m_listGrid; }
-    QWidget* monthListPanel() const;
-    FrameShape* todayFrame() const { return m_todayFrame; }
-    FrameShape* selectionFrame() const { return m_selectionFrame; }
-    QLabel* holidayLabel(int n) const { return m_holidayLabels.at(n); }
-    QLabel* icon(int n) const { return m_icons.at(n); }
-    QLabel* arrow(int k) const { return m_arrows.at(k - 1); }
+    QWidget* Background() const { return m_background; }
+    GridView* CalendarView() const { return m_calendarView; }
+    Grid& CalendarGrid() { return m_calendarGrid; }
+    GridView* MonthListView() const { return m_monthListView; }
+    Grid& MonthListGrid() { return m_monthListGrid; }
+    QFrame* MonthListPanel() const { return m_monthListPanel; }
+    QPushButton* MonthListBackButton() const { return m_monthListBackButton; }
+    QLineEdit* ShowListButton() const { return m_showListButton; }
+    FrameShape* TodayFrame() const { return m_todayFrame; }
+    FrameShape* SelectionFrame() const { return m_selectionFrame; }
+    QLabel* HolidayLabel(int n) const { return m_holidayLabels.at(n); }
+    QLabel* Icon(int n) const { return m_icons.at(n); }
+    QLabel* Arrow(int k) const { return m_arrows.at(k - 1); }
     // The picture store number arrow k shows now.
-    int arrowPictureNumber(int k) const { return m_arrowPictures.at(k - 1); }
+    int ArrowPictureNumber(int k) const { return m_arrowPictures.at(k - 1); }
+
+signals:
+    // A hint for the frame's hint strip.
+    void hintRequested(const QString& text);
+    // The month list is about to open over the other windows of the start.
+    void monthListOpening();
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -91,12 +98,11 @@ private:
     void BuildTopBar();
     void BuildCalendar();
     void BuildMonthList();
-    void AttachToFrame(MDIForm1* frame);
     void TrackHover(QWidget* widget, const char* hint, Emphasis emphasis);
     void OnHover(const Hover& hover);
     void SetArrowPicture(int k, int number);
     int CaptionValue(int i) const;
-    // Captions, CurrentYear and CurrentMonth.
+    // Captions and the shown month.
     void ShowYearMonth(int year, int month);
     void PlaceUnitLabels();
     void OnCalendarPress(Qt::MouseButton button);
@@ -104,29 +110,30 @@ private:
     bool OnListPanelMouse(QWidget* widget, QEvent* event);
     bool OnClick(QWidget* widget, QEvent* event);
 
+    Session& m_session;
     Grid m_calendarGrid;
-    Grid m_listGrid;
+    Grid m_monthListGrid;
 
-    QWidget* m_picture5;
-    QLabel* m_image4;
-    std::array<QLabel*, 2> m_todayButtons {}; // Label5(1) "本年", Label5(2) "今月"
-    std::array<QLabel*, kArrowCount> m_arrows {}; // Image5(1..4)
+    QWidget* m_background;
+    QLabel* m_todayPlate;
+    std::array<QLabel*, 2> m_todayButtons {}; // "本年", "今月"
+    std::array<QLabel*, kArrowCount> m_arrows {};
     std::array<int, kArrowCount> m_arrowPictures {};
-    std::array<QLabel*, 2> m_captions {}; // Label2(1) year, Label2(2) month
+    std::array<QLabel*, 2> m_captions {}; // year, month
     std::array<QLabel*, 2> m_units {}; // "年", "月"
-    QLabel* m_label7;
-    QLineEdit* m_text21;
+    QLabel* m_showListBox;
+    QLineEdit* m_showListButton;
 
     GridView* m_calendarView;
     std::array<QLabel*, 43> m_holidayLabels {}; // 1..42
     std::array<QLabel*, 43> m_icons {}; // 1..42
-    FrameShape* m_todayFrame; // Shape2
-    FrameShape* m_selectionFrame; // Shape1
+    FrameShape* m_todayFrame;
+    FrameShape* m_selectionFrame;
 
-    QFrame* m_listPanel;
-    QLabel* m_label4;
-    GridView* m_listView;
-    QPushButton* m_command4;
+    QFrame* m_monthListPanel;
+    QLabel* m_monthListTitle;
+    GridView* m_monthListView;
+    QPushButton* m_monthListBackButton;
     QLineEdit* m_banner; // コメント表示
 
     std::unordered_map<const QObject*, Hover> m_hovers;

@@ -11,12 +11,13 @@ const QColor kBackgroundColour(190, 217, 148);
 constexpr QRect kBackgroundRect = TwipsRect(0, -30, 13935, 8655);
 } // namespace
 
-Form3::Form3(QWidget* parent)
+ListScreen::ListScreen(Session& session, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
     , m_background(new QWidget(this))
 {
-    setObjectName(QStringLiteral("Form3"));
-    setFont(MakeFont(QStringLiteral("Meiryo UI"), 9));
+    setObjectName(QStringLiteral("ListScreen"));
+    setFont(MakeFont(kMeiryoUi, 9));
     FillBackground(this, kBackgroundColour);
     m_background->setObjectName(QStringLiteral("Background"));
     m_background->setGeometry(kBackgroundRect);

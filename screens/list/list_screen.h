@@ -4,17 +4,20 @@
 
 namespace memoran {
 
+struct Session;
+
 // The list and search screen.
-class Form3 : public QWidget
+class ListScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form3(QWidget* parent = nullptr);
+    explicit ListScreen(Session& session, QWidget* parent = nullptr);
 
     // The background strip that holds the search row and the list.
-    QWidget* background() const { return m_background; }
+    QWidget* Background() const { return m_background; }
 
 private:
+    Session& m_session;
     QWidget* m_background;
 };
 

@@ -1,9 +1,8 @@
 #include "screens/registration/registration_screen.h"
 
-#include "ui/session.h"
 #include "ui/background.h"
 #include "ui/fonts.h"
-#include "app/main_frame.h"
+#include "ui/session.h"
 #include "ui/twips.h"
 
 #include <QLabel>
@@ -20,14 +19,15 @@ constexpr QRect kMarkerRect = TwipsRect(6030, 120, 240, 375);
 constexpr int kMarkerIntervalMs = 500;
 } // namespace
 
-Form2::Form2(QWidget* parent)
+RegistrationScreen::RegistrationScreen(Session& session, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
     , m_background(new QWidget(this))
     , m_unsavedMarker(new QLabel(m_background))
     , m_unsavedMarkerTimer(new QTimer(this))
 {
-    setObjectName(QStringLiteral("Form2"));
-    setFont(MakeFont(QStringLiteral("Meiryo UI"), 9));
+    setObjectName(QStringLiteral("RegistrationScreen"));
+    setFont(MakeFont(kMeiryoUi, 9));
     FillBackground(this, kBackgroundColour);
     m_background->setObjectName(QStringLiteral("Background"));
     m_background->setGeometry(kBackgroundRect);
@@ -36,21 +36,22 @@ Form2::Form2(QWidget* parent)
     m_unsavedMarker->setObjectName(QStringLiteral("UnsavedMarker"));
     m_unsavedMarker->setGeometry(kMarkerRect);
     m_unsavedMarker->setAlignment(Qt::AlignCenter);
-    m_unsavedMarker->setFont(MakeFont(QStringLiteral("Meiryo UI"), 11.25, true));
+    m_unsavedMarker->setFont(MakeFont(kMeiryoUi, 11.25, true));
     SetTextColour(m_unsavedMarker, kMarkerColour);
 
     m_unsavedMarkerTimer->setObjectName(QStringLiteral("UnsavedMarkerTimer"));
-    connect(m_unsavedMarkerTimer, &QTimer::timeout, this, &Form2::RefreshUnsavedMarker);
+    connect(
+        m_unsavedMarkerTimer, &QTimer::timeout, this, &RegistrationScreen::RefreshUnsavedMarker);
 }
 
-void Form2::StartUnsavedMarkerTimer()
+void RegistrationScreen::StartUnsavedMarkerTimer()
 {
     m_unsavedMarkerTimer->start(kMarkerIntervalMs);
 }
 
-void Form2::RefreshUnsavedMarker()
+void RegistrationScreen::RefreshUnsavedMarker()
 {
-    m_unsavedMarker->setText(App().UnsavedEdits == kEditsUnsaved ? QStringLiteral("*") : QString());
+    m_unsavedMarker->setText(m_session.unsavedEdits ? QStringLiteral("*") : QString());
 }
 
 } // namespace memoran

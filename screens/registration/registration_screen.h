@@ -7,25 +7,28 @@ class QTimer;
 
 namespace memoran {
 
+struct Session;
+
 // The registration screen.
-class Form2 : public QWidget
+class RegistrationScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form2(QWidget* parent = nullptr);
+    explicit RegistrationScreen(Session& session, QWidget* parent = nullptr);
 
     // The background strip that holds the tool row and the icon palette.
-    QWidget* background() const { return m_background; }
-    QLabel* unsavedMarker() const { return m_unsavedMarker; }
-    QTimer* unsavedMarkerTimer() const { return m_unsavedMarkerTimer; }
+    QWidget* Background() const { return m_background; }
+    QLabel* UnsavedMarker() const { return m_unsavedMarker; }
+    QTimer* UnsavedMarkerTimer() const { return m_unsavedMarkerTimer; }
 
     // Start-up gives the marker timer its 500 ms interval and starts it; the
     // marker stays as it is until then.
     void StartUnsavedMarkerTimer();
-    // One tick: "*" while UnsavedEdits is 9, empty otherwise.
+    // One tick: "*" while edits are unsaved, empty otherwise.
     void RefreshUnsavedMarker();
 
 private:
+    Session& m_session;
     QWidget* m_background;
     QLabel* m_unsavedMarker;
     QTimer* m_unsavedMarkerTimer;

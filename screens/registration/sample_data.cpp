@@ -1,14 +1,14 @@
 #include "screens/registration/sample_data.h"
 
 #include "ui/session.h"
+
 #include "core/clock.h"
-#include "ui/photo_file.h"
-#include "ui/picture_store.h"
 #include "core/program_folder.h"
-#include "app/screen_hooks.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "store/photo_links.h"
+#include "ui/photo_file.h"
+#include "ui/picture_store.h"
 
 #include <unistd.h>
 
@@ -16,10 +16,9 @@ namespace memoran {
 
 namespace {
 
-void FillSampleRow()
+void FillSampleRow(Grid& table)
 {
-    SetUpMasterTable();
-    Grid& table = App().MasterTable;
+    SetUpMasterTable(&table);
     table.BeginUpdate();
     table.SetRows(2);
     table.SetText(1, kMasterColCategory, kSampleCategory);
@@ -33,13 +32,13 @@ void FillSampleRow()
 
 // The installation's sample photo may have been replaced by the user's own:
 // it is written only where there is none.
-IoResult WriteSamplePhoto()
+IoResult WriteSamplePhoto(const std::string& photoFolder)
 {
-    std::string folder = App().PhotoFolder.empty() ? PhotoFolderPath() : App().PhotoFolder;
+    const std::string folder = photoFolder.empty() ? PhotoFolderPath() : photoFolder;
     const std::string path = folder + kSamplePhotoFile;
     if (::access(path.c_str(), F_OK) == 0)
         return IoResult::Success();
-    return WriteJpegFile(path, Form90::SamplePhoto());
+    return WriteJpegFile(path, PictureStore::SamplePhoto());
 }
 
 void Keep(IoResult& first, IoResult next)
@@ -56,17 +55,16 @@ std::string FirstStartSampleDate(Ymd today)
     return FormatDate(MakeDate(kSampleYear, MonthOf(tomorrow), DayOf(tomorrow)));
 }
 
-IoResult CreateFirstStartRecord()
+IoResult CreateFirstStartRecord(Session& session)
 {
-    FillSampleRow();
-    if (IoResult saved = SaveMasterFile(); !saved.ok())
+    FillSampleRow(session.master.table);
+    if (IoResult saved = SaveMasterFile(&session.master); !saved.ok())
         return saved;
 
-    IoResult result = WriteAnniversaryDb();
+    IoResult result = WriteAnniversaryDb(session.master, &session.anniversaries);
     Keep(result, WritePhotoLinks({PhotoEntry {kSamplePhotoFile, kSampleName}}));
-    Keep(result, LoadPhotoLinks());
-    Keep(result, WriteSamplePhoto());
-    RunScreenHook(ScreenHook::RefreshMonth);
+    Keep(result, LoadPhotoLinks(&session.photoLinks));
+    Keep(result, WriteSamplePhoto(session.photoFolder));
     return result;
 }
 

@@ -7,6 +7,8 @@
 
 namespace memoran {
 
+struct Session;
+
 // The one registration a first start creates, so that the calendar and the
 // reminders have something to show at once.
 inline constexpr char kSampleCategory[] = "誕生日";
@@ -22,10 +24,10 @@ std::string FirstStartSampleDate(Ymd today);
 
 // Replaces the MasterTable by the single sample birthday dated tomorrow (from
 // Today()), saves it, generates and writes the database, rewrites the link
-// file with the one link to kSamplePhotoFile, reloads the links, writes the
-// built-in sample photo unless a file of that name is there, and refills the
-// shown month. Stops at a master that cannot be saved; otherwise every part is
-// tried and the first failure is returned.
-IoResult CreateFirstStartRecord();
+// file with the one link to kSamplePhotoFile, reloads the links and writes
+// the built-in sample photo unless a file of that name is there. Stops at a
+// master that cannot be saved; otherwise every part is tried and the first
+// failure is returned. The caller refills the shown month.
+IoResult CreateFirstStartRecord(Session& session);
 
 } // namespace memoran

@@ -11,12 +11,13 @@ const QColor kBackgroundColour(177, 206, 222);
 constexpr QRect kBackgroundRect = TwipsRect(0, 60, 13935, 8655);
 } // namespace
 
-Form4::Form4(QWidget* parent)
+ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
     , m_background(new QWidget(this))
 {
-    setObjectName(QStringLiteral("Form4"));
-    setFont(MakeFont(QStringLiteral("Meiryo UI"), 9));
+    setObjectName(QStringLiteral("ToolsScreen"));
+    setFont(MakeFont(kMeiryoUi, 9));
     // The screen takes the keyboard focus when it is entered.
     setFocusPolicy(Qt::StrongFocus);
     FillBackground(this, kBackgroundColour);

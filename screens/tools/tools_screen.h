@@ -4,17 +4,20 @@
 
 namespace memoran {
 
+struct Session;
+
 // The settings and tools screen.
-class Form4 : public QWidget
+class ToolsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Form4(QWidget* parent = nullptr);
+    explicit ToolsScreen(Session& session, QWidget* parent = nullptr);
 
     // The background area that holds the buttons and the panels.
-    QWidget* background() const { return m_background; }
+    QWidget* Background() const { return m_background; }
 
 private:
+    Session& m_session;
     QWidget* m_background;
 };
 

@@ -1,14 +1,14 @@
 #include "app/main_frame.h"
 
+#include "core/messages.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/list/list_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/tools/tools_screen.h"
-#include "ui/session.h"
-#include "ui/fonts.h"
-#include "core/messages.h"
-#include "ui/picture_store.h"
 #include "support/box_recorder.h"
+#include "ui/fonts.h"
+#include "ui/picture_store.h"
+#include "ui/session.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -61,8 +61,8 @@ private slots:
     void pressOnOneButtonReleaseOnAnotherDoesNothing();
     void unsavedEditsAsk_data();
     void unsavedEditsAsk();
-    void switchHooksRunInTheirPlaces_data();
-    void switchHooksRunInTheirPlaces();
+    void switchingClosesTheMonthList_data();
+    void switchingClosesTheMonthList();
     void toolsScreenTakesTheFocus();
     void exitClosesEveryWindowAndQuits();
     void exitWithUnsavedEdits_data();
@@ -75,7 +75,8 @@ private slots:
     void unsavedMarkerFollowsTheFlag();
     void screenBackgrounds_data();
     void screenBackgrounds();
-    void sharedOperationsReachTheFrame();
+    void screenHintsReachTheStrip();
+    void frameHasTheProgramIcon();
 
 private:
     // Through the window, as the platform delivers them: the widget under the
@@ -95,22 +96,22 @@ private:
     }
     void Click(QWidget* widget) { Click(widget, widget->rect().center()); }
     // A corner of the picture that its caption does not cover.
-    void ClickPicture(int k) { Click(m_frame->barPicture(k), {5, 5}); }
+    void ClickPicture(int k) { Click(m_frame->BarPicture(k), {5, 5}); }
     void CheckBarPictures(int on);
     void CheckCaptions(int emphasized);
 
     std::unique_ptr<BoxRecorder> m_boxes;
-    std::unique_ptr<MDIForm1> m_frame;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<MainFrame> m_frame;
     int m_quits = 0;
 };
 
 void MainFrameTest::init()
 {
-    ResetAppState();
     m_quits = 0;
-    SetQuitFunction([this] { ++m_quits; });
     m_boxes = std::make_unique<BoxRecorder>();
-    m_frame = std::make_unique<MDIForm1>();
+    m_session = std::make_unique<Session>();
+    m_frame = std::make_unique<MainFrame>(*m_session, [this] { ++m_quits; });
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
 }
@@ -118,26 +119,26 @@ void MainFrameTest::init()
 void MainFrameTest::cleanup()
 {
     m_frame.reset();
+    m_session.reset();
     m_boxes.reset();
-    SetQuitFunction({});
 }
 
 void MainFrameTest::CheckBarPictures(int on)
 {
-    for (int j = 1; j <= MDIForm1::kButtonCount; ++j) {
+    for (int j = 1; j <= MainFrame::kButtonCount; ++j) {
         const int number = j == on ? 10 * j + 3 : 10 * j + 2;
-        QCOMPARE(m_frame->barPictureNumber(j), number);
-        QLabel* picture = m_frame->barPicture(j);
+        QCOMPARE(m_frame->BarPictureNumber(j), number);
+        QLabel* picture = m_frame->BarPicture(j);
         const QImage shown = picture->pixmap().toImage();
         QVERIFY(!shown.isNull());
-        QCOMPARE(shown, Form90::Picture(number, picture->size()).toImage());
+        QCOMPARE(shown, PictureStore::Picture(number, picture->size()).toImage());
     }
 }
 
 void MainFrameTest::CheckCaptions(int emphasized)
 {
-    for (int j = 1; j <= MDIForm1::kButtonCount; ++j) {
-        QLabel* caption = m_frame->barCaption(j);
+    for (int j = 1; j <= MainFrame::kButtonCount; ++j) {
+        QLabel* caption = m_frame->BarCaption(j);
         QCOMPARE(caption->font().bold(), j == emphasized);
         QCOMPARE(caption->palette().color(QPalette::WindowText), j == emphasized ? kBlue : kBlack);
     }
@@ -146,28 +147,28 @@ void MainFrameTest::CheckCaptions(int emphasized)
 void MainFrameTest::frameLayout()
 {
     QCOMPARE(m_frame->windowTitle(), QStringLiteral("Memoraku"));
-    QCOMPARE(m_frame->objectName(), QStringLiteral("MDIForm1"));
+    QCOMPARE(m_frame->objectName(), QStringLiteral("MainFrame"));
     // 14000 × 8700 twips at 15 twips a pixel.
     QCOMPARE(m_frame->size(), QSize(933, 580));
-    QCOMPARE(m_frame->bar()->geometry(), QRect(0, 0, 933, 77));
-    QCOMPARE(m_frame->barPicture(1)->geometry(), QRect(4, 4, 200, 40));
-    QCOMPARE(m_frame->barPicture(2)->geometry(), QRect(208, 4, 200, 40));
-    QCOMPARE(m_frame->barPicture(5)->geometry(), QRect(820, 4, 84, 40));
-    QCOMPARE(m_frame->barCaption(1)->pos(), QPoint(56, 16));
-    QCOMPARE(m_frame->barCaption(5)->pos(), QPoint(864, 14));
+    QCOMPARE(m_frame->Bar()->geometry(), QRect(0, 0, 933, 77));
+    QCOMPARE(m_frame->BarPicture(1)->geometry(), QRect(4, 4, 200, 40));
+    QCOMPARE(m_frame->BarPicture(2)->geometry(), QRect(208, 4, 200, 40));
+    QCOMPARE(m_frame->BarPicture(5)->geometry(), QRect(820, 4, 84, 40));
+    QCOMPARE(m_frame->BarCaption(1)->pos(), QPoint(56, 16));
+    QCOMPARE(m_frame->BarCaption(5)->pos(), QPoint(864, 14));
     const QStringList captions {"記念日カレンダー", "記念日登録", "記念日一覧", "各種設定", "終了"};
-    for (int j = 1; j <= MDIForm1::kButtonCount; ++j) {
-        QLabel* caption = m_frame->barCaption(j);
+    for (int j = 1; j <= MainFrame::kButtonCount; ++j) {
+        QLabel* caption = m_frame->BarCaption(j);
         QCOMPARE(caption->text(), captions.at(j - 1));
         QCOMPARE(caption->font().family(), QStringLiteral("Meiryo UI"));
         QCOMPARE(caption->font().pointSizeF(), 12.0);
         QVERIFY(!caption->autoFillBackground());
         // The caption lies over its picture and is wide enough for its text.
-        QVERIFY(m_frame->barPicture(j)->geometry().contains(caption->geometry().topLeft()));
+        QVERIFY(m_frame->BarPicture(j)->geometry().contains(caption->geometry().topLeft()));
         QVERIFY(caption->width() >= caption->sizeHint().width());
     }
     CheckCaptions(0);
-    QCOMPARE(m_frame->hintStrip()->geometry(), QRect(0, 52, 933, 31));
+    QCOMPARE(m_frame->HintStrip()->geometry(), QRect(0, 52, 933, 31));
     auto* hint = m_frame->findChild<QLabel*>(QStringLiteral("HintText"));
     QVERIFY(hint);
     QCOMPARE(hint->text(), QStringLiteral("MouseHelp"));
@@ -175,17 +176,17 @@ void MainFrameTest::frameLayout()
     QCOMPARE(hint->font().family(), QStringLiteral("Meiryo UI"));
     QCOMPARE(hint->font().pointSizeF(), 9.75);
     QVERIFY(hint->font().bold());
-    QCOMPARE(m_frame->hintStrip()->palette().color(QPalette::Window), QColor(255, 255, 255));
+    QCOMPARE(m_frame->HintStrip()->palette().color(QPalette::Window), QColor(255, 255, 255));
     auto* line = m_frame->findChild<QWidget*>(QStringLiteral("BarLine"));
     QVERIFY(line);
     QCOMPARE(line->geometry(), QRect(0, 50, 933, 1));
     // The screens fill the frame below the bar; the calendar comes first.
-    QCOMPARE(m_frame->currentScreen(), m_frame->form1());
-    QCOMPARE(m_frame->form1()->mapTo(m_frame.get(), QPoint(0, 0)), QPoint(0, 77));
-    QCOMPARE(m_frame->form1()->size(), QSize(933, 580 - 77));
+    QCOMPARE(m_frame->CurrentScreen(), m_frame->Calendar());
+    QCOMPARE(m_frame->Calendar()->mapTo(m_frame.get(), QPoint(0, 0)), QPoint(0, 77));
+    QCOMPARE(m_frame->Calendar()->size(), QSize(933, 580 - 77));
     m_frame->resize(1200, 700);
-    QCOMPARE(m_frame->bar()->width(), 1200);
-    QCOMPARE(m_frame->currentScreen()->size(), QSize(1200, 700 - 77));
+    QCOMPARE(m_frame->Bar()->width(), 1200);
+    QCOMPARE(m_frame->CurrentScreen()->size(), QSize(1200, 700 - 77));
 }
 
 void MainFrameTest::placement_data()
@@ -253,7 +254,7 @@ void MainFrameTest::switchWithoutEditsAsksNothing()
     // Start somewhere else, so that every row really switches.
     m_frame->SwitchScreen(k == 3 ? 2 : 3);
     ClickPicture(k);
-    QCOMPARE(m_frame->currentScreen(), m_frame->screen(k));
+    QCOMPARE(m_frame->CurrentScreen(), m_frame->Screen(k));
     CheckBarPictures(k);
     QVERIFY(m_boxes->requests().empty());
 }
@@ -267,8 +268,8 @@ void MainFrameTest::captionClickActsLikePicture()
 {
     QFETCH(int, k);
     m_frame->SwitchScreen(k == 3 ? 2 : 3);
-    Click(m_frame->barCaption(k));
-    QCOMPARE(m_frame->currentScreen(), m_frame->screen(k));
+    Click(m_frame->BarCaption(k));
+    QCOMPARE(m_frame->CurrentScreen(), m_frame->Screen(k));
     CheckBarPictures(k);
 }
 
@@ -276,10 +277,10 @@ void MainFrameTest::captionClickActsLikePicture()
 void MainFrameTest::pressOnOneButtonReleaseOnAnotherDoesNothing()
 {
     QTest::mousePress(
-        m_frame->windowHandle(), Qt::LeftButton, {}, InFrame(m_frame->barPicture(3), {5, 5}));
+        m_frame->windowHandle(), Qt::LeftButton, {}, InFrame(m_frame->BarPicture(3), {5, 5}));
     QTest::mouseRelease(
-        m_frame->windowHandle(), Qt::LeftButton, {}, InFrame(m_frame->barPicture(2), {5, 5}));
-    QCOMPARE(m_frame->currentScreen(), m_frame->form1());
+        m_frame->windowHandle(), Qt::LeftButton, {}, InFrame(m_frame->BarPicture(2), {5, 5}));
+    QCOMPARE(m_frame->CurrentScreen(), m_frame->Calendar());
     CheckBarPictures(1);
 }
 
@@ -300,9 +301,9 @@ void MainFrameTest::unsavedEditsAsk()
     QFETCH(int, flagAfter);
     QFETCH(QString, markerAfter);
     m_frame->SwitchScreen(2);
-    App().UnsavedEdits = 9;
-    m_frame->form2()->RefreshUnsavedMarker();
-    QCOMPARE(m_frame->form2()->unsavedMarker()->text(), QStringLiteral("*"));
+    m_session->unsavedEdits = true;
+    m_frame->Registration()->RefreshUnsavedMarker();
+    QCOMPARE(m_frame->Registration()->UnsavedMarker()->text(), QStringLiteral("*"));
 
     m_boxes->Answer(answer);
     ClickPicture(1);
@@ -311,50 +312,39 @@ void MainFrameTest::unsavedEditsAsk()
     QCOMPARE(request.icon, BoxIcon::Question);
     QCOMPARE(request.buttons, BoxButtons::YesNo);
     QCOMPARE(request.title, std::string("Memoran"));
-    QCOMPARE(App().LastAnswer, answer);
-    QCOMPARE(int(App().UnsavedEdits), flagAfter);
-    QCOMPARE(m_frame->currentScreen(), m_frame->screen(screenAfter));
+    QCOMPARE(LastAnswer(), answer);
+    QCOMPARE(m_session->unsavedEdits, flagAfter != 0);
+    QCOMPARE(m_frame->CurrentScreen(), m_frame->Screen(screenAfter));
     CheckBarPictures(screenAfter);
-    m_frame->form2()->RefreshUnsavedMarker();
-    QCOMPARE(m_frame->form2()->unsavedMarker()->text(), markerAfter);
+    m_frame->Registration()->RefreshUnsavedMarker();
+    QCOMPARE(m_frame->Registration()->UnsavedMarker()->text(), markerAfter);
 }
 
-void MainFrameTest::switchHooksRunInTheirPlaces_data()
+void MainFrameTest::switchingClosesTheMonthList_data()
 {
     QTest::addColumn<int>("k");
     QTest::addColumn<int>("answer"); // 0: no unsaved edits, no question
-    QTest::addColumn<QStringList>("expected");
-    const QStringList windows {"hide upcoming", "hide comment"};
-    QTest::newRow("calendar") << 1 << 0 << windows + QStringList {"hide day panel"};
-    QTest::newRow("tools") << 4 << 0 << windows + QStringList {"hide day panel", "enter tools"};
-    QTest::newRow("asked, yes") << 3 << kAnswerYes
-                                << windows + QStringList {"question", "hide day panel"};
-    QTest::newRow("asked, no: nothing after the question")
-        << 4 << kAnswerNo << windows + QStringList {"question"};
+    QTest::addColumn<bool>("listOpenAfter");
+    QTest::newRow("calendar") << 1 << 0 << false;
+    QTest::newRow("tools") << 4 << 0 << false;
+    QTest::newRow("asked, yes") << 3 << kAnswerYes << false;
+    QTest::newRow("asked, no: nothing after the question") << 4 << kAnswerNo << true;
 }
 
-void MainFrameTest::switchHooksRunInTheirPlaces()
+void MainFrameTest::switchingClosesTheMonthList()
 {
     QFETCH(int, k);
     QFETCH(int, answer);
-    QFETCH(QStringList, expected);
-    QStringList calls;
-    SwitchHooks& hooks = m_frame->switchHooks();
-    hooks.hideUpcomingWindow = [&calls] { calls << "hide upcoming"; };
-    hooks.hideCommentWindow = [&calls] { calls << "hide comment"; };
-    hooks.hideDayEventPanel = [&calls] { calls << "hide day panel"; };
-    hooks.enterToolsScreen = [&calls] { calls << "enter tools"; };
-    m_boxes.reset();
-    SetBoxResponder([&calls, answer](const BoxRequest&) {
-        calls << "question";
-        return answer;
-    });
+    QFETCH(bool, listOpenAfter);
+    QWidget* list = m_frame->Calendar()->MonthListPanel();
+    list->show();
     if (answer != 0) {
-        App().UnsavedEdits = 9;
+        m_session->unsavedEdits = true;
+        m_boxes->Answer(answer);
     }
     m_frame->SwitchScreen(k);
-    SetBoxResponder({});
-    QCOMPARE(calls, expected);
+    QCOMPARE(m_boxes->requests().size(), answer != 0 ? 1u : 0u);
+    QCOMPARE(list->isVisibleTo(m_frame->Calendar()), listOpenAfter);
 }
 
 void MainFrameTest::toolsScreenTakesTheFocus()
@@ -362,7 +352,7 @@ void MainFrameTest::toolsScreenTakesTheFocus()
     m_frame->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
     ClickPicture(4);
-    QVERIFY(m_frame->form4()->hasFocus());
+    QVERIFY(m_frame->Tools()->hasFocus());
 }
 
 void MainFrameTest::exitClosesEveryWindowAndQuits()
@@ -396,19 +386,19 @@ void MainFrameTest::exitWithUnsavedEdits()
     QFETCH(int, flagAfter);
     QWidget other;
     other.show();
-    App().UnsavedEdits = 9;
+    m_session->unsavedEdits = true;
     m_boxes->Answer(answer);
-    Click(m_frame->barCaption(5));
+    Click(m_frame->BarCaption(5));
     QCOMPARE(m_boxes->single().text, ExpectedQuestion());
     QCOMPARE(m_quits, quits);
-    QCOMPARE(int(App().UnsavedEdits), flagAfter);
+    QCOMPARE(m_session->unsavedEdits, flagAfter != 0);
     QCOMPARE(m_frame->isVisible(), quits == 0);
     QCOMPARE(other.isVisible(), quits == 0);
 }
 
 void MainFrameTest::closeBoxEndsAtOnce()
 {
-    App().UnsavedEdits = 9;
+    m_session->unsavedEdits = true;
     m_frame->close();
     QVERIFY(m_boxes->requests().empty());
     QCOMPARE(m_quits, 1);
@@ -435,32 +425,32 @@ void MainFrameTest::hoverOverCaption()
     QFETCH(int, k);
     QFETCH(QString, hint);
     // Another caption first, so that the emphasis has to move.
-    HoverOver(m_frame->barCaption(k == 1 ? 2 : 1));
-    HoverOver(m_frame->barCaption(k));
-    QCOMPARE(m_frame->hint(), hint);
+    HoverOver(m_frame->BarCaption(k == 1 ? 2 : 1));
+    HoverOver(m_frame->BarCaption(k));
+    QCOMPARE(m_frame->Hint(), hint);
     CheckCaptions(k);
     // The bold caption still shows its whole text.
-    QVERIFY(m_frame->barCaption(k)->width() >= m_frame->barCaption(k)->sizeHint().width());
+    QVERIFY(m_frame->BarCaption(k)->width() >= m_frame->BarCaption(k)->sizeHint().width());
 }
 
 void MainFrameTest::hoverElsewhere()
 {
-    HoverOver(m_frame->barCaption(3));
-    const QString captionHint = m_frame->hint();
+    HoverOver(m_frame->BarCaption(3));
+    const QString captionHint = m_frame->Hint();
 
     // Over a picture nothing changes.
-    HoverOver(m_frame->barPicture(3), {5, 5});
-    QCOMPARE(m_frame->hint(), captionHint);
+    HoverOver(m_frame->BarPicture(3), {5, 5});
+    QCOMPARE(m_frame->Hint(), captionHint);
     CheckCaptions(3);
 
     // Over the bar all captions go back to normal; the hint stays.
-    HoverOver(m_frame->bar(), kPlainBarPoint);
+    HoverOver(m_frame->Bar(), kPlainBarPoint);
     CheckCaptions(0);
-    QCOMPARE(m_frame->hint(), captionHint);
+    QCOMPARE(m_frame->Hint(), captionHint);
 
     // Over the hint text too: the text belongs to the strip.
-    HoverOver(m_frame->hintStrip(), {600, 10});
-    QCOMPARE(m_frame->hint(),
+    HoverOver(m_frame->HintStrip(), {600, 10});
+    QCOMPARE(m_frame->Hint(),
         QStringLiteral("マウスポインターがあるボタンなどの機能を表示します。最初"
                        "のクリックでボタンが反応しない場合は続けてクリックしてく"
                        "ださい。"));
@@ -469,41 +459,41 @@ void MainFrameTest::hoverElsewhere()
 void MainFrameTest::screensStayAlive()
 {
     QPointer<QWidget> screens[]
-        = {m_frame->form1(), m_frame->form2(), m_frame->form3(), m_frame->form4()};
-    m_frame->form3()->setProperty("kept", 42);
+        = {m_frame->Calendar(), m_frame->Registration(), m_frame->List(), m_frame->Tools()};
+    m_frame->List()->setProperty("kept", 42);
     for (int k : {3, 2, 4, 1, 3}) {
         ClickPicture(k);
-        QCOMPARE(m_frame->currentScreen(), m_frame->screen(k));
+        QCOMPARE(m_frame->CurrentScreen(), m_frame->Screen(k));
     }
-    for (int k = 1; k <= MDIForm1::kScreenCount; ++k) {
+    for (int k = 1; k <= MainFrame::kScreenCount; ++k) {
         QVERIFY(screens[k - 1]);
-        QCOMPARE(m_frame->screen(k), screens[k - 1].data());
+        QCOMPARE(m_frame->Screen(k), screens[k - 1].data());
     }
-    QCOMPARE(m_frame->form3()->property("kept").toInt(), 42);
-    QCOMPARE(m_frame->findChildren<Form1*>().size(), 1);
-    QCOMPARE(m_frame->findChildren<Form2*>().size(), 1);
-    QCOMPARE(m_frame->findChildren<Form3*>().size(), 1);
-    QCOMPARE(m_frame->findChildren<Form4*>().size(), 1);
+    QCOMPARE(m_frame->List()->property("kept").toInt(), 42);
+    QCOMPARE(m_frame->findChildren<CalendarScreen*>().size(), 1);
+    QCOMPARE(m_frame->findChildren<RegistrationScreen*>().size(), 1);
+    QCOMPARE(m_frame->findChildren<ListScreen*>().size(), 1);
+    QCOMPARE(m_frame->findChildren<ToolsScreen*>().size(), 1);
 }
 
 void MainFrameTest::unsavedMarkerFollowsTheFlag()
 {
-    Form2* form2 = m_frame->form2();
-    QTimer* timer = form2->unsavedMarkerTimer();
+    RegistrationScreen* form2 = m_frame->Registration();
+    QTimer* timer = form2->UnsavedMarkerTimer();
     QVERIFY(!timer->isActive());
     form2->StartUnsavedMarkerTimer();
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 500);
     QCOMPARE(timer->isSingleShot(), false);
 
-    App().UnsavedEdits = 9;
+    m_session->unsavedEdits = true;
     QSignalSpy ticks(timer, &QTimer::timeout);
     QVERIFY(ticks.wait(5000)); // waits for the tick; the length of the wait is no criterion
-    QCOMPARE(form2->unsavedMarker()->text(), QStringLiteral("*"));
-    QCOMPARE(form2->unsavedMarker()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    App().UnsavedEdits = 0;
+    QCOMPARE(form2->UnsavedMarker()->text(), QStringLiteral("*"));
+    QCOMPARE(form2->UnsavedMarker()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    m_session->unsavedEdits = false;
     form2->RefreshUnsavedMarker();
-    QCOMPARE(form2->unsavedMarker()->text(), QString());
+    QCOMPARE(form2->UnsavedMarker()->text(), QString());
 }
 
 void MainFrameTest::screenBackgrounds_data()
@@ -512,7 +502,7 @@ void MainFrameTest::screenBackgrounds_data()
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("calendar") << 1 << "Picture5" << QColor(242, 205, 99) << QRect(0, 0, 929, 825);
+    QTest::newRow("calendar") << 1 << "Background" << QColor(242, 205, 99) << QRect(0, 0, 929, 825);
     QTest::newRow("registration") << 2 << "Background" << QColor(240, 169, 185)
                                   << QRect(0, 0, 929, 577);
     QTest::newRow("list") << 3 << "Background" << QColor(190, 217, 148) << QRect(0, -2, 929, 577);
@@ -525,8 +515,9 @@ void MainFrameTest::screenBackgrounds()
     QFETCH(QString, panel);
     QFETCH(QColor, colour);
     QFETCH(QRect, rect);
-    QWidget* screen = m_frame->screen(k);
-    QCOMPARE(screen->objectName(), QStringLiteral("Form%1").arg(k));
+    QWidget* screen = m_frame->Screen(k);
+    const QStringList names {"CalendarScreen", "RegistrationScreen", "ListScreen", "ToolsScreen"};
+    QCOMPARE(screen->objectName(), names.at(k - 1));
     QCOMPARE(screen->font().family(), QStringLiteral("Meiryo UI"));
     QCOMPARE(screen->font().pointSizeF(), 9.0);
     auto* background = screen->findChild<QWidget*>(panel, Qt::FindDirectChildrenOnly);
@@ -542,20 +533,22 @@ void MainFrameTest::screenBackgrounds()
     QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), colour);
 }
 
-void MainFrameTest::sharedOperationsReachTheFrame()
+void MainFrameTest::screenHintsReachTheStrip()
 {
-    QCOMPARE(MainFrame(), m_frame.get());
-    ShowHint("カレンダーの年を表示しています。");
-    QCOMPARE(m_frame->hint(), QStringLiteral("カレンダーの年を表示しています。"));
-    ShowHint("");
-    QCOMPARE(m_frame->hint(), QString());
-    SwitchScreen(3);
-    QCOMPARE(m_frame->currentScreen(), m_frame->form3());
-    SetBarPictures(5);
-    CheckBarPictures(5);
-    m_frame.reset();
-    QCOMPARE(MainFrame(), nullptr);
-    ShowHint("no frame"); // skipped, not a crash
+    emit m_frame->Calendar()->hintRequested(QStringLiteral("カレンダーの年を表示しています。"));
+    QCOMPARE(m_frame->Hint(), QStringLiteral("カレンダーの年を表示しています。"));
+    emit m_frame->Calendar()->hintRequested(QString());
+    QCOMPARE(m_frame->Hint(), QString());
+}
+
+void MainFrameTest::frameHasTheProgramIcon()
+{
+    const QIcon icon = m_frame->windowIcon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+    // Drawn, not blank: the calendar page's red top edge.
+    const QImage image = icon.pixmap(QSize(64, 64)).toImage();
+    QCOMPARE(image.pixelColor(32, 14), QColor(0xE9, 0x4E, 0x3C));
 }
 
 QTEST_MAIN(MainFrameTest)

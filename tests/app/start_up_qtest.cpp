@@ -1,22 +1,17 @@
 #include "app/start_up.h"
+#include "app/start_up_testing.h"
 
+#include "app/main_frame.h"
+#include "core/atomic_writer.h"
+#include "core/clock.h"
+#include "core/clock_testing.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "core/program_folder.h"
+#include "core/program_folder_testing.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/registration/sample_data.h"
-#include "ui/session.h"
-#include "core/atomic_writer.h"
-#include "ui/box_log.h"
-#include "ui/boxes.h"
-#include "core/clock.h"
-#include "ui/fonts.h"
-#include "app/main_frame.h"
-#include "core/messages.h"
-#include "ui/pause.h"
-#include "core/program_folder.h"
-#include "app/screen_hooks.h"
-#include "ui/splash.h"
-#include "core/text_util.h"
-#include "ui/twips.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
@@ -24,6 +19,13 @@
 #include "store/record_file.h"
 #include "store/settings_file.h"
 #include "support/box_recorder.h"
+#include "ui/box_log.h"
+#include "ui/boxes.h"
+#include "ui/fonts.h"
+#include "ui/pause.h"
+#include "ui/session.h"
+#include "ui/splash.h"
+#include "ui/twips.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -179,14 +181,23 @@ std::string ExpectedFirstStartText()
     return BuildMessage(lines);
 }
 
-bool MasterTableIsEmpty()
+bool MasterTableIsEmpty(const Grid& table)
 {
-    const Grid& table = App().MasterTable;
     for (int r = 1; r < table.Rows(); ++r) {
         if (!table.Text(r, kMasterColCategory).empty())
             return false;
     }
     return true;
+}
+
+// The splash of the running start-up: it is deleted once the start is over.
+SplashWindow* FindSplash()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* splash = qobject_cast<SplashWindow*>(window))
+            return splash;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -243,13 +254,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_home;
-    std::unique_ptr<MDIForm1> m_frame;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<MainFrame> m_frame;
+    StartUpOutcome m_outcome;
 };
 
 void StartUpTest::initTestCase()
 {
     SetUpFonts();
-    SetQuitFunction([] {});
 }
 
 void StartUpTest::init()
@@ -262,15 +274,13 @@ void StartUpTest::init()
     SetPauseScale(0);
     ClearPauseLog();
     ClearFileFaultsForTesting();
-    ClearScreenHooks();
-    ResetAppState();
+    m_session = std::make_unique<Session>();
 }
 
 void StartUpTest::cleanup()
 {
     Stop();
     ClearFileFaultsForTesting();
-    ClearScreenHooks();
     SetTodayForTesting(std::nullopt);
     SetProgramFolderForTesting(std::nullopt);
     m_dir.reset();
@@ -279,16 +289,16 @@ void StartUpTest::cleanup()
 void StartUpTest::MakeFrame()
 {
     m_frame.reset();
-    ClearScreenHooks();
-    ResetAppState();
-    m_frame = std::make_unique<MDIForm1>();
+    m_session = std::make_unique<Session>();
+    m_frame = std::make_unique<MainFrame>(*m_session, [] {});
 }
 
 bool StartUpTest::Start()
 {
     if (!m_frame)
         MakeFrame();
-    return RunStartUp();
+    m_outcome = RunStartUp(*m_frame, *m_session);
+    return !m_outcome.endProcess;
 }
 
 void StartUpTest::Stop()
@@ -300,12 +310,11 @@ void StartUpTest::Stop()
 void StartUpTest::PrepareFinishedInstallation()
 {
     WriteBytes(MasterPath(), MasterBytes(Renumbered(kThreeRegistrations)));
-    ResetAppState();
-    QVERIFY(LoadMasterTable().ok());
-    QVERIFY(WriteAnniversaryDb().ok());
-    QVERIFY(SaveSettings(false, false, "14").io.ok());
+    Session written;
+    QVERIFY(LoadMasterTable(&written.master).ok());
+    QVERIFY(WriteAnniversaryDb(written.master, &written.anniversaries).ok());
+    QVERIFY(SaveSettings(false, false, "14", &written.settings).io.ok());
     QVERIFY(WritePhotoLinks({PhotoEntry {"a.jpg", "山田太郎"}}).ok());
-    ResetAppState();
 }
 
 void StartUpTest::firstStart_data()
@@ -337,7 +346,7 @@ void StartUpTest::firstStart()
     QCOMPARE(box.icon, BoxIcon::Question);
     QCOMPARE(box.buttons, BoxButtons::Ok);
     QCOMPARE(box.title, std::string(kApplicationTitle));
-    QCOMPARE(App().LastAnswer, kAnswerOk);
+    QCOMPARE(LastAnswer(), kAnswerOk);
 
     QVERIFY(std::filesystem::is_directory(Data()));
     QVERIFY(std::filesystem::is_directory(Photos()));
@@ -354,26 +363,26 @@ void StartUpTest::firstStart()
     QVERIFY(IsJpeg(Photos() + kSamplePhotoFile));
 
     // The sample row, then five blank rows for new entries.
-    const Grid& master = App().MasterTable;
+    const Grid& master = m_session->master.table;
     QCOMPARE(master.Rows(), 1 + 1 + 5);
     QCOMPARE(master.Text(1, kMasterColName), std::string(kSampleName));
     QCOMPARE(master.Text(1, kMasterColIconNumber), std::string("1"));
     QCOMPARE(master.Style(1, kMasterColIcon).picture, 1);
-    QCOMPARE(App().DbCount, 142);
-    QCOMPARE(App().AnniversaryTable.Rows(), 143);
-    QCOMPARE(App().PhotoLinkList.size(), std::size_t(1));
-    QCOMPARE(App().PhotoLinkList[0].fileName, std::string(kSamplePhotoFile));
-    QCOMPARE(App().PhotoFolder, Photos());
+    QCOMPARE(m_session->anniversaries.dbCount, 142);
+    QCOMPARE(m_session->anniversaries.table.Rows(), 143);
+    QCOMPARE(m_session->photoLinks.size(), std::size_t(1));
+    QCOMPARE(m_session->photoLinks[0].fileName, std::string(kSamplePhotoFile));
+    QCOMPARE(m_session->photoFolder, Photos());
 
     QVERIFY(m_frame->isVisible());
     QVERIFY(!(m_frame->windowState() & Qt::WindowMinimized));
-    QVERIFY(SplashWindow() != nullptr);
-    QVERIFY(!SplashWindow()->isVisible());
-    QCOMPARE(m_frame->currentScreen(), static_cast<QWidget*>(m_frame->form1()));
-    QCOMPARE(m_frame->barPictureNumber(1), 13);
-    QCOMPARE(App().UnsavedEdits, std::int16_t(0));
-    QVERIFY(m_frame->form2()->unsavedMarkerTimer()->isActive());
-    QCOMPARE(m_frame->form2()->unsavedMarkerTimer()->interval(), 500);
+    QVERIFY(FindSplash() != nullptr);
+    QVERIFY(!FindSplash()->isVisible());
+    QCOMPARE(m_frame->CurrentScreen(), static_cast<QWidget*>(m_frame->Calendar()));
+    QCOMPARE(m_frame->BarPictureNumber(1), 13);
+    QVERIFY(!m_session->unsavedEdits);
+    QVERIFY(m_frame->Registration()->UnsavedMarkerTimer()->isActive());
+    QCOMPARE(m_frame->Registration()->UnsavedMarkerTimer()->interval(), 500);
     QVERIFY(std::count(PauseLog().begin(), PauseLog().end(), 0.7) == 1);
 }
 
@@ -384,30 +393,29 @@ void StartUpTest::splashDuringStartUp()
     bool seen = false;
     SetBoxResponder([&](const BoxRequest&) {
         // The first-start question comes while the splash is up.
-        Form97* splash = SplashWindow();
+        SplashWindow* splash = FindSplash();
         [&] {
             QVERIFY(splash != nullptr);
             QVERIFY(splash->isVisible());
             QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
             QCOMPARE(splash->windowTitle(), QStringLiteral("Memoran"));
             QCOMPARE(splash->pos(), framePlace + TwipsPoint(2500, 1500));
-            QCOMPARE(splash->message()->text(),
+            QCOMPARE(splash->Message()->text(),
                 QString::fromUtf8("カレンダーのレイアウトを計算しています。"));
-            QVERIFY(!splash->picture(1)->pixmap().isNull());
-            QVERIFY(!splash->picture(2)->pixmap().isNull());
+            QVERIFY(!splash->Picture(1)->pixmap().isNull());
+            QVERIFY(!splash->Picture(2)->pixmap().isNull());
             QVERIFY(!m_frame->isVisible());
             QVERIFY(m_frame->windowState() & Qt::WindowMinimized);
             seen = true;
         }();
         return kAnswerOk;
     });
-    const bool started = RunStartUp();
+    const bool started = Start();
     SetBoxResponder({});
     QVERIFY(started);
     QVERIFY(seen);
-    QCOMPARE(
-        SplashWindow()->message()->text(), QString::fromUtf8("画像データを読み込んでいます。"));
-    QVERIFY(!SplashWindow()->isVisible());
+    QCOMPARE(FindSplash()->Message()->text(), QString::fromUtf8("画像データを読み込んでいます。"));
+    QVERIFY(!FindSplash()->isVisible());
 }
 
 void StartUpTest::sampleDate_data()
@@ -430,15 +438,15 @@ void StartUpTest::sampleDate()
     QFETCH(QString, expected);
     SetTodayForTesting(Ymd {std::chrono::year {year}, std::chrono::month(unsigned(month)),
         std::chrono::day(unsigned(day))});
-    App().PhotoFolder = Photos();
+    m_session->photoFolder = Photos();
     MakeFolderPath(Photos());
 
-    QVERIFY(CreateFirstStartRecord().ok());
+    QVERIFY(CreateFirstStartRecord(*m_session).ok());
 
     const std::string master = ReadBytes(MasterPath());
     QCOMPARE(master.size(), kMasterRecordSize);
     QCOMPARE(DecodeField(master.substr(40, 12)), expected.toStdString());
-    QCOMPARE(App().MasterTable.Text(1, kMasterColDate), expected.toStdString());
+    QCOMPARE(m_session->master.table.Text(1, kMasterColDate), expected.toStdString());
 }
 
 void StartUpTest::userSamplePhotoKept()
@@ -469,7 +477,7 @@ void StartUpTest::sampleSaveFailureReported()
     QCOMPARE(ReadBytes(MasterPath()), std::string());
     QCOMPARE(ReadBytes(DbPath()), std::string());
     QCOMPARE(ReadBytes(LinkPath()), std::string());
-    QVERIFY(MasterTableIsEmpty());
+    QVERIFY(MasterTableIsEmpty(m_session->master.table));
     // The rest of the start went on.
     QVERIFY(IsJpeg(PlaceholderPath()));
     QVERIFY(m_frame->isVisible());
@@ -495,12 +503,12 @@ void StartUpTest::lostDatabaseRegenerated()
 
     QCOMPARE(ReadBytes(MasterPath()), MasterBytes(Renumbered(kThreeRegistrations)));
     const std::string db = ReadBytes(DbPath());
-    QVERIFY(App().DbCount > 3);
-    QCOMPARE(db.size(), std::size_t(App().DbCount) * kDbRecordSize);
-    QCOMPARE(App().AnniversaryTable.Rows(), App().DbCount + 1);
+    QVERIFY(m_session->anniversaries.dbCount > 3);
+    QCOMPARE(db.size(), std::size_t(m_session->anniversaries.dbCount) * kDbRecordSize);
+    QCOMPARE(m_session->anniversaries.table.Rows(), m_session->anniversaries.dbCount + 1);
     QVERIFY(db.find(EncodeField("北海道旅行", 20)) != std::string::npos);
-    QCOMPARE(App().MasterTable.Rows(), 1 + 3 + 5);
-    QCOMPARE(App().MasterTable.Text(3, kMasterColRecord), std::string("3"));
+    QCOMPARE(m_session->master.table.Rows(), 1 + 3 + 5);
+    QCOMPARE(m_session->master.table.Text(3, kMasterColRecord), std::string("3"));
 }
 
 void StartUpTest::bothPresentNothingWritten()
@@ -518,8 +526,9 @@ void StartUpTest::bothPresentNothingWritten()
     QVERIFY(Stamp(MasterPath()) == master);
     QVERIFY(Stamp(DbPath()) == db);
     QVERIFY(Stamp(LinkPath()) == links);
-    QCOMPARE(App().MasterTable.Rows(), 1 + 3 + 5);
-    QCOMPARE(std::size_t(App().AnniversaryTable.Rows() - 1) * kDbRecordSize, db.bytes.size());
+    QCOMPARE(m_session->master.table.Rows(), 1 + 3 + 5);
+    QCOMPARE(
+        std::size_t(m_session->anniversaries.table.Rows() - 1) * kDbRecordSize, db.bytes.size());
 }
 
 void StartUpTest::placeholderWrittenAgain_data()
@@ -568,8 +577,8 @@ void StartUpTest::placeholderFailureReportedAndStartGoesOn()
     QVERIFY(box.text.find("No_Data.JPG書込 : 17") != std::string::npos);
     QVERIFY(!Exists(PlaceholderPath()));
     QVERIFY(m_frame->isVisible());
-    QCOMPARE(m_frame->currentScreen(), static_cast<QWidget*>(m_frame->form1()));
-    QVERIFY(m_frame->form2()->unsavedMarkerTimer()->isActive());
+    QCOMPARE(m_frame->CurrentScreen(), static_cast<QWidget*>(m_frame->Calendar()));
+    QVERIFY(m_frame->Registration()->UnsavedMarkerTimer()->isActive());
 }
 
 void StartUpTest::unreadableMasterLeftAlone_data()
@@ -619,13 +628,13 @@ void StartUpTest::unreadableMasterLeftAlone()
     QCOMPARE(ReadBytes(DbPath()), dbPresent ? oldDb : std::string());
     QCOMPARE(ReadBytes(LinkPath()), std::string());
     QVERIFY(!Exists(Photos() + kSamplePhotoFile));
-    QVERIFY(MasterTableIsEmpty());
-    QCOMPARE(App().MasterTable.Rows(), 1 + 5);
-    QVERIFY(App().MasterUnreadable);
+    QVERIFY(MasterTableIsEmpty(m_session->master.table));
+    QCOMPARE(m_session->master.table.Rows(), 1 + 5);
+    QVERIFY(m_session->master.unreadable);
 
     // Nothing of this session can be saved over the file.
-    QVERIFY(!SaveMasterFile().ok());
-    QVERIFY(!WriteAnniversaryDb().ok());
+    QVERIFY(!SaveMasterFile(&m_session->master).ok());
+    QVERIFY(!WriteAnniversaryDb(m_session->master, &m_session->anniversaries).ok());
     QVERIFY(Stamp(MasterPath()) == before);
     QCOMPARE(ReadBytes(DbPath()), dbPresent ? oldDb : std::string());
     QVERIFY(m_frame->isVisible());
@@ -650,7 +659,7 @@ void StartUpTest::unreadableDatabaseNotRegenerated()
     QVERIFY(box.text.find("記念日データ読込 : 9") != std::string::npos);
     QVERIFY(Stamp(MasterPath()) == master);
     QVERIFY(Stamp(DbPath()) == db);
-    QCOMPARE(App().MasterTable.Text(1, kMasterColName), std::string("山田太郎"));
+    QCOMPARE(m_session->master.table.Text(1, kMasterColName), std::string("山田太郎"));
 }
 
 void StartUpTest::openingWindowChoice_data()
@@ -684,7 +693,16 @@ void StartUpTest::openingWindowChoice()
     QFETCH(QString, comment);
     QFETCH(QString, upcoming);
     QFETCH(int, expected);
-    QCOMPARE(int(ChooseOpeningWindow(comment.toStdString(), upcoming.toStdString())), expected);
+    // The settings file's reader decides what a stored text means.
+    const std::string path = DataFolder() + kSettingsFileName;
+    MakeFolderPath(DataFolder());
+    WriteBytes(path,
+        EncodeCp932("\"ワンポイントコメント表示\",\"" + comment.toStdString()
+            + "\"\r\n\"直近のイベント表示\",\"" + upcoming.toStdString()
+            + "\"\r\n\"イベント検索範囲日\",14\r\n"));
+    Settings settings;
+    QVERIFY(ReadSettings(&settings).ok());
+    QCOMPARE(int(ChooseOpeningWindow(settings.showComment, settings.showUpcoming)), expected);
 }
 
 void StartUpTest::openingWindowAtStartUp_data()
@@ -703,31 +721,15 @@ void StartUpTest::openingWindowAtStartUp()
     QFETCH(bool, hideUpcoming);
     QFETCH(int, expected);
     PrepareFinishedInstallation();
-    QVERIFY(SaveSettings(hideComment, hideUpcoming, "14").io.ok());
+    Settings settings;
+    QVERIFY(SaveSettings(hideComment, hideUpcoming, "14", &settings).io.ok());
 
-    MakeFrame();
-    int calls = 0;
-    int seen = -1;
-    bool afterPause = false;
-    bool frameShown = false;
-    SetScreenHook(ScreenHook::OpeningWindow, [&] {
-        ++calls;
-        seen = int(PendingOpeningWindow());
-        afterPause = std::count(PauseLog().begin(), PauseLog().end(), 0.7) == 1;
-        frameShown = m_frame->isVisible();
-    });
     BoxRecorder boxes;
     QVERIFY(Start());
-
-    if (expected == int(OpeningWindow::None)) {
-        QCOMPARE(calls, 0);
-    } else {
-        QCOMPARE(calls, 1);
-        QCOMPARE(seen, expected);
-        QVERIFY(afterPause);
-        QVERIFY(frameShown);
-    }
-    QCOMPARE(int(PendingOpeningWindow()), expected);
+    QCOMPARE(int(m_outcome.openingWindow), expected);
+    // Decided once the calendar is up and the pause is over.
+    QVERIFY(m_frame->isVisible());
+    QVERIFY(std::count(PauseLog().begin(), PauseLog().end(), 0.7) == 1);
 }
 
 void StartUpTest::secondInstanceRefused()
@@ -739,7 +741,7 @@ void StartUpTest::secondInstanceRefused()
     MakeFrame();
     BoxRecorder boxes;
     boxes.Answer(kAnswerOk);
-    QVERIFY(!RunStartUp());
+    QVERIFY(!Start());
 
     const BoxRequest box = boxes.single();
     QCOMPARE(box.text, std::string(kAlreadyRunningMessage));
@@ -747,7 +749,7 @@ void StartUpTest::secondInstanceRefused()
     QCOMPARE(box.buttons, BoxButtons::Ok);
     QCOMPARE(box.title, std::string(kApplicationTitle));
     QVERIFY(ListFolder(Home()) == before);
-    QVERIFY(SplashWindow() == nullptr);
+    QVERIFY(FindSplash() == nullptr);
     QVERIFY(!m_frame->isVisible());
 }
 

@@ -1,12 +1,12 @@
 #include "calc/anniversary_generation.h"
 
-#include "ui/session.h"
 #include "core/grid.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace memoran {
@@ -30,11 +30,34 @@ struct Entry
     std::string icon;
 };
 
+// The two tables of a test, fresh for each.
+struct Tables
+{
+    Grid master;
+    Grid anniversaries;
+};
+
+std::unique_ptr<Tables>& CurrentTables()
+{
+    static std::unique_ptr<Tables> tables;
+    return tables;
+}
+
+Grid& Master()
+{
+    return CurrentTables()->master;
+}
+
+Grid& Anniversaries()
+{
+    return CurrentTables()->anniversaries;
+}
+
 // The master as the registration screen leaves it: 8 columns, the icon number
 // text in column 6, spare empty rows at the end.
 void SetMaster(const std::vector<Registration>& regs, int spareRows = 5)
 {
-    Grid& master = App().MasterTable;
+    Grid& master = Master();
     master.Reset(int(regs.size()) + spareRows + 1, 8);
     for (int i = 0; i < int(regs.size()); ++i) {
         const Registration& reg = regs[std::size_t(i)];
@@ -50,7 +73,7 @@ void SetMaster(const std::vector<Registration>& regs, int spareRows = 5)
 // The generated entries; checks the running number of column 0 on the way.
 std::vector<Entry> Entries()
 {
-    const Grid& table = App().AnniversaryTable;
+    const Grid& table = Anniversaries();
     std::vector<Entry> entries;
     for (int r = 1; r < table.Rows(); ++r) {
         EXPECT_EQ(table.Text(r, 0), std::to_string(r));
@@ -63,15 +86,15 @@ std::vector<Entry> Entries()
 std::vector<Entry> Generate(const std::vector<Registration>& regs)
 {
     SetMaster(regs);
-    GenerateAnniversaries();
+    GenerateAnniversaries(Master(), &Anniversaries());
     return Entries();
 }
 
 class GenerationTest : public testing::Test
 {
 protected:
-    void SetUp() override { ResetAppState(); }
-    void TearDown() override { ResetAppState(); }
+    void SetUp() override { CurrentTables() = std::make_unique<Tables>(); }
+    void TearDown() override { CurrentTables().reset(); }
 };
 
 template<typename Case>
@@ -235,7 +258,7 @@ TEST_P(CountTest, EntriesPerRegistration)
 {
     const CountCase& c = GetParam();
     EXPECT_EQ(int(Generate({{c.category, "X", "1990/06/15", c.frequency, ""}}).size()), c.count);
-    EXPECT_EQ(App().AnniversaryTable.Rows(), c.count + 1);
+    EXPECT_EQ(Anniversaries().Rows(), c.count + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CountTest,
@@ -424,27 +447,27 @@ TEST_F(GenerationTest, InvalidBaseDatesSkipped)
 TEST_F(GenerationTest, EmptyMasterGivesHeaderOnly)
 {
     SetMaster({}, 200);
-    GenerateAnniversaries();
-    EXPECT_EQ(App().AnniversaryTable.Rows(), 1);
-    EXPECT_EQ(App().AnniversaryTable.Text(0, 1), "日付");
+    GenerateAnniversaries(Master(), &Anniversaries());
+    EXPECT_EQ(Anniversaries().Rows(), 1);
+    EXPECT_EQ(Anniversaries().Text(0, 1), "日付");
 
-    App().MasterTable.Reset(0, 0);
-    GenerateAnniversaries();
-    EXPECT_EQ(App().AnniversaryTable.Rows(), 1);
+    Master().Reset(0, 0);
+    GenerateAnniversaries(Master(), &Anniversaries());
+    EXPECT_EQ(Anniversaries().Rows(), 1);
 }
 
 TEST_F(GenerationTest, EarlierGenerationDropped)
 {
     Generate({{"誕生日", "A", "1990/06/15", "自動計算", ""},
         {"誕生日", "B", "1991/06/15", "自動計算", ""}});
-    App().AnniversaryTable.SetBackColor(5, 1, 5, 3, Rgb(255, 0, 0));
-    App().AnniversaryTable.SetRowHidden(7, true);
+    Anniversaries().SetBackColor(5, 1, 5, 3, Rgb(255, 0, 0));
+    Anniversaries().SetRowHidden(7, true);
     const std::vector<Entry> entries = Generate({{"手術", "D", "2019/07/07", "単独", ""}});
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(App().AnniversaryTable.Rows(), 2);
-    EXPECT_EQ(App().AnniversaryTable.Cols(), 6);
-    EXPECT_EQ(App().AnniversaryTable.Style(1, 1), CellStyle {});
-    EXPECT_FALSE(App().AnniversaryTable.RowHidden(1));
+    EXPECT_EQ(Anniversaries().Rows(), 2);
+    EXPECT_EQ(Anniversaries().Cols(), 6);
+    EXPECT_EQ(Anniversaries().Style(1, 1), CellStyle {});
+    EXPECT_FALSE(Anniversaries().RowHidden(1));
 }
 
 struct IconCase
@@ -482,7 +505,7 @@ TEST_F(GenerationTest, LargeMasterProducesEveryEntry)
             "自動計算", std::to_string(i % 20 + 1)});
     const std::vector<Entry> entries = Generate(regs);
     ASSERT_EQ(entries.size(), 11360u);
-    EXPECT_EQ(App().AnniversaryTable.Rows(), 11361);
+    EXPECT_EQ(Anniversaries().Rows(), 11361);
     const Entry& last = entries.back();
     EXPECT_EQ(last.name, "P79");
     EXPECT_EQ(last.date, "2149/06/15");
@@ -494,7 +517,7 @@ TEST_F(GenerationTest, LargeMasterProducesEveryEntry)
 
 TEST_F(GenerationTest, HeadersAndDisplay)
 {
-    Grid& table = App().AnniversaryTable;
+    Grid& table = Anniversaries();
     table.SetVisible(false);
     Generate({{"誕生日", "A", "1990/06/15", "自動計算", ""}});
     const char* headers[] = {"", "日付", "氏名", "区分", "経過年", "アイコンNo"};
@@ -522,13 +545,13 @@ TEST_F(GenerationTest, OneBatch)
     SetMaster({{"誕生日", "A", "1990/06/15", "自動計算", ""}});
     int resets = 0;
     int cells = 0;
-    App().AnniversaryTable.AddListener([&](const GridChange& change) {
+    Anniversaries().AddListener([&](const GridChange& change) {
         if (change.kind == GridChange::Kind::Reset)
             ++resets;
         if (change.kind == GridChange::Kind::Cell)
             ++cells;
     });
-    GenerateAnniversaries();
+    GenerateAnniversaries(Master(), &Anniversaries());
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(cells, 0);
 }
@@ -536,8 +559,8 @@ TEST_F(GenerationTest, OneBatch)
 TEST_F(GenerationTest, MasterLeftUnchanged)
 {
     SetMaster({{"誕生日", "A", "2015/4/1", "自動計算", "3"}});
-    GenerateAnniversaries();
-    const Grid& master = App().MasterTable;
+    GenerateAnniversaries(Master(), &Anniversaries());
+    const Grid& master = Master();
     EXPECT_EQ(master.Rows(), 7);
     EXPECT_EQ(master.Text(1, 3), "2015/4/1");
     EXPECT_EQ(master.Text(1, 6), "3");

@@ -1,7 +1,5 @@
 #include "calc/calculation_tables.h"
 
-#include "ui/session.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,12 +12,10 @@ namespace {
 class CalculationTablesTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ResetAppState();
-        BuildCalculationTables();
-    }
-    void TearDown() override { ResetAppState(); }
+    void SetUp() override { BuildCalculationTables(&m_tables); }
+    CalculationTables& Tables() { return m_tables; }
+
+    CalculationTables m_tables;
 };
 
 template<typename Case>
@@ -60,13 +56,13 @@ using SexagenaryTest = CalculationTablesCaseTest<SignCase>;
 TEST_P(SexagenaryTest, StemAndBranchOfYear)
 {
     const SignCase& c = GetParam();
-    const AppState& app = App();
+    const CalculationTables& app = Tables();
     const int stem = c.year % 10;
     const int branch = (c.year + 8) % 12 + 1;
-    EXPECT_EQ(app.StemTable[stem], c.stem);
-    EXPECT_EQ(app.StemTable[stem + 10], c.stemReading);
-    EXPECT_EQ(app.BranchTable[branch], c.branch);
-    EXPECT_EQ(app.BranchTable[branch + 13], c.branchReading);
+    EXPECT_EQ(app.stemTable[stem], c.stem);
+    EXPECT_EQ(app.stemTable[stem + 10], c.stemReading);
+    EXPECT_EQ(app.branchTable[branch], c.branch);
+    EXPECT_EQ(app.branchTable[branch + 13], c.branchReading);
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, SexagenaryTest,
@@ -78,34 +74,34 @@ INSTANTIATE_TEST_SUITE_P(Years, SexagenaryTest,
 
 TEST_F(CalculationTablesTest, SixtyYearCycleHasSixtyDistinctNames)
 {
-    const AppState& app = App();
+    const CalculationTables& app = Tables();
     std::vector<std::string> names;
     for (int y = 1984; y < 1984 + 60; ++y) {
-        std::string name = app.StemTable[y % 10] + app.BranchTable[(y + 8) % 12 + 1];
+        std::string name = app.stemTable[y % 10] + app.branchTable[(y + 8) % 12 + 1];
         for (const std::string& seen : names)
             EXPECT_NE(name, seen) << y;
         names.push_back(name);
     }
-    EXPECT_EQ(app.StemTable[1984 % 10] + app.BranchTable[(1984 + 8) % 12 + 1],
-        app.StemTable[2044 % 10] + app.BranchTable[(2044 + 8) % 12 + 1]);
+    EXPECT_EQ(app.stemTable[1984 % 10] + app.branchTable[(1984 + 8) % 12 + 1],
+        app.stemTable[2044 % 10] + app.branchTable[(2044 + 8) % 12 + 1]);
 }
 
 TEST_F(CalculationTablesTest, EmptyPlacesOfBranchTable)
 {
-    EXPECT_EQ(App().BranchTable[0], "");
-    EXPECT_EQ(App().BranchTable[13], "");
+    EXPECT_EQ(Tables().branchTable[0], "");
+    EXPECT_EQ(Tables().branchTable[13], "");
 }
 
 TEST_F(CalculationTablesTest, Counts)
 {
-    EXPECT_EQ(App().CommentCount, 53);
-    EXPECT_EQ(App().LogicCount, 68);
-    EXPECT_EQ(App().CommentTable[0], "");
-    EXPECT_EQ(App().LogicList[0], "");
+    EXPECT_EQ(Tables().commentCount, 53);
+    EXPECT_EQ(Tables().logicCount, 68);
+    EXPECT_EQ(Tables().commentTable[0], "");
+    EXPECT_EQ(Tables().logicList[0], "");
     for (int k = 1; k <= 53; ++k)
-        EXPECT_FALSE(App().CommentTable[k].empty()) << k;
+        EXPECT_FALSE(Tables().commentTable[k].empty()) << k;
     for (int k = 1; k <= 68; ++k)
-        EXPECT_FALSE(App().LogicList[k].empty()) << k;
+        EXPECT_FALSE(Tables().logicList[k].empty()) << k;
 }
 
 struct CommentCase
@@ -123,7 +119,7 @@ using CommentTextTest = CalculationTablesCaseTest<CommentCase>;
 
 TEST_P(CommentTextTest, Exact)
 {
-    EXPECT_EQ(App().CommentTable[GetParam().index], GetParam().text);
+    EXPECT_EQ(Tables().commentTable[GetParam().index], GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CommentTextTest,
@@ -166,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, CommentTextTest,
 TEST_F(CalculationTablesTest, LinesJoinedBySingleCarriageReturn)
 {
     for (int k = 1; k <= 53; ++k) {
-        const std::string& text = App().CommentTable[k];
+        const std::string& text = Tables().commentTable[k];
         EXPECT_EQ(text.find('\n'), std::string::npos) << k;
         EXPECT_EQ(text.find("\r\r"), std::string::npos) << k;
         EXPECT_NE(text.front(), '\r') << k;
@@ -181,11 +177,11 @@ TEST_F(CalculationTablesTest, CommentGroups)
         return text.compare(0, head.size(), head) == 0;
     };
     for (int k = 1; k <= 12; ++k)
-        EXPECT_TRUE(starts(App().CommentTable[k], "法要:")) << k;
+        EXPECT_TRUE(starts(Tables().commentTable[k], "法要:")) << k;
     for (int k = 13; k <= 41; ++k)
-        EXPECT_TRUE(starts(App().CommentTable[k], "結婚:")) << k;
+        EXPECT_TRUE(starts(Tables().commentTable[k], "結婚:")) << k;
     for (int k = 42; k <= 53; ++k)
-        EXPECT_TRUE(starts(App().CommentTable[k], "長寿祝い:")) << k;
+        EXPECT_TRUE(starts(Tables().commentTable[k], "長寿祝い:")) << k;
 }
 
 struct LogicCase
@@ -203,7 +199,7 @@ using LogicRowTest = CalculationTablesCaseTest<LogicCase>;
 
 TEST_P(LogicRowTest, Exact)
 {
-    EXPECT_EQ(App().LogicList[GetParam().index], GetParam().text);
+    EXPECT_EQ(Tables().logicList[GetParam().index], GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LogicRowTest,
@@ -223,15 +219,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, LogicRowTest,
 TEST_F(CalculationTablesTest, EveryLogicRowHasFourColumns)
 {
     for (int k = 1; k <= 68; ++k)
-        EXPECT_EQ(SplitAtBar(App().LogicList[k]).size(), 4u) << k;
-    EXPECT_EQ(SplitAtBar(App().LogicList[22]), std::vector<std::string>(4));
-    EXPECT_EQ(SplitAtBar(App().LogicList[53]), std::vector<std::string>(4));
+        EXPECT_EQ(SplitAtBar(Tables().logicList[k]).size(), 4u) << k;
+    EXPECT_EQ(SplitAtBar(Tables().logicList[22]), std::vector<std::string>(4));
+    EXPECT_EQ(SplitAtBar(Tables().logicList[53]), std::vector<std::string>(4));
 }
 
 // The event column names the block each row belongs to.
 TEST_F(CalculationTablesTest, LogicBlocks)
 {
-    auto event = [](int k) { return SplitAtBar(App().LogicList[k])[0]; };
+    auto event = [this](int k) { return SplitAtBar(Tables().logicList[k])[0]; };
     for (int k = 2; k <= 21; ++k)
         EXPECT_EQ(event(k), "誕生日") << k;
     for (int k = 24; k <= 52; ++k)
@@ -242,15 +238,15 @@ TEST_F(CalculationTablesTest, LogicBlocks)
 
 TEST_F(CalculationTablesTest, BuildingAgainGivesSameTables)
 {
-    const auto comments = App().CommentTable;
-    const auto logic = App().LogicList;
-    const auto stems = App().StemTable;
-    BuildCalculationTables();
-    EXPECT_EQ(App().CommentTable, comments);
-    EXPECT_EQ(App().LogicList, logic);
-    EXPECT_EQ(App().StemTable, stems);
-    EXPECT_EQ(App().CommentCount, 53);
-    EXPECT_EQ(App().LogicCount, 68);
+    const auto comments = Tables().commentTable;
+    const auto logic = Tables().logicList;
+    const auto stems = Tables().stemTable;
+    BuildCalculationTables(&Tables());
+    EXPECT_EQ(Tables().commentTable, comments);
+    EXPECT_EQ(Tables().logicList, logic);
+    EXPECT_EQ(Tables().stemTable, stems);
+    EXPECT_EQ(Tables().commentCount, 53);
+    EXPECT_EQ(Tables().logicCount, 68);
 }
 
 } // namespace

@@ -13,20 +13,20 @@ struct CellMapCase
 };
 
 class CellMapTest : public ::testing::TestWithParam<CellMapCase>
-{};
+{
+};
 
 TEST_P(CellMapTest, DayNumberPosition)
 {
-    std::array<CellPos, 43> map {};
-    BuildDayCellMap(map);
+    DayCellMap map {};
+    BuildDayCellMap(&map);
     EXPECT_EQ(map[GetParam().cell].row, GetParam().row);
     EXPECT_EQ(map[GetParam().cell].col, GetParam().col);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, CellMapTest,
-                         ::testing::Values(CellMapCase {1, 3, 1}, CellMapCase {7, 3, 13},
-                                           CellMapCase {8, 7, 1}, CellMapCase {18, 11, 7},
-                                           CellMapCase {36, 23, 1}, CellMapCase {42, 23, 13}));
+    ::testing::Values(CellMapCase {1, 3, 1}, CellMapCase {7, 3, 13}, CellMapCase {8, 7, 1},
+        CellMapCase {18, 11, 7}, CellMapCase {36, 23, 1}, CellMapCase {42, 23, 13}));
 
 class CalendarGridTest : public ::testing::Test
 {
@@ -52,12 +52,12 @@ TEST_F(CalendarGridTest, CountsSizesAndHidden)
     EXPECT_EQ(CalendarGridWidth(grid), 13440);
     EXPECT_EQ(CalendarGridHeight(grid), 6190);
 
-    const int heights[29] = {80,  350, 80,  350, 250, 250, 80,  350, 250, 250,
-                             80,  350, 250, 250, 80,  350, 250, 250, 80,  350,
-                             250, 250, 80,  350, 250, 250, 0,   0,   80};
+    const int heights[29] = {80, 350, 80, 350, 250, 250, 80, 350, 250, 250, 80, 350, 250, 250, 80,
+        350, 250, 250, 80, 350, 250, 250, 80, 350, 250, 250, 0, 0, 80};
     for (int row = 0; row < 29; ++row)
         EXPECT_EQ(grid.RowHeight(row), heights[row]) << "row " << row;
-    const int widths[15] = {90, 1830, 70, 1830, 70, 1830, 70, 1830, 70, 1830, 70, 1830, 70, 1830, 20};
+    const int widths[15]
+        = {90, 1830, 70, 1830, 70, 1830, 70, 1830, 70, 1830, 70, 1830, 70, 1830, 20};
     for (int col = 0; col < 15; ++col)
         EXPECT_EQ(grid.ColWidth(col), widths[col]) << "col " << col;
     // Rows 26 and 27 take no space: the bottom margin follows row 25 directly.
@@ -90,28 +90,27 @@ struct BackCase
 };
 
 class CalendarBackTest : public CalendarGridTest, public ::testing::WithParamInterface<BackCase>
-{};
+{
+};
 
 TEST_P(CalendarBackTest, Colour)
 {
     EXPECT_EQ(grid.Style(GetParam().row, GetParam().col).back, GetParam().back);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, CalendarBackTest,
-    ::testing::Values(BackCase {0, 1, kWhite}, BackCase {1, 1, kSundayBack}, BackCase {1, 2, kWhite},
-                      BackCase {2, 5, kWhite}, BackCase {3, 1, kSundayBack}, BackCase {4, 3, kWeekdayBack},
-                      BackCase {5, 11, kWeekdayBack}, BackCase {6, 13, kWhite},
-                      BackCase {9, 13, kSaturdayBack}, BackCase {25, 13, kSaturdayBack},
-                      BackCase {22, 1, kWhite}, BackCase {28, 7, kWhite}, BackCase {24, 14, kWhite},
-                      BackCase {26, 1, kDefaultColor}));
+INSTANTIATE_TEST_SUITE_P(Cells, CalendarBackTest,
+    ::testing::Values(BackCase {0, 1, kWhite}, BackCase {1, 1, kSundayBack},
+        BackCase {1, 2, kWhite}, BackCase {2, 5, kWhite}, BackCase {3, 1, kSundayBack},
+        BackCase {4, 3, kWeekdayBack}, BackCase {5, 11, kWeekdayBack}, BackCase {6, 13, kWhite},
+        BackCase {9, 13, kSaturdayBack}, BackCase {25, 13, kSaturdayBack}, BackCase {22, 1, kWhite},
+        BackCase {28, 7, kWhite}, BackCase {24, 14, kWhite}, BackCase {26, 1, kDefaultColor}));
 
 TEST_F(CalendarGridTest, FrameRectangles)
 {
     const CellPos first {3, 1};
     // Column 1 starts after the 90 margin; row 3 after 80 + 350 + 80.
-    EXPECT_EQ(SelectionFrameRect(grid, first), (TwipsRect {50, 470, 1910, 930}));
-    EXPECT_EQ(TodayFrameRect(grid, first), (TwipsRect {110, 530, 1790, 810}));
+    EXPECT_EQ(SelectionFrameRect(grid, first), (GridRect {50, 470, 1910, 930}));
+    EXPECT_EQ(TodayFrameRect(grid, first), (GridRect {110, 530, 1790, 810}));
     const CellPos last {23, 13};
     EXPECT_EQ(TodayFrameRect(grid, last).left, grid.ColLeft(13) + 20);
     EXPECT_EQ(TodayFrameRect(grid, last).top, grid.RowTop(23) + 20);
@@ -119,12 +118,12 @@ TEST_F(CalendarGridTest, FrameRectangles)
 
 TEST(CalendarOverlayTest, LabelAndIconPlaces)
 {
-    const TwipsRect first = HolidayLabelRect(1, 13440);
-    EXPECT_EQ(first, (TwipsRect {550, 550, 1215, 285}));
-    const TwipsRect ninth = HolidayLabelRect(9, 13440);
+    const GridRect first = HolidayLabelRect(1, 13440);
+    EXPECT_EQ(first, (GridRect {550, 550, 1215, 285}));
+    const GridRect ninth = HolidayLabelRect(9, 13440);
     EXPECT_DOUBLE_EQ(ninth.left, 550 + (13440 - 150) / 7.0);
     EXPECT_DOUBLE_EQ(ninth.top, 550 + 930);
-    const TwipsRect icon = IconRect(9, 13440);
+    const GridRect icon = IconRect(9, 13440);
     EXPECT_DOUBLE_EQ(icon.left, ninth.left + 900);
     EXPECT_DOUBLE_EQ(icon.top, ninth.top);
     EXPECT_DOUBLE_EQ(icon.width, 400);
@@ -139,7 +138,8 @@ struct PressCase
 };
 
 class DayCellAtTest : public ::testing::TestWithParam<PressCase>
-{};
+{
+};
 
 TEST_P(DayCellAtTest, Cell)
 {
@@ -149,10 +149,9 @@ TEST_P(DayCellAtTest, Cell)
 // The weekday header counts as week 1; the margins outside the weeks select nothing,
 // the right margin beside Saturday included.
 INSTANTIATE_TEST_SUITE_P(Presses, DayCellAtTest,
-                         ::testing::Values(PressCase {1, 7, 4}, PressCase {3, 1, 1}, PressCase {5, 2, 2},
-                                           PressCase {7, 1, 8}, PressCase {25, 13, 42},
-                                           PressCase {0, 3, 0}, PressCase {28, 3, 0},
-                                           PressCase {3, 14, 0}, PressCase {4, -1, 0}));
+    ::testing::Values(PressCase {1, 7, 4}, PressCase {3, 1, 1}, PressCase {5, 2, 2},
+        PressCase {7, 1, 8}, PressCase {25, 13, 42}, PressCase {0, 3, 0}, PressCase {28, 3, 0},
+        PressCase {3, 14, 0}, PressCase {4, -1, 0}));
 
 } // namespace
 } // namespace memoran

@@ -81,7 +81,8 @@ struct ColourCase
 };
 
 class January2012Test : public ::testing::TestWithParam<ColourCase>
-{};
+{
+};
 
 TEST_P(January2012Test, DayColour)
 {
@@ -95,9 +96,9 @@ TEST_P(January2012Test, DayColour)
 // 2012-01-01 is a Sunday: 元日, then 振替休日; 8 January is an ordinary
 // Sunday, 7 January a Saturday, 9 January 成人の日.
 INSTANTIATE_TEST_SUITE_P(Days, January2012Test,
-                         ::testing::Values(ColourCase {1, true, "元日"}, ColourCase {2, true, "振替休日"},
-                                           ColourCase {8, true, ""}, ColourCase {7, false, ""},
-                                           ColourCase {9, true, "成人の日"}, ColourCase {10, false, ""}));
+    ::testing::Values(ColourCase {1, true, "元日"}, ColourCase {2, true, "振替休日"},
+        ColourCase {8, true, ""}, ColourCase {7, false, ""}, ColourCase {9, true, "成人の日"},
+        ColourCase {10, false, ""}));
 
 TEST(MonthFillTest, YearsOutsideTheHolidayTableHaveNoHolidays)
 {
@@ -115,21 +116,22 @@ TEST(MonthFillTest, YearsOutsideTheHolidayTableHaveNoHolidays)
 TEST(MonthFillTest, AnniversaryLinesMarksAndIcon)
 {
     Grid table;
-    FillTable(table, {
-                         {"2015/05/10", "山田太郎", "誕生日", ""},
-                         {"2015/05/03", "甲", "一", "0"},
-                         {"2015/05/03", "乙", "二", "4"},
-                         {"2015/05/03", "丙", "三", "5"},
-                         {"2015/04/30", "外", "月外", "7"},
-                         {"2015/05/20", "丁", "一", "3"},
-                         {"2015/05/20", "戊", "二", "2"},
-                         {"2015/05/20", "己", "三", ""},
-                         {"2015/05/20", "庚", "四", ""},
-                         {"2015/05/20", "辛", "五", ""},
-                         {"", "空", "空", "1"},
-                         {"2015/5/31", "短", "日付", "6"},
-                         {"2015/06/01", "後", "月外", "8"},
-                     });
+    FillTable(table,
+        {
+            {"2015/05/10", "山田太郎", "誕生日", ""},
+            {"2015/05/03", "甲", "一", "0"},
+            {"2015/05/03", "乙", "二", "4"},
+            {"2015/05/03", "丙", "三", "5"},
+            {"2015/04/30", "外", "月外", "7"},
+            {"2015/05/20", "丁", "一", "3"},
+            {"2015/05/20", "戊", "二", "2"},
+            {"2015/05/20", "己", "三", ""},
+            {"2015/05/20", "庚", "四", ""},
+            {"2015/05/20", "辛", "五", ""},
+            {"", "空", "空", "1"},
+            {"2015/5/31", "短", "日付", "6"},
+            {"2015/06/01", "後", "月外", "8"},
+        });
     table.SetRowHidden(1, true); // rows hidden by a search still count
     const MonthFill fill = Fill(2015, 5, table);
     // 1 May 2015 is a Friday: cell 6.
@@ -172,8 +174,8 @@ TEST(MonthFillTest, InvalidMonthGivesNothing)
 
 TEST(MonthFillTest, ApplyingTwiceGivesTheSamePicture)
 {
-    std::array<CellPos, 43> map {};
-    BuildDayCellMap(map);
+    DayCellMap map {};
+    BuildDayCellMap(&map);
     Grid table;
     FillTable(table, {{"2012/01/09", "花子", "誕生日", "1"}, {"2012/02/11", "次", "月", ""}});
     Grid once;

@@ -10,6 +10,8 @@
 namespace memoran {
 namespace {
 
+using test::TempFolderTest;
+
 using namespace std::string_literals;
 
 // Bytes with NULs and high bytes, as the fixed-layout files have.

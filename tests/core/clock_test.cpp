@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/clock_testing.h"
 
 #include <gtest/gtest.h>
 

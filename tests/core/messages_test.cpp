@@ -1,7 +1,5 @@
 #include "core/messages.h"
 
-#include "ui/session.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -59,31 +57,30 @@ INSTANTIATE_TEST_SUITE_P(Buffers, BuildMessageTest,
         BuildCase {"NoEndLine", TwentyLines(), TwentyLinesText()}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class AppMessagesTest : public ::testing::Test
+class MessageLinesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetAppState(); }
-    void TearDown() override { ResetAppState(); }
+    MessageLineBuffer m_lines;
 };
 
-TEST_F(AppMessagesTest, SetMessageLinesEndsWithStarOverLeftovers)
+TEST_F(MessageLinesTest, SetMessageLinesEndsWithStarOverLeftovers)
 {
-    SetMessageLines({"one", "two", "three", "four"});
-    std::string text = SetMessageLines({"保存しました。", "実行しますか?"});
+    SetMessageLines(m_lines, {"one", "two", "three", "four"});
+    std::string text = SetMessageLines(m_lines, {"保存しました。", "実行しますか?"});
     EXPECT_EQ(text, "保存しました。\r  \r実行しますか?\r  \r");
-    EXPECT_EQ(BuildMessage(), text);
-    EXPECT_EQ(App().MessageLines[3], "*");
-    EXPECT_EQ(App().MessageLines[4], "four");
+    EXPECT_EQ(BuildMessage(m_lines), text);
+    EXPECT_EQ(m_lines[3], "*");
+    EXPECT_EQ(m_lines[4], "four");
 }
 
-TEST_F(AppMessagesTest, SetMessageLinesKeepsAtMostTwentyLines)
+TEST_F(MessageLinesTest, SetMessageLinesKeepsAtMostTwentyLines)
 {
     std::vector<std::string> lines = TwentyLines();
     lines.push_back("L21");
     std::initializer_list<std::string_view> list = {lines[0], lines[1], lines[2], lines[3],
         lines[4], lines[5], lines[6], lines[7], lines[8], lines[9], lines[10], lines[11], lines[12],
         lines[13], lines[14], lines[15], lines[16], lines[17], lines[18], lines[19], lines[20]};
-    EXPECT_EQ(SetMessageLines(list), TwentyLinesText());
+    EXPECT_EQ(SetMessageLines(m_lines, list), TwentyLinesText());
 }
 
 struct KnownCase
@@ -117,11 +114,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, ErrorTextForTest,
         KnownCase {61, "platform description", ""}, KnownCase {0, "platform description", ""},
         KnownCase {1011, "platform description", ""}));
 
-TEST_F(AppMessagesTest, ErrorBoxForCode70)
+TEST_F(MessageLinesTest, ErrorBoxForCode70)
 {
-    App().MessageLines[9] = "left over";
-    std::string text = BuildErrorBoxMessage("PictureShow :  1364   ", 70, "書き込みできません。");
-    const MessageLineBuffer& lines = App().MessageLines;
+    m_lines[9] = "left over";
+    std::string text
+        = BuildErrorBoxMessage(m_lines, "PictureShow :  1364   ", 70, "書き込みできません。");
+    const MessageLineBuffer& lines = m_lines;
     EXPECT_EQ(lines[1], "===== Subroutine　Error ====");
     EXPECT_EQ(lines[2], "エラーの場所： PictureShow :  1364   ");
     EXPECT_EQ(lines[3], "　エラー番号： 70");
@@ -131,14 +129,14 @@ TEST_F(AppMessagesTest, ErrorBoxForCode70)
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(lines[8], "*");
     EXPECT_EQ(lines[9], "left over");
-    EXPECT_EQ(text, BuildMessage());
+    EXPECT_EQ(text, BuildMessage(m_lines));
     EXPECT_EQ(text.substr(text.size() - 8), "\r  \r\r  \r");
 }
 
-TEST_F(AppMessagesTest, ErrorBoxForAnUnknownCode)
+TEST_F(MessageLinesTest, ErrorBoxForAnUnknownCode)
 {
-    BuildErrorBoxMessage("Sub CopyFile :  2142   ", 1011, "ディスクが一杯です。");
-    const MessageLineBuffer& lines = App().MessageLines;
+    BuildErrorBoxMessage(m_lines, "Sub CopyFile :  2142   ", 1011, "ディスクが一杯です。");
+    const MessageLineBuffer& lines = m_lines;
     EXPECT_EQ(lines[2], "エラーの場所： Sub CopyFile :  2142   ");
     EXPECT_EQ(lines[3], "　エラー番号： 1011");
     EXPECT_EQ(lines[4], "　エラー内容： ディスクが一杯です。");

@@ -1,4 +1,5 @@
 #include "core/program_folder.h"
+#include "core/program_folder_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,11 @@
 #include "store/anniversary_db.h"
 
-#include "ui/session.h"
 #include "core/atomic_writer.h"
+#include "core/paths.h"
 #include "core/program_folder.h"
-#include "core/text_util.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
-#include "support/temp_program_folder.h"
+#include "support/store_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +19,16 @@
 namespace memoran {
 namespace {
 
-using testing::Bytes;
-using testing::Hex;
-using testing::Spaces;
+test::StoreTables& Tables()
+{
+    return test::StoreTablesTest::Tables();
+}
+
+using test::StoreTablesTest;
+
+using test::Bytes;
+using test::Hex;
+using test::Spaces;
 
 struct Entry
 {
@@ -32,7 +38,7 @@ struct Entry
 // A table as the generation leaves it: rows in generation order.
 void SetTable(const std::vector<Entry>& entries)
 {
-    Grid& t = App().AnniversaryTable;
+    Grid& t = Tables().db.table;
     t.Reset(int(entries.size()) + 1, kDbColCount);
     t.SetFixedRows(1);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -56,7 +62,7 @@ std::string Record(const std::string& date, const std::string& name, int icon = 
 
 std::vector<std::string> Column(int col)
 {
-    const Grid& t = App().AnniversaryTable;
+    const Grid& t = Tables().db.table;
     std::vector<std::string> texts;
     for (int r = 1; r < t.Rows(); ++r)
         texts.push_back(t.Text(r, col));
@@ -71,12 +77,12 @@ std::vector<std::string> Numbers(int n)
     return texts;
 }
 
-class AnniversaryDbTest : public testing::TempProgramFolderTest
+class AnniversaryDbTest : public test::StoreTablesTest
 {
 protected:
     void SetUp() override
     {
-        TempProgramFolderTest::SetUp();
+        StoreTablesTest::SetUp();
         MakeFolderPath(DataFolder());
     }
 };
@@ -89,7 +95,7 @@ TEST_F(AnniversaryDbTest, WritesOnlyValidDatesAsSeventyByteRecords)
         {"1950/05/05", "Hanako", "命日", "12", "-1"},
         {"2015/02/30", "Bad", "毎年", "1", "2"},
     });
-    IoResult result = WriteAnniversaryTable();
+    IoResult result = WriteAnniversaryTable(&Tables().db);
     ASSERT_TRUE(result.ok()) << result.description;
 
     const std::string record1 = "2015/04/01" + Spaces(2) + "Taro" + Spaces(16)
@@ -101,24 +107,24 @@ TEST_F(AnniversaryDbTest, WritesOnlyValidDatesAsSeventyByteRecords)
     ASSERT_EQ(record1.size(), 70u);
     ASSERT_EQ(record2.size(), 70u);
     EXPECT_EQ(Hex(ReadBytes(DbFilePath())), Hex(record1 + record2));
-    EXPECT_EQ(App().DbCount, 2);
-    EXPECT_EQ(App().FirstYear, 1950);
-    EXPECT_EQ(App().LastYear, 2035);
+    EXPECT_EQ(Tables().db.dbCount, 2);
+    EXPECT_EQ(Tables().db.years.first, 1950);
+    EXPECT_EQ(Tables().db.years.last, 2035);
 
     EXPECT_EQ(Column(1), (std::vector<std::string> {"", "1950/05/05", "2015/02/30", "2015/04/01"}));
     EXPECT_EQ(Column(2), (std::vector<std::string> {"Nobody", "Hanako", "Bad", "Taro"}));
     EXPECT_EQ(Column(0), Numbers(4));
-    EXPECT_TRUE(App().AnniversaryTable.Visible());
+    EXPECT_TRUE(Tables().db.table.Visible());
 }
 
 TEST_F(AnniversaryDbTest, WriterOnlyWidensTheYearRange)
 {
-    App().FirstYear = 1900;
-    App().LastYear = 2200;
+    Tables().db.years.first = 1900;
+    Tables().db.years.last = 2200;
     SetTable({{"2015/04/01", "Taro", "誕生日", "7", "1"}, {"2300/01/01", "Far", "x", "1", "0"}});
-    ASSERT_TRUE(WriteAnniversaryTable().ok());
-    EXPECT_EQ(App().FirstYear, 1900);
-    EXPECT_EQ(App().LastYear, 2300);
+    ASSERT_TRUE(WriteAnniversaryTable(&Tables().db).ok());
+    EXPECT_EQ(Tables().db.years.first, 1900);
+    EXPECT_EQ(Tables().db.years.last, 2300);
 }
 
 struct YearCase
@@ -144,11 +150,11 @@ TEST_P(DbYearRangeTest, LoadResetsAndWidensTheYearRange)
     for (const std::string& date : GetParam().dates)
         bytes += Record(date, "Taro");
     WriteBytes(DbFilePath(), bytes);
-    App().FirstYear = 1000;
-    App().LastYear = 3000;
-    ASSERT_TRUE(LoadAnniversaryDb().ok());
-    EXPECT_EQ(App().FirstYear, GetParam().first);
-    EXPECT_EQ(App().LastYear, GetParam().last);
+    Tables().db.years.first = 1000;
+    Tables().db.years.last = 3000;
+    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    EXPECT_EQ(Tables().db.years.first, GetParam().first);
+    EXPECT_EQ(Tables().db.years.last, GetParam().last);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, DbYearRangeTest,
@@ -162,9 +168,9 @@ TEST_F(AnniversaryDbTest, LoadReformatsDatesSortsAndNumbers)
     WriteBytes(DbFilePath(),
         Record("2015/10/1", "A", 3) + Record("2015/4/1", "B", -1) + Record("2015/03/31", "C")
             + Record("abc", "D") + Record("2015/04/02", "E"));
-    ASSERT_TRUE(LoadAnniversaryDb().ok());
-    EXPECT_EQ(App().DbCount, 5);
-    const Grid& t = App().AnniversaryTable;
+    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    EXPECT_EQ(Tables().db.dbCount, 5);
+    const Grid& t = Tables().db.table;
     ASSERT_EQ(t.Rows(), 6);
     EXPECT_EQ(Column(1),
         (std::vector<std::string> {"2015/03/31", "2015/04/01", "2015/04/02", "2015/10/01", "abc"}));
@@ -204,17 +210,17 @@ TEST_F(AnniversaryDbTest, ReadDbRecordReadsOneRecordTrimmed)
 TEST_F(AnniversaryDbTest, PartialLastRecordIsNotCounted)
 {
     WriteBytes(DbFilePath(), Record("2015/04/01", "A") + Record("2015/04/02", "B") + "2015/04/03");
-    ASSERT_TRUE(LoadAnniversaryDb().ok());
-    EXPECT_EQ(App().DbCount, 2);
-    EXPECT_EQ(App().AnniversaryTable.Rows(), 3);
+    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    EXPECT_EQ(Tables().db.dbCount, 2);
+    EXPECT_EQ(Tables().db.table.Rows(), 3);
 }
 
 TEST_F(AnniversaryDbTest, MissingDatabaseIsCreatedEmpty)
 {
-    App().DbCount = 5;
-    ASSERT_TRUE(LoadAnniversaryDb().ok());
-    EXPECT_EQ(App().DbCount, 0);
-    EXPECT_EQ(App().AnniversaryTable.Rows(), 1);
+    Tables().db.dbCount = 5;
+    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    EXPECT_EQ(Tables().db.dbCount, 0);
+    EXPECT_EQ(Tables().db.table.Rows(), 1);
     ASSERT_TRUE(Exists(DbFilePath()));
     EXPECT_EQ(ReadBytes(DbFilePath()), "");
 }
@@ -224,10 +230,10 @@ TEST_F(AnniversaryDbTest, UndecodableTextIsReportedAndTheFileLeftAlone)
     std::string bytes = Record("2015/04/01", "A") + Record("2015/04/02", "B");
     bytes[70 + 12] = '\xFF';
     WriteBytes(DbFilePath(), bytes);
-    IoResult result = LoadAnniversaryDb();
+    IoResult result = LoadAnniversaryDb(&Tables().db);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
-    EXPECT_EQ(App().AnniversaryTable.Rows(), 3);
+    EXPECT_EQ(Tables().db.table.Rows(), 3);
     EXPECT_EQ(Column(2)[0], "A");
     EXPECT_EQ(ReadBytes(DbFilePath()), bytes);
 }
@@ -237,10 +243,10 @@ TEST_F(AnniversaryDbTest, ReadErrorIsReportedAndTheFileLeftAlone)
     const std::string bytes = Record("2015/04/01", "A");
     WriteBytes(DbFilePath(), bytes);
     FailReadForTesting(EIO);
-    IoResult result = LoadAnniversaryDb();
+    IoResult result = LoadAnniversaryDb(&Tables().db);
     EXPECT_EQ(result.code, 57);
-    EXPECT_EQ(App().DbCount, 0);
-    EXPECT_EQ(App().AnniversaryTable.Rows(), 1);
+    EXPECT_EQ(Tables().db.dbCount, 0);
+    EXPECT_EQ(Tables().db.table.Rows(), 1);
     EXPECT_EQ(ReadBytes(DbFilePath()), bytes);
 }
 
@@ -263,16 +269,16 @@ class DbWriteFaultTest : public AnniversaryDbTest, public ::testing::WithParamIn
 TEST_P(DbWriteFaultTest, FailedWriteDeletesTheStaleDatabase)
 {
     WriteBytes(DbFilePath(), Record("1999/01/01", "Old") + Record("1999/01/02", "Old"));
-    App().DbCount = 2;
+    Tables().db.dbCount = 2;
     SetTable(
         {{"2015/04/01", "Taro", "誕生日", "7", "1"}, {"2010/04/01", "Jiro", "誕生日", "7", "1"}});
 
     GetParam().arm();
-    IoResult result = WriteAnniversaryTable();
+    IoResult result = WriteAnniversaryTable(&Tables().db);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.code, GetParam().code);
     EXPECT_FALSE(Exists(DbFilePath()));
-    EXPECT_EQ(App().DbCount, 0);
+    EXPECT_EQ(Tables().db.dbCount, 0);
     EXPECT_TRUE(DataFolderEntries().empty());
     EXPECT_EQ(Column(2), (std::vector<std::string> {"Jiro", "Taro"}));
     EXPECT_EQ(Column(0), Numbers(2));
@@ -286,19 +292,19 @@ INSTANTIATE_TEST_SUITE_P(Faults, DbWriteFaultTest,
 
 TEST_F(AnniversaryDbTest, OneBirthdayRegistrationWritesItsGeneration)
 {
-    SetUpMasterTable();
-    Grid& master = App().MasterTable;
+    SetUpMasterTable(&Tables().master.table);
+    Grid& master = Tables().master.table;
     master.SetText(1, kMasterColCategory, "誕生日");
     master.SetText(1, kMasterColName, "Taro");
     master.SetText(1, kMasterColDate, "2008/06/15");
     master.SetText(1, kMasterColFrequency, "自動計算");
     master.SetText(1, kMasterColIconNumber, "1");
 
-    IoResult result = WriteAnniversaryDb();
+    IoResult result = WriteAnniversaryDb(Tables().master, &Tables().db);
     ASSERT_TRUE(result.ok()) << result.description;
     const std::string bytes = ReadBytes(DbFilePath());
     ASSERT_EQ(bytes.size(), 9940u);
-    EXPECT_EQ(App().DbCount, 142);
+    EXPECT_EQ(Tables().db.dbCount, 142);
     DbFile file;
     ASSERT_TRUE(OpenDbFile(&file).ok());
     for (int k = 1; k <= file.count; ++k)

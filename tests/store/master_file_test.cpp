@@ -1,10 +1,9 @@
 #include "store/master_file.h"
 
-#include "ui/session.h"
 #include "core/atomic_writer.h"
 #include "core/program_folder.h"
 #include "store/anniversary_db.h"
-#include "support/temp_program_folder.h"
+#include "support/store_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +16,16 @@
 namespace memoran {
 namespace {
 
-using testing::Bytes;
-using testing::Hex;
-using testing::Spaces;
+test::StoreTables& Tables()
+{
+    return test::StoreTablesTest::Tables();
+}
+
+using test::StoreTablesTest;
+
+using test::Bytes;
+using test::Hex;
+using test::Spaces;
 
 const std::string kZeroRecord(72, '\0');
 
@@ -30,7 +36,7 @@ struct Row
 
 void FillRow(int r, const Row& row)
 {
-    Grid& t = App().MasterTable;
+    Grid& t = Tables().master.table;
     t.SetText(r, kMasterColCategory, row.category);
     t.SetText(r, kMasterColName, row.name);
     t.SetText(r, kMasterColDate, row.date);
@@ -55,14 +61,14 @@ bool RowBlank(const Grid& t, int r)
     return true;
 }
 
-class MasterFileTest : public testing::TempProgramFolderTest
+class MasterFileTest : public test::StoreTablesTest
 {
 };
 
 TEST_F(MasterFileTest, SetUpGivesTheRegistrationTableItsShape)
 {
-    SetUpMasterTable();
-    const Grid& t = App().MasterTable;
+    SetUpMasterTable(&Tables().master.table);
+    const Grid& t = Tables().master.table;
     EXPECT_EQ(t.Rows(), 201);
     EXPECT_EQ(t.Cols(), 8);
     EXPECT_EQ(t.FixedRows(), 1);
@@ -85,12 +91,11 @@ TEST_F(MasterFileTest, SetUpGivesTheRegistrationTableItsShape)
 
 TEST_F(MasterFileTest, MissingFileIsCreatedEmptyWithItsFolder)
 {
-    App().MasterCount = 7;
     MasterFile file;
+    file.count = 7;
     IoResult result = OpenMasterFile(&file);
     ASSERT_TRUE(result.ok()) << result.description;
     EXPECT_EQ(file.count, 0);
-    EXPECT_EQ(App().MasterCount, 0);
     ASSERT_TRUE(Exists(MasterFilePath()));
     EXPECT_EQ(ReadBytes(MasterFilePath()), "");
 }
@@ -99,12 +104,12 @@ TEST_F(MasterFileTest, MissingFileIsCreatedEmptyWithItsFolder)
 // zero bytes, and the same rows back after loading.
 TEST_F(MasterFileTest, GapRowSavesAsZeroRecordAndLoadsAsEmptyRow)
 {
-    SetUpMasterTable();
+    SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
     FillRow(2, {"", "left over", "2001/01/01", "毎年", "3"});
     FillRow(3, {"結婚", "Hanako", "1990/06/15", "毎年", "300"});
 
-    IoResult result = SaveMasterFile();
+    IoResult result = SaveMasterFile(&Tables().master);
     ASSERT_TRUE(result.ok()) << result.description;
 
     const std::string record1 = Bytes({0x92, 0x61, 0x90, 0xB6, 0x93, 0xFA}) + Spaces(14) + "Taro"
@@ -119,8 +124,8 @@ TEST_F(MasterFileTest, GapRowSavesAsZeroRecordAndLoadsAsEmptyRow)
     const std::string file = ReadBytes(MasterFilePath());
     EXPECT_EQ(Hex(file), Hex(record1 + kZeroRecord + record3));
 
-    const Grid& t = App().MasterTable;
-    EXPECT_EQ(App().MasterCount, 3);
+    const Grid& t = Tables().master.table;
+    EXPECT_EQ(Tables().master.count, 3);
     EXPECT_EQ(t.Rows(), 1 + 3 + 5);
     EXPECT_EQ(t.Text(1, 0), "1");
     EXPECT_EQ(t.Text(3, 0), "3");
@@ -129,7 +134,7 @@ TEST_F(MasterFileTest, GapRowSavesAsZeroRecordAndLoadsAsEmptyRow)
         EXPECT_EQ(t.RowHeight(r), 1000) << r;
     EXPECT_EQ(t.RowHeight(0), 300);
 
-    ASSERT_TRUE(LoadMasterTable().ok());
+    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
     EXPECT_EQ(t.Rows(), 9);
     EXPECT_EQ(t.Text(1, 1), "誕生日");
     EXPECT_EQ(t.Text(1, 2), "Taro");
@@ -150,30 +155,30 @@ TEST_F(MasterFileTest, GapRowSavesAsZeroRecordAndLoadsAsEmptyRow)
 
 TEST_F(MasterFileTest, EmptyTableWritesEmptyFile)
 {
-    SetUpMasterTable();
+    SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     FillRow(1, {"", "", "", "", ""});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     EXPECT_EQ(ReadBytes(MasterFilePath()), "");
-    EXPECT_EQ(App().MasterCount, 0);
-    EXPECT_EQ(App().MasterTable.Rows(), 6);
+    EXPECT_EQ(Tables().master.count, 0);
+    EXPECT_EQ(Tables().master.table.Rows(), 6);
 }
 
 TEST_F(MasterFileTest, RecordNumbersAreLittleEndianAndFollowTheRow)
 {
-    SetUpMasterTable();
-    App().MasterTable.SetRows(300);
+    SetUpMasterTable(&Tables().master.table);
+    Tables().master.table.SetRows(300);
     FillRow(258, {"毎年", "Far", "2000/02/29", "毎年", "2"});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     const std::string file = ReadBytes(MasterFilePath());
     ASSERT_EQ(file.size(), 258u * 72u);
     for (std::size_t i = 0; i < 257u * 72u; ++i)
         ASSERT_EQ(file[i], '\0') << i;
     const std::string last = file.substr(257u * 72u);
     EXPECT_EQ(Hex(last.substr(64)), Hex(Bytes({0x02, 0x00, 0x02, 0x01, 0x00, 0x00, 0x0D, 0x0A})));
-    EXPECT_EQ(App().MasterTable.Rows(), 258 + 6);
-    EXPECT_EQ(App().MasterTable.Text(258, 0), "258");
+    EXPECT_EQ(Tables().master.table.Rows(), 258 + 6);
+    EXPECT_EQ(Tables().master.table.Text(258, 0), "258");
 }
 
 struct IconCase
@@ -194,9 +199,9 @@ class MasterIconTest : public MasterFileTest, public ::testing::WithParamInterfa
 
 TEST_P(MasterIconTest, IconNumberIsTheCellsValueAsInt16)
 {
-    SetUpMasterTable();
+    SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", GetParam().text});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     const std::string file = ReadBytes(MasterFilePath());
     ASSERT_EQ(file.size(), 72u);
     EXPECT_EQ(Hex(file.substr(64, 2)), Hex(Bytes({GetParam().low, GetParam().high})));
@@ -225,14 +230,14 @@ class MasterCutTest : public MasterFileTest, public ::testing::WithParamInterfac
 
 TEST_P(MasterCutTest, LongNameIsCutAtACharacterBoundary)
 {
-    SetUpMasterTable();
+    SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", GetParam().typed, "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     const std::string file = ReadBytes(MasterFilePath());
     ASSERT_EQ(file.size(), 72u);
     EXPECT_EQ(file.substr(40, 10), "2008/01/01") << "the name must not spill over";
-    ASSERT_TRUE(LoadMasterTable().ok());
-    EXPECT_EQ(App().MasterTable.Text(1, 2), GetParam().stored);
+    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    EXPECT_EQ(Tables().master.table.Text(1, 2), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, MasterCutTest,
@@ -242,23 +247,23 @@ INSTANTIATE_TEST_SUITE_P(Names, MasterCutTest,
 
 TEST_F(MasterFileTest, PartialLastRecordIsNotCounted)
 {
-    SetUpMasterTable();
+    SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     WriteBytes(MasterFilePath(), ReadBytes(MasterFilePath()) + std::string(28, 'x'));
 
     MasterFile file;
     ASSERT_TRUE(OpenMasterFile(&file).ok());
     EXPECT_EQ(file.bytes.size(), 100u);
     EXPECT_EQ(file.count, 1);
-    EXPECT_EQ(App().MasterCount, 1);
+    EXPECT_EQ(Tables().master.count, 1);
     bool ok = true;
     EXPECT_EQ(ReadMasterRecord(file, 2, &ok).name, "");
     EXPECT_FALSE(ok);
 
-    ASSERT_TRUE(LoadMasterTable().ok());
-    EXPECT_EQ(App().MasterTable.Rows(), 7);
-    EXPECT_EQ(App().MasterTable.Text(1, 2), "Taro");
+    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    EXPECT_EQ(Tables().master.table.Rows(), 7);
+    EXPECT_EQ(Tables().master.table.Text(1, 2), "Taro");
 }
 
 TEST_F(MasterFileTest, ReadMasterRecordTrimsAndReadsIntegers)
@@ -299,27 +304,27 @@ class MasterWriteFaultTest : public MasterFileTest, public ::testing::WithParamI
 
 TEST_P(MasterWriteFaultTest, FailedWriteLeavesFileAndTableAsTheyWere)
 {
-    SetUpMasterTable();
+    SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
     FillRow(2, {"結婚", "Hanako", "1990/06/15", "自動計算", "2"});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     const std::string before = ReadBytes(MasterFilePath());
 
-    Grid& t = App().MasterTable;
+    Grid& t = Tables().master.table;
     FillRow(1, {"誕生日", "Changed", "2008/01/01", "自動計算", "1"});
     FillRow(4, {"逝去", "Jiro", "2010/03/03", "自動計算", "3"});
     const auto cells = Snapshot(t);
 
     GetParam().arm();
-    IoResult result = SaveMasterFile();
+    IoResult result = SaveMasterFile(&Tables().master);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.code, GetParam().code);
     EXPECT_EQ(Hex(ReadBytes(MasterFilePath())), Hex(before));
     EXPECT_EQ(Snapshot(t), cells);
-    EXPECT_EQ(App().MasterCount, 2);
+    EXPECT_EQ(Tables().master.count, 2);
     EXPECT_EQ(DataFolderEntries(), std::vector<std::string> {kMasterFileName});
 
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     EXPECT_EQ(ReadBytes(MasterFilePath()).size(), 4u * 72u);
     EXPECT_EQ(t.Text(4, 0), "4");
     EXPECT_EQ(t.Rows(), 4 + 6);
@@ -349,10 +354,10 @@ class MasterUnreadableTest : public MasterFileTest,
 
 TEST_P(MasterUnreadableTest, UnreadableMasterIsReportedAndNeverWrittenOver)
 {
-    SetUpMasterTable();
+    SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
     FillRow(2, {"結婚", "Hanako", "1990/06/15", "自動計算", "2"});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     std::string bytes = ReadBytes(MasterFilePath());
     if (GetParam().badBytes) {
         // 0xFF is no code page 932 byte; it stands in record 2's name field.
@@ -362,24 +367,23 @@ TEST_P(MasterUnreadableTest, UnreadableMasterIsReportedAndNeverWrittenOver)
         FailReadForTesting(EIO);
     }
     WriteBytes(DbFilePath(), "old database");
-    ResetAppState();
 
-    IoResult result = LoadMasterTable();
+    IoResult result = LoadMasterTable(&Tables().master);
     EXPECT_FALSE(result.ok());
     EXPECT_FALSE(result.description.empty());
     if (GetParam().badBytes)
         EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
     else
         EXPECT_EQ(result.code, 57);
-    EXPECT_TRUE(App().MasterUnreadable);
-    Grid& t = App().MasterTable;
+    EXPECT_TRUE(Tables().master.unreadable);
+    Grid& t = Tables().master.table;
     EXPECT_EQ(t.Rows(), 6);
     for (int r = 1; r < t.Rows(); ++r)
         EXPECT_TRUE(RowBlank(t, r)) << r;
 
     FillRow(1, {"誕生日", "New", "2020/01/01", "自動計算", "1"});
-    EXPECT_FALSE(SaveMasterFile().ok());
-    EXPECT_FALSE(WriteAnniversaryDb().ok());
+    EXPECT_FALSE(SaveMasterFile(&Tables().master).ok());
+    EXPECT_FALSE(WriteAnniversaryDb(Tables().master, &Tables().db).ok());
     EXPECT_EQ(Hex(ReadBytes(MasterFilePath())), Hex(bytes));
     EXPECT_EQ(ReadBytes(DbFilePath()), "old database");
 }
@@ -391,29 +395,29 @@ INSTANTIATE_TEST_SUITE_P(Causes, MasterUnreadableTest,
 
 TEST_F(MasterFileTest, CleanLoadAfterAFailedReadAllowsSavingAgain)
 {
-    SetUpMasterTable();
+    SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     FailReadForTesting(EIO);
-    EXPECT_FALSE(LoadMasterTable().ok());
-    EXPECT_TRUE(App().MasterUnreadable);
+    EXPECT_FALSE(LoadMasterTable(&Tables().master).ok());
+    EXPECT_TRUE(Tables().master.unreadable);
 
-    ASSERT_TRUE(LoadMasterTable().ok());
-    EXPECT_FALSE(App().MasterUnreadable);
-    EXPECT_EQ(App().MasterTable.Text(1, 2), "Taro");
-    EXPECT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    EXPECT_FALSE(Tables().master.unreadable);
+    EXPECT_EQ(Tables().master.table.Text(1, 2), "Taro");
+    EXPECT_TRUE(SaveMasterFile(&Tables().master).ok());
 }
 
 TEST_F(MasterFileTest, RegistrationListsHoldEachNameOnceSorted)
 {
-    SetUpMasterTable();
+    SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Suzuki", "2008/01/01", "自動計算", "1"});
     FillRow(3, {"誕生日", "山田", "2008/01/01", "自動計算", "1"});
     FillRow(4, {"結婚", "Suzuki", "2008/01/01", "自動計算", "1"});
     FillRow(5, {"誕生日", "Abe", "2008/01/01", "自動計算", "1"});
     FillRow(6, {"逝去", "Suzuki", "2008/01/01", "自動計算", "1"});
     FillRow(7, {"誕生日", "abe", "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile().ok());
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
     // The table is not what the lists come from.
     FillRow(8, {"誕生日", "OnlyInTable", "2008/01/01", "自動計算", "1"});
 

@@ -1,11 +1,10 @@
 #include "store/photo_links.h"
 
-#include "ui/session.h"
 #include "core/atomic_writer.h"
+#include "core/paths.h"
 #include "core/program_folder.h"
-#include "core/text_util.h"
 #include "store/cp932.h"
-#include "support/temp_program_folder.h"
+#include "support/store_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +16,11 @@
 namespace memoran {
 namespace {
 
-using testing::Bytes;
-using testing::Hex;
-using testing::Spaces;
+using test::StoreTablesTest;
+
+using test::Bytes;
+using test::Hex;
+using test::Spaces;
 
 std::string Link(const std::string& fileName, const std::string& name)
 {
@@ -34,12 +35,12 @@ std::vector<std::string> Files(const std::vector<PhotoEntry>& list)
     return names;
 }
 
-class PhotoLinksTest : public testing::TempProgramFolderTest
+class PhotoLinksTest : public test::StoreTablesTest
 {
 protected:
     void SetUp() override
     {
-        TempProgramFolderTest::SetUp();
+        StoreTablesTest::SetUp();
         MakeFolderPath(DataFolder());
     }
 };
@@ -54,9 +55,9 @@ TEST_F(PhotoLinksTest, WritesEightyTwoByteRecordsDenselyFromOne)
     ASSERT_EQ(expected.size(), 164u);
     EXPECT_EQ(Hex(ReadBytes(PhotoLinkFilePath())), Hex(expected));
 
-    ASSERT_TRUE(LoadPhotoLinks().ok());
+    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
     EXPECT_EQ(
-        Files(App().PhotoLinkList), (std::vector<std::string> {"S011.JPG=山田花子", "b.jpg=Taro"}));
+        Files(Tables().links), (std::vector<std::string> {"S011.JPG=山田花子", "b.jpg=Taro"}));
 }
 
 TEST_F(PhotoLinksTest, SaveSkipsPlaceholdersAndUnnamedPhotos)
@@ -75,9 +76,9 @@ TEST_F(PhotoLinksTest, SaveSkipsPlaceholdersAndUnnamedPhotos)
 
 TEST_F(PhotoLinksTest, MissingFileIsCreatedEmpty)
 {
-    App().PhotoLinkList = {{"old.jpg", "Old"}};
-    ASSERT_TRUE(LoadPhotoLinks().ok());
-    EXPECT_TRUE(App().PhotoLinkList.empty());
+    Tables().links = {{"old.jpg", "Old"}};
+    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
+    EXPECT_TRUE(Tables().links.empty());
     ASSERT_TRUE(Exists(PhotoLinkFilePath()));
     EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), "");
 }
@@ -86,8 +87,8 @@ TEST_F(PhotoLinksTest, PartialLastRecordIsIgnored)
 {
     WriteBytes(PhotoLinkFilePath(),
         Link("a.jpg", "A") + Link("b.jpg", "B") + Link("c.jpg", "C").substr(0, 40));
-    ASSERT_TRUE(LoadPhotoLinks().ok());
-    EXPECT_EQ(Files(App().PhotoLinkList), (std::vector<std::string> {"a.jpg=A", "b.jpg=B"}));
+    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
+    EXPECT_EQ(Files(Tables().links), (std::vector<std::string> {"a.jpg=A", "b.jpg=B"}));
 }
 
 struct NameCase
@@ -110,12 +111,12 @@ TEST_P(PhotoFileNameTest, OnlyPlainFileNamesAreLoaded)
     EXPECT_EQ(IsPlainFileName(GetParam().fileName), GetParam().plain);
     WriteBytes(PhotoLinkFilePath(),
         Link("first.jpg", "A") + Link(GetParam().fileName, "B") + Link("last.jpg", "C"));
-    ASSERT_TRUE(LoadPhotoLinks().ok());
+    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
     std::vector<std::string> expected = {"first.jpg=A"};
     if (GetParam().plain)
         expected.push_back(std::string(GetParam().fileName) + "=B");
     expected.push_back("last.jpg=C");
-    EXPECT_EQ(Files(App().PhotoLinkList), expected);
+    EXPECT_EQ(Files(Tables().links), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PhotoFileNameTest,
@@ -129,10 +130,10 @@ TEST_F(PhotoLinksTest, UndecodableRecordIsReportedAndDropped)
     std::string bytes = Link("a.jpg", "A") + Link("b.jpg", "B") + Link("c.jpg", "C");
     bytes[82 + 60] = '\xFF';
     WriteBytes(PhotoLinkFilePath(), bytes);
-    IoResult result = LoadPhotoLinks();
+    IoResult result = LoadPhotoLinks(&Tables().links);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
-    EXPECT_EQ(Files(App().PhotoLinkList), (std::vector<std::string> {"a.jpg=A", "c.jpg=C"}));
+    EXPECT_EQ(Files(Tables().links), (std::vector<std::string> {"a.jpg=A", "c.jpg=C"}));
     EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), bytes);
 }
 

@@ -1,11 +1,10 @@
 #include "store/settings_file.h"
 
-#include "ui/session.h"
 #include "core/atomic_writer.h"
+#include "core/paths.h"
 #include "core/program_folder.h"
-#include "core/text_util.h"
 #include "store/cp932.h"
-#include "support/temp_program_folder.h"
+#include "support/store_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +15,10 @@
 namespace memoran {
 namespace {
 
-using testing::Bytes;
-using testing::Hex;
+using test::StoreTablesTest;
+
+using test::Bytes;
+using test::Hex;
 
 // The file as the program writes it, in UTF-8; the file itself is code page 932.
 std::string SettingsText(const std::string& comment, const std::string& upcoming, int days)
@@ -26,31 +27,53 @@ std::string SettingsText(const std::string& comment, const std::string& upcoming
         + upcoming + "\"\r\n" + "\"イベント検索範囲日\"," + std::to_string(days) + "\r\n";
 }
 
-class SettingsFileTest : public testing::TempProgramFolderTest
+// A display setting as the file says it; a hand-written value other than
+// "ON" and "OFF" reads "other".
+std::string Shown(DisplaySetting setting)
+{
+    switch (setting) {
+    case DisplaySetting::On:
+        return "ON";
+    case DisplaySetting::Off:
+        return "OFF";
+    case DisplaySetting::Other:
+        break;
+    }
+    return "other";
+}
+
+DisplaySetting FromText(const std::string& text)
+{
+    return text == "ON" ? DisplaySetting::On
+        : text == "OFF" ? DisplaySetting::Off
+                        : DisplaySetting::Other;
+}
+
+class SettingsFileTest : public test::StoreTablesTest
 {
 protected:
     void SetUp() override
     {
-        TempProgramFolderTest::SetUp();
+        StoreTablesTest::SetUp();
         MakeFolderPath(DataFolder());
     }
 
     static void SetStored(const std::string& comment, const std::string& upcoming, int days)
     {
-        App().ShowComment = comment;
-        App().ShowUpcoming = upcoming;
-        App().UpcomingRangeDays = std::int16_t(days);
+        Tables().settings.showComment = FromText(comment);
+        Tables().settings.showUpcoming = FromText(upcoming);
+        Tables().settings.upcomingRangeDays = std::int16_t(days);
     }
 };
 
 TEST_F(SettingsFileTest, MissingFileIsCreatedWithTheDefaults)
 {
     SetStored("OFF", "OFF", 3);
-    IoResult result = ReadSettings();
+    IoResult result = ReadSettings(&Tables().settings);
     ASSERT_TRUE(result.ok()) << result.description;
-    EXPECT_EQ(App().ShowComment, "ON");
-    EXPECT_EQ(App().ShowUpcoming, "ON");
-    EXPECT_EQ(App().UpcomingRangeDays, 14);
+    EXPECT_EQ(Shown(Tables().settings.showComment), "ON");
+    EXPECT_EQ(Shown(Tables().settings.showUpcoming), "ON");
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
     const std::string bytes = ReadBytes(SettingsFilePath());
     // The first key's opening quote and "ワ" in code page 932.
     EXPECT_EQ(Hex(bytes.substr(0, 3)), Hex(Bytes({0x22, 0x83, 0x8F})));
@@ -80,11 +103,11 @@ TEST_P(SettingsReadTest, ValuesAreTakenByPositionWithDefaultsForWhatIsMissing)
     const std::string bytes = EncodeCp932(GetParam().text);
     WriteBytes(SettingsFilePath(), bytes);
     SetStored("x", "y", 99);
-    IoResult result = ReadSettings();
+    IoResult result = ReadSettings(&Tables().settings);
     EXPECT_TRUE(result.ok()) << result.description;
-    EXPECT_EQ(App().ShowComment, GetParam().comment);
-    EXPECT_EQ(App().ShowUpcoming, GetParam().upcoming);
-    EXPECT_EQ(App().UpcomingRangeDays, GetParam().days);
+    EXPECT_EQ(Shown(Tables().settings.showComment), GetParam().comment);
+    EXPECT_EQ(Shown(Tables().settings.showUpcoming), GetParam().upcoming);
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, GetParam().days);
     EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes) << "reading never rewrites the file";
 }
 
@@ -98,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsReadTest,
         ReadCase {"RangeOutOfRange", SettingsText("ON", "OFF", 40000), "ON", "OFF", 14},
         ReadCase {"RangeZero", SettingsText("ON", "OFF", 0), "ON", "OFF", 14},
         ReadCase {"KeysNotChecked", "\"a\",\"OFF\"\n\"b\",\"OFF\"\n\"c\",7", "OFF", "OFF", 7},
-        ReadCase {"HandWrittenValueKept", SettingsText("YES", "ON", 14), "YES", "ON", 14},
+        ReadCase {
+            "HandWrittenValueIsNeitherOnNorOff", SettingsText("YES", "ON", 14), "other", "ON", 14},
         ReadCase {"EmptyFile", "", "ON", "ON", 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -107,10 +131,10 @@ TEST_F(SettingsFileTest, ReadErrorIsReportedAndTheDefaultsUsed)
     const std::string bytes = EncodeCp932(SettingsText("OFF", "OFF", 30));
     WriteBytes(SettingsFilePath(), bytes);
     FailReadForTesting(EIO);
-    IoResult result = ReadSettings();
+    IoResult result = ReadSettings(&Tables().settings);
     EXPECT_EQ(result.code, 57);
-    EXPECT_EQ(App().ShowComment, "ON");
-    EXPECT_EQ(App().UpcomingRangeDays, 14);
+    EXPECT_EQ(Shown(Tables().settings.showComment), "ON");
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
     EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
 }
 
@@ -120,12 +144,12 @@ TEST_F(SettingsFileTest, UndecodableKeyIsReportedButTheValuesAreRead)
     const std::size_t line2 = bytes.find('\n') + 1;
     bytes[line2 + 1] = '\xFF';
     WriteBytes(SettingsFilePath(), bytes);
-    IoResult result = ReadSettings();
+    IoResult result = ReadSettings(&Tables().settings);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
-    EXPECT_EQ(App().ShowComment, "OFF");
-    EXPECT_EQ(App().ShowUpcoming, "OFF");
-    EXPECT_EQ(App().UpcomingRangeDays, 30);
+    EXPECT_EQ(Shown(Tables().settings.showComment), "OFF");
+    EXPECT_EQ(Shown(Tables().settings.showUpcoming), "OFF");
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, 30);
     EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
 }
 
@@ -149,11 +173,11 @@ class SettingsRangeTest : public SettingsFileTest, public ::testing::WithParamIn
 TEST_P(SettingsRangeTest, TypedRangeIsNormalisedRoundedAndAtLeastOne)
 {
     SetStored("ON", "ON", 21);
-    SettingsSaveResult result = SaveSettings(false, false, GetParam().typed);
+    SettingsSaveResult result = SaveSettings(false, false, GetParam().typed, &Tables().settings);
     ASSERT_TRUE(result.io.ok()) << result.io.description;
     EXPECT_FALSE(result.rangeRefused);
     EXPECT_EQ(result.normalizedText, GetParam().shown);
-    EXPECT_EQ(App().UpcomingRangeDays, GetParam().stored);
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, GetParam().stored);
     EXPECT_EQ(
         ReadBytes(SettingsFilePath()), EncodeCp932(SettingsText("ON", "ON", GetParam().stored)));
 }
@@ -170,40 +194,40 @@ INSTANTIATE_TEST_SUITE_P(Typed, SettingsRangeTest,
 TEST_F(SettingsFileTest, RangeAboveSixteenBitsIsRefusedAndThePreviousKept)
 {
     SetStored("ON", "ON", 21);
-    SettingsSaveResult result = SaveSettings(true, false, "40000");
+    SettingsSaveResult result = SaveSettings(true, false, "40000", &Tables().settings);
     ASSERT_TRUE(result.io.ok()) << result.io.description;
     EXPECT_TRUE(result.rangeRefused);
-    EXPECT_EQ(App().UpcomingRangeDays, 21);
-    EXPECT_EQ(App().ShowComment, "OFF");
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, 21);
+    EXPECT_EQ(Shown(Tables().settings.showComment), "OFF");
     EXPECT_EQ(ReadBytes(SettingsFilePath()), EncodeCp932(SettingsText("OFF", "ON", 21)));
 }
 
 TEST_F(SettingsFileTest, SecondBoxWritesOffOnLineTwo)
 {
-    SettingsSaveResult result = SaveSettings(false, true, "14");
+    SettingsSaveResult result = SaveSettings(false, true, "14", &Tables().settings);
     ASSERT_TRUE(result.io.ok());
-    EXPECT_EQ(App().ShowComment, "ON");
-    EXPECT_EQ(App().ShowUpcoming, "OFF");
+    EXPECT_EQ(Shown(Tables().settings.showComment), "ON");
+    EXPECT_EQ(Shown(Tables().settings.showUpcoming), "OFF");
     const std::string text = DecodeCp932(ReadBytes(SettingsFilePath()));
     const std::size_t line2 = text.find("\r\n") + 2;
     EXPECT_EQ(text.substr(line2, text.find("\r\n", line2) + 2 - line2),
         "\"直近のイベント表示\",\"OFF\"\r\n");
 
-    ASSERT_TRUE(ReadSettings().ok());
-    EXPECT_EQ(App().ShowUpcoming, "OFF");
+    ASSERT_TRUE(ReadSettings(&Tables().settings).ok());
+    EXPECT_EQ(Shown(Tables().settings.showUpcoming), "OFF");
 }
 
 TEST_F(SettingsFileTest, FailedWriteKeepsFileAndValues)
 {
     const std::string bytes = EncodeCp932(SettingsText("ON", "ON", 14));
     WriteBytes(SettingsFilePath(), bytes);
-    ASSERT_TRUE(ReadSettings().ok());
+    ASSERT_TRUE(ReadSettings(&Tables().settings).ok());
     FailWriteForTesting(10, ENOSPC);
-    SettingsSaveResult result = SaveSettings(true, true, "30");
+    SettingsSaveResult result = SaveSettings(true, true, "30", &Tables().settings);
     EXPECT_EQ(result.io.code, 61);
-    EXPECT_EQ(App().ShowComment, "ON");
-    EXPECT_EQ(App().ShowUpcoming, "ON");
-    EXPECT_EQ(App().UpcomingRangeDays, 14);
+    EXPECT_EQ(Shown(Tables().settings.showComment), "ON");
+    EXPECT_EQ(Shown(Tables().settings.showUpcoming), "ON");
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
     EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
 }
 

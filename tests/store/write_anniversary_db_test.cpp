@@ -1,8 +1,8 @@
 #include "store/anniversary_db.h"
 
-#include "core/text_util.h"
+#include "core/paths.h"
 #include "store/master_file.h"
-#include "support/temp_program_folder.h"
+#include "support/store_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 
 namespace memoran {
 namespace {
+
+using test::StoreTablesTest;
 
 struct Registration
 {
@@ -21,7 +23,7 @@ struct Registration
     const char* icon;
 };
 
-class WriteAnniversaryDbTest : public testing::TempProgramFolderTest
+class WriteAnniversaryDbTest : public test::StoreTablesTest
 {
 };
 
@@ -37,8 +39,8 @@ TEST_F(WriteAnniversaryDbTest, SeveralRegistrationsMatchTheHandMadeFile)
         {"引越し", "不明", "2019/02/30", "単独", "1"}, // no such date
         {"ブルースターサファイア婚式", "佐藤夫妻", "1950/05/05", "単独", ""},
     };
-    SetUpMasterTable();
-    Grid& table = App().MasterTable;
+    SetUpMasterTable(&Tables().master.table);
+    Grid& table = Tables().master.table;
     for (std::size_t i = 0; i < master.size(); ++i) {
         const int row = int(i) + 1;
         table.SetText(row, kMasterColCategory, master[i].category);
@@ -49,7 +51,7 @@ TEST_F(WriteAnniversaryDbTest, SeveralRegistrationsMatchTheHandMadeFile)
     }
 
     MakeFolderPath(DataFolder());
-    const IoResult result = WriteAnniversaryDb();
+    const IoResult result = WriteAnniversaryDb(Tables().master, &Tables().db);
     ASSERT_TRUE(result.ok()) << result.code << " " << result.description;
 
     const std::string expected
@@ -60,10 +62,10 @@ TEST_F(WriteAnniversaryDbTest, SeveralRegistrationsMatchTheHandMadeFile)
     for (std::size_t record = 0; record < expected.size() / 70; ++record)
         EXPECT_EQ(written.substr(record * 70, 70), expected.substr(record * 70, 70))
             << "record " << record + 1;
-    EXPECT_EQ(App().FirstYear, 1950);
-    EXPECT_EQ(App().LastYear, 2050);
+    EXPECT_EQ(Tables().db.years.first, 1950);
+    EXPECT_EQ(Tables().db.years.last, 2050);
     // The table keeps the whole label; only the file cuts it.
-    const Grid& db = App().AnniversaryTable;
+    const Grid& db = Tables().db.table;
     EXPECT_EQ(db.Text(1, kDbColDate), "1950/05/05");
     EXPECT_EQ(db.Text(1, kDbColLabel), "ブルースターサファイア婚式");
     EXPECT_EQ(db.Text(33, kDbColDate), "2050/02/28");

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-namespace memoran {
+namespace memoran::test {
 
 // A fresh folder per test, removed afterwards together with any armed fault.
 class TempFolderTest : public ::testing::Test
@@ -44,4 +44,4 @@ protected:
     std::string m_root;
 };
 
-} // namespace memoran
+} // namespace memoran::test

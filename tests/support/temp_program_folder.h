@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/session.h"
 #include "core/atomic_writer.h"
 #include "core/program_folder.h"
+#include "core/program_folder_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-namespace memoran::testing {
+namespace memoran::test {
 
-// A program folder of its own under the temporary folder, with a fresh
-// AppState and no armed file faults; removed again afterwards.
+// A program folder of its own under the temporary folder, with no armed file
+// faults; removed again afterwards.
 class TempProgramFolderTest : public ::testing::Test
 {
 protected:
@@ -31,7 +31,6 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern + "/";
         SetProgramFolderForTesting(m_folder);
-        ResetAppState();
         ClearFileFaultsForTesting();
     }
 
@@ -39,7 +38,6 @@ protected:
     {
         ClearFileFaultsForTesting();
         SetProgramFolderForTesting(std::nullopt);
-        ResetAppState();
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -98,4 +96,4 @@ inline std::string Hex(std::string_view bytes)
     return out;
 }
 
-} // namespace memoran::testing
+} // namespace memoran::test

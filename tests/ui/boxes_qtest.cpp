@@ -1,8 +1,7 @@
 #include "ui/boxes.h"
 
-#include "ui/session.h"
-#include "ui/fonts.h"
 #include "support/box_recorder.h"
+#include "ui/fonts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,7 +48,6 @@ class BoxesTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { SetUpFonts(); }
-    void init() { ResetAppState(); }
     void cleanup() { SetBoxResponder({}); }
 
     void responderSeesTheRequest_data();
@@ -113,7 +111,7 @@ void BoxesTest::answerIsStoredInLastAnswer()
     BoxRecorder boxes;
     boxes.Answer(answer);
     QCOMPARE(ShowBox("?", BoxIcon::Question, buttons), answer);
-    QCOMPARE(App().LastAnswer, answer);
+    QCOMPARE(LastAnswer(), answer);
     QCOMPARE(boxes.single().title, std::string("Memoran"));
 }
 
@@ -155,7 +153,7 @@ void BoxesTest::errorBox()
     QCOMPARE(request.icon, BoxIcon::Information);
     QCOMPARE(request.buttons, BoxButtons::Ok);
     QCOMPARE(request.title, std::string("エラー発生表示"));
-    QCOMPARE(App().LastAnswer, kAnswerOk);
+    QCOMPARE(LastAnswer(), kAnswerOk);
 }
 
 void BoxesTest::errorBoxFromIoResult()
@@ -208,7 +206,7 @@ void BoxesTest::realBoxButtons()
             (button ? button : box->buttons().front())->click();
         });
         QCOMPARE(ShowBox("?", BoxIcon::Question, buttons), codes.at(i));
-        QCOMPARE(App().LastAnswer, codes.at(i));
+        QCOMPARE(LastAnswer(), codes.at(i));
         shown.sort();
         QStringList expected = captions;
         expected.sort();
@@ -234,7 +232,7 @@ void BoxesTest::realBoxEscape()
     QFETCH(int, code);
     WhenBoxOpens([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
     QCOMPARE(ShowBox("?", BoxIcon::None, buttons), code);
-    QCOMPARE(App().LastAnswer, code);
+    QCOMPARE(LastAnswer(), code);
 }
 
 void BoxesTest::realBoxShowsCrLinesAndIcon()

@@ -14,11 +14,11 @@ QPixmap Render(Kind kind, int id, QSize size)
 {
     switch (kind) {
     case Kind::Numbered:
-        return Form90::Picture(id, size);
+        return PictureStore::Picture(id, size);
     case Kind::Icon:
-        return Form90::Icon(id, size);
+        return PictureStore::Icon(id, size);
     case Kind::Named:
-        return Form90::NamedPicture(static_cast<Form90::Named>(id), size);
+        return PictureStore::NamedPicture(static_cast<PictureStore::Named>(id), size);
     }
     return {};
 }
@@ -70,7 +70,7 @@ QList<Case> AllPictures()
     }
     const QSize namedSizes[]
         = {{120, 120}, {120, 120}, {33, 22}, {33, 22}, {33, 22}, {33, 22}, {112, 27}, {139, 48}};
-    for (int n = 0; n <= static_cast<int>(Form90::Named::HelpPlate); ++n) {
+    for (int n = 0; n <= static_cast<int>(PictureStore::Named::HelpPlate); ++n) {
         cases.append({Kind::Named, n, namedSizes[n]});
     }
     return cases;
@@ -154,16 +154,16 @@ private slots:
 
     void emptySizeGivesNull()
     {
-        QVERIFY(Form90::Picture(12, {0, 40}).isNull());
-        QVERIFY(Form90::Icon(1, {}).isNull());
+        QVERIFY(PictureStore::Picture(12, {0, 40}).isNull());
+        QVERIFY(PictureStore::Icon(1, {}).isNull());
     }
 
     void onDiffersFromOff()
     {
         for (int k = 1; k <= 5; ++k) {
             const QSize plate = k == 5 ? QSize(84, 40) : QSize(200, 40);
-            const QImage off = Form90::Picture(10 * k + 2, plate).toImage();
-            const QImage on = Form90::Picture(10 * k + 3, plate).toImage();
+            const QImage off = PictureStore::Picture(10 * k + 2, plate).toImage();
+            const QImage on = PictureStore::Picture(10 * k + 3, plate).toImage();
             QVERIFY2(off != on, qPrintable(QString::number(k)));
             // The caption area, right of the pictogram, changes as a whole, not only a dot.
             const QPointF captionArea(plate.width() * 0.75, plate.height() * 0.5);
@@ -174,8 +174,8 @@ private slots:
 
     void photosAreOpaqueAndSaveAsJpeg()
     {
-        const QImage placeholder = Form90::PlaceholderPhoto();
-        const QImage sample = Form90::SamplePhoto();
+        const QImage placeholder = PictureStore::PlaceholderPhoto();
+        const QImage sample = PictureStore::SamplePhoto();
         for (const QImage& photo : {placeholder, sample}) {
             QVERIFY(!photo.isNull());
             QVERIFY(!photo.hasAlphaChannel());

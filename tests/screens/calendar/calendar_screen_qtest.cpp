@@ -1,18 +1,19 @@
 #include "screens/calendar/calendar_screen.h"
 
-#include "screens/calendar/frame_shape.h"
-#include "ui/session.h"
-#include "core/clock.h"
-#include "core/dates.h"
-#include "ui/fonts.h"
-#include "ui/grid_view.h"
 #include "app/main_frame.h"
-#include "ui/pause.h"
-#include "ui/picture_store.h"
+#include "core/clock.h"
+#include "core/clock_testing.h"
+#include "core/dates.h"
 #include "core/program_folder.h"
-#include "app/screen_hooks.h"
+#include "core/program_folder_testing.h"
+#include "screens/calendar/frame_shape.h"
 #include "store/anniversary_db.h"
 #include "support/box_recorder.h"
+#include "ui/fonts.h"
+#include "ui/grid_view.h"
+#include "ui/pause.h"
+#include "ui/picture_store.h"
+#include "ui/session.h"
 
 #include <QDate>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -76,12 +78,12 @@ bool HasInk(QWidget* widget, const QColor& colour)
 
 const QString kHonnenHint = QStringLiteral("本年に表示を切りかえます。月の変更はありません。");
 const QString kKongetsuHint = QStringLiteral("年月をリセットして今月に切りかえます。");
-const QString kText21Hint
+const QString kShowListHint
     = QStringLiteral("現在表示されているカレンダーの記念日、イベントを表示します。");
 
 } // namespace
 
-class Form1Test : public QObject
+class CalendarScreenTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -118,10 +120,10 @@ private slots:
     void hover();
 
 private:
-    Form1* form() const { return m_frame->form1(); }
+    CalendarScreen* Screen() const { return m_frame->Calendar(); }
     template<class T = QWidget> T* Control(const QString& name) const
     {
-        T* widget = form()->findChild<T*>(name);
+        T* widget = Screen()->findChild<T*>(name);
         if (widget == nullptr)
             qFatal("no control %s", qPrintable(name));
         return widget;
@@ -147,17 +149,18 @@ private:
     void HoverOver(QWidget* widget) { HoverOver(widget, widget->rect().center()); }
     // A point of the calendar grid, in twips from its first cell.
     QPoint GridPoint(int left, int top) const { return {Px(left), Px(top)}; }
-    QWidget* Cells() const { return form()->calendarView()->viewport(); }
+    QWidget* Cells() const { return Screen()->CalendarView()->viewport(); }
     void WriteDb(const std::vector<Entry>& entries);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<BoxRecorder> m_boxes;
-    std::unique_ptr<MDIForm1> m_frame;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<MainFrame> m_frame;
 };
 
-void Form1Test::init()
+void CalendarScreenTest::init()
 {
-    ResetAppState();
+    m_session = std::make_unique<Session>();
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     SetProgramFolderForTesting(m_folder->path().toStdString());
@@ -165,14 +168,14 @@ void Form1Test::init()
     SetTodayForTesting(Date(2024, 9, 15));
     SetPauseScale(0);
     m_boxes = std::make_unique<BoxRecorder>();
-    m_frame = std::make_unique<MDIForm1>();
+    m_frame = std::make_unique<MainFrame>(*m_session);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
-    RunScreenHook(ScreenHook::LayOutCalendar);
+    Screen()->LayOutCalendar();
     ClearPauseLog();
 }
 
-void Form1Test::cleanup()
+void CalendarScreenTest::cleanup()
 {
     m_frame.reset();
     m_boxes.reset();
@@ -181,14 +184,14 @@ void Form1Test::cleanup()
     SetTodayForTesting(std::nullopt);
     SetProgramFolderForTesting(std::nullopt);
     m_folder.reset();
-    ResetAppState();
+    m_session.reset();
 }
 
 // The anniversary table as the loader leaves it and the same entries, in the
 // order given, in the database file.
-void Form1Test::WriteDb(const std::vector<Entry>& entries)
+void CalendarScreenTest::WriteDb(const std::vector<Entry>& entries)
 {
-    Grid& table = App().AnniversaryTable;
+    Grid& table = m_session->anniversaries.table;
     table.Reset(int(entries.size()) + 1, kDbColCount);
     table.SetFixedRows(1);
     table.SetFixedCols(1);
@@ -200,13 +203,13 @@ void Form1Test::WriteDb(const std::vector<Entry>& entries)
         table.SetText(r, kDbColElapsed, e.elapsed);
         table.SetText(r, kDbColIconNumber, std::to_string(e.icon));
     }
-    QVERIFY(WriteAnniversaryTable().ok());
+    QVERIFY(WriteAnniversaryTable(&m_session->anniversaries).ok());
 }
 
-void Form1Test::calendarLayout()
+void CalendarScreenTest::calendarLayout()
 {
-    GridView* view = form()->calendarView();
-    QCOMPARE(view->objectName(), QStringLiteral("VSFlexGrid1"));
+    GridView* view = Screen()->CalendarView();
+    QCOMPARE(view->objectName(), QStringLiteral("CalendarGrid"));
     QCOMPARE(view->geometry(), PxRect(120, 555, 13440, 6190));
     QVERIFY(view->isHidden());
     QVERIFY(view->horizontalHeader()->isHidden());
@@ -215,30 +218,30 @@ void Form1Test::calendarLayout()
     QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!view->SelectionHighlight());
-    QCOMPARE(App().DayCellMap[42].row, 23);
-    QCOMPARE(App().DayCellMap[42].col, 13);
+    QCOMPARE(m_session->dayCellMap[42].row, 23);
+    QCOMPARE(m_session->dayCellMap[42].col, 13);
 
     // Cell 9 is week 2, Monday: 550 + 1898.57 to the right, 930 down.
-    QCOMPARE(form()->holidayLabel(1)->geometry(), PxRect(550, 550, 1215, 285));
-    QCOMPARE(form()->holidayLabel(9)->geometry(), PxRect(2449, 1480, 1215, 285));
-    QCOMPARE(form()->icon(9)->geometry(), PxRect(3349, 1480, 400, 400));
-    QCOMPARE(form()->holidayLabel(42)->objectName(), QStringLiteral("Label3_42"));
-    QCOMPARE(form()->icon(42)->objectName(), QStringLiteral("Image1_42"));
-    QCOMPARE(form()->holidayLabel(1)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QVERIFY(!form()->holidayLabel(1)->autoFillBackground());
+    QCOMPARE(Screen()->HolidayLabel(1)->geometry(), PxRect(550, 550, 1215, 285));
+    QCOMPARE(Screen()->HolidayLabel(9)->geometry(), PxRect(2449, 1480, 1215, 285));
+    QCOMPARE(Screen()->Icon(9)->geometry(), PxRect(3349, 1480, 400, 400));
+    QCOMPARE(Screen()->HolidayLabel(42)->objectName(), QStringLiteral("HolidayLabel42"));
+    QCOMPARE(Screen()->Icon(42)->objectName(), QStringLiteral("DayIcon42"));
+    QCOMPARE(Screen()->HolidayLabel(1)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QVERIFY(!Screen()->HolidayLabel(1)->autoFillBackground());
 
-    FrameShape* today = form()->todayFrame();
-    FrameShape* selection = form()->selectionFrame();
-    QCOMPARE(today->objectName(), QStringLiteral("Shape2"));
+    FrameShape* today = Screen()->TodayFrame();
+    FrameShape* selection = Screen()->SelectionFrame();
+    QCOMPARE(today->objectName(), QStringLiteral("TodayFrame"));
     QCOMPARE(today->colour(), QColor(255, 255, 0));
     QCOMPARE(today->borderWidth(), 4);
-    QCOMPARE(selection->objectName(), QStringLiteral("Shape1"));
+    QCOMPARE(selection->objectName(), QStringLiteral("SelectionFrame"));
     QCOMPARE(selection->colour(), QColor(0, 183, 240));
     QCOMPARE(selection->borderWidth(), 4);
     QVERIFY(today->isHidden());
     QVERIFY(selection->isHidden());
 
-    form()->ShowMonth(2024, 9);
+    Screen()->ShowMonth(2024, 9);
     QVERIFY(view->isVisible());
     const QImage shot = view->viewport()->grab().toImage();
     // Today (Sunday the 15th, cell 16: row 11, column 1) has its yellow frame.
@@ -248,7 +251,7 @@ void Form1Test::calendarLayout()
     QCOMPARE(shot.pixelColor(frame.left() + 6, frame.center().y()), QColor(255, 201, 199));
 }
 
-void Form1Test::topBarControls_data()
+void CalendarScreenTest::topBarControls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("rect"); // checked when valid
@@ -260,35 +263,36 @@ void Form1Test::topBarControls_data()
 
     const QString meiryo = QStringLiteral("Meiryo UI");
     const QPoint any(-1, -1);
-    QTest::newRow("本年") << "Label5_1" << PxRect(120, 150, 840, 400) << any << "本年" << meiryo
-                          << 11.25 << false;
-    QTest::newRow("今月") << "Label5_2" << PxRect(960, 150, 840, 400) << any << "今月" << meiryo
-                          << 11.25 << false;
-    QTest::newRow("plate") << "Image4" << QRect() << QPoint(Px(120), Px(150)) << ""
+    QTest::newRow("本年") << "ThisYearButton" << PxRect(120, 150, 840, 400) << any << "本年"
+                          << meiryo << 11.25 << false;
+    QTest::newRow("今月") << "ThisMonthButton" << PxRect(960, 150, 840, 400) << any << "今月"
+                          << meiryo << 11.25 << false;
+    QTest::newRow("plate") << "TodayPlate" << QRect() << QPoint(Px(120), Px(150)) << ""
                            << "" << 0.0 << false;
-    QTest::newRow("year back") << "Image5_1" << PxRect(1920, 210, 270, 270) << any << ""
+    QTest::newRow("year back") << "Arrow1" << PxRect(1920, 210, 270, 270) << any << ""
                                << "" << 0.0 << false;
-    QTest::newRow("year forward") << "Image5_2" << PxRect(3480, 210, 270, 270) << any << ""
+    QTest::newRow("year forward") << "Arrow2" << PxRect(3480, 210, 270, 270) << any << ""
                                   << "" << 0.0 << false;
-    QTest::newRow("month back") << "Image5_3" << PxRect(3960, 210, 270, 270) << any << ""
+    QTest::newRow("month back") << "Arrow3" << PxRect(3960, 210, 270, 270) << any << ""
                                 << "" << 0.0 << false;
-    QTest::newRow("month forward") << "Image5_4" << PxRect(4950, 210, 270, 270) << any << ""
+    QTest::newRow("month forward") << "Arrow4" << PxRect(4950, 210, 270, 270) << any << ""
                                    << "" << 0.0 << false;
-    QTest::newRow("year") << "Label2_1" << QRect() << QPoint(Px(2280), Px(120)) << "2024" << meiryo
-                          << 15.75 << true;
-    QTest::newRow("month") << "Label2_2" << QRect() << QPoint(Px(4230), Px(120)) << "9" << meiryo
-                           << 15.75 << true;
-    QTest::newRow("年") << "Label21_1" << QRect() << any << "年" << meiryo << 12.0 << true;
-    QTest::newRow("月") << "Label21_2" << QRect() << any << "月" << meiryo << 12.0 << true;
-    QTest::newRow("list button") << "Text21" << PxRect(11280, 210, 2175, 225) << any
+    QTest::newRow("year") << "YearCaption" << QRect() << QPoint(Px(2280), Px(120)) << "2024"
+                          << meiryo << 15.75 << true;
+    QTest::newRow("month") << "MonthCaption" << QRect() << QPoint(Px(4230), Px(120)) << "9"
+                           << meiryo << 15.75 << true;
+    QTest::newRow("年") << "YearUnit" << QRect() << any << "年" << meiryo << 12.0 << true;
+    QTest::newRow("月") << "MonthUnit" << QRect() << any << "月" << meiryo << 12.0 << true;
+    QTest::newRow("list button") << "ShowListButton" << PxRect(11280, 210, 2175, 225) << any
                                  << "本月のデータを表示する" << meiryo << 9.0 << false;
-    QTest::newRow("banner") << "コメント表示" << PxRect(1560, 2640, 7875, 465) << any << ""
+    QTest::newRow("banner") << "Banner" << PxRect(1560, 2640, 7875, 465) << any << ""
                             << "ＭＳ Ｐゴシック" << 15.75 << true;
-    QTest::newRow("title") << "Label4" << QRect() << any << "" << meiryo << 11.25 << false;
-    QTest::newRow("back") << "Command4" << QRect() << any << "戻る" << meiryo << 9.0 << false;
+    QTest::newRow("title") << "MonthListTitle" << QRect() << any << "" << meiryo << 11.25 << false;
+    QTest::newRow("back") << "MonthListBackButton" << QRect() << any << "戻る" << meiryo << 9.0
+                          << false;
 }
 
-void Form1Test::topBarControls()
+void CalendarScreenTest::topBarControls()
 {
     QFETCH(QString, name);
     QFETCH(QRect, rect);
@@ -297,7 +301,7 @@ void Form1Test::topBarControls()
     QFETCH(QString, family);
     QFETCH(double, points);
     QFETCH(bool, bold);
-    form()->ShowTodayMonth();
+    Screen()->ShowTodayMonth();
     QWidget* widget = Control(name);
     if (rect.isValid())
         QCOMPARE(widget->geometry(), rect);
@@ -316,54 +320,53 @@ void Form1Test::topBarControls()
     }
 }
 
-void Form1Test::textBoxesAndColours()
+void CalendarScreenTest::textBoxesAndColours()
 {
-    auto* text21 = Control<QLineEdit>("Text21");
+    auto* text21 = Control<QLineEdit>("ShowListButton");
     QVERIFY(text21->isReadOnly());
     QVERIFY(!text21->hasFrame());
     QCOMPARE(text21->alignment(), Qt::AlignCenter);
     QCOMPARE(text21->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(text21->palette().color(QPalette::Base), QColor(255, 255, 255));
-    QCOMPARE(Control("Label7")->palette().color(QPalette::Window), QColor(255, 255, 255));
-    QVERIFY(Control("Label7")->geometry().contains(text21->geometry()));
-    for (const char* name : {"Label2_1", "Label2_2", "Label21_1", "Label21_2"})
+    QCOMPARE(Control("ShowListBox")->palette().color(QPalette::Window), QColor(255, 255, 255));
+    QVERIFY(Control("ShowListBox")->geometry().contains(text21->geometry()));
+    for (const char* name : {"YearCaption", "MonthCaption", "YearUnit", "MonthUnit"})
         QCOMPARE(Control(name)->palette().color(QPalette::WindowText), QColor(128, 128, 128));
-    for (const char* name : {"Label5_1", "Label5_2"}) {
+    for (const char* name : {"ThisYearButton", "ThisMonthButton"}) {
         auto* label = Control<QLabel>(name);
         QCOMPARE(label->alignment(), Qt::AlignCenter);
         QVERIFY(!label->autoFillBackground());
-        QVERIFY(Control("Image4")->geometry().contains(label->geometry()));
+        QVERIFY(Control("TodayPlate")->geometry().contains(label->geometry()));
     }
-    QVERIFY(Control<QLabel>("Label4")->wordWrap());
-    QVERIFY(Control("コメント表示")->isHidden());
-    QVERIFY(form()->monthListPanel()->isHidden());
+    QVERIFY(Control<QLabel>("MonthListTitle")->wordWrap());
+    QVERIFY(Control("Banner")->isHidden());
+    QVERIFY(Screen()->MonthListPanel()->isHidden());
 }
 
-void Form1Test::hooksFillTheMonth()
+void CalendarScreenTest::hooksFillTheMonth()
 {
-    RunScreenHook(ScreenHook::ShowTodayMonth);
-    QCOMPARE(Control<QLabel>("Label2_1")->text(), QStringLiteral("2024"));
-    QCOMPARE(Control<QLabel>("Label2_2")->text(), QStringLiteral("9"));
-    QCOMPARE(App().CurrentYear, std::string("2024"));
-    QCOMPARE(App().CurrentMonth, std::string("9"));
+    Screen()->ShowTodayMonth();
+    QCOMPARE(Control<QLabel>("YearCaption")->text(), QStringLiteral("2024"));
+    QCOMPARE(Control<QLabel>("MonthCaption")->text(), QStringLiteral("9"));
+    QCOMPARE(m_session->shownMonth.year, 2024);
+    QCOMPARE(m_session->shownMonth.month, 9);
     // 1 September 2024 is a Sunday: cell 1.
-    QCOMPARE(form()->calendarGrid().Text(3, 1), std::string("1"));
+    QCOMPARE(Screen()->CalendarGrid().Text(3, 1), std::string("1"));
 
     // 1 July 2019 is a Monday: cell 2. The captions are not the fill's.
-    App().CurrentYear = "2019";
-    App().CurrentMonth = "7";
-    RunScreenHook(ScreenHook::RefreshMonth);
-    QCOMPARE(form()->calendarGrid().Text(3, 1), std::string());
-    QCOMPARE(form()->calendarGrid().Text(3, 3), std::string("1"));
-    QCOMPARE(Control<QLabel>("Label2_1")->text(), QStringLiteral("2024"));
+    m_session->shownMonth = {2019, 7};
+    Screen()->RefreshMonth();
+    QCOMPARE(Screen()->CalendarGrid().Text(3, 1), std::string());
+    QCOMPARE(Screen()->CalendarGrid().Text(3, 3), std::string("1"));
+    QCOMPARE(Control<QLabel>("YearCaption")->text(), QStringLiteral("2024"));
 
     // "年" and "月" follow their numbers.
-    QLabel* year = Control<QLabel>("Label2_1");
-    QLabel* unit = Control<QLabel>("Label21_1");
+    QLabel* year = Control<QLabel>("YearCaption");
+    QLabel* unit = Control<QLabel>("YearUnit");
     QCOMPARE(unit->x(), year->geometry().right() + 1);
 }
 
-void Form1Test::arrows_data()
+void CalendarScreenTest::arrows_data()
 {
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("month");
@@ -387,7 +390,7 @@ void Form1Test::arrows_data()
     QTest::newRow("range widened by the data") << 2011 << 1 << 1950 << 2140 << 3 << 2010 << 12;
 }
 
-void Form1Test::arrows()
+void CalendarScreenTest::arrows()
 {
     QFETCH(int, year);
     QFETCH(int, month);
@@ -396,28 +399,28 @@ void Form1Test::arrows()
     QFETCH(int, arrow);
     QFETCH(int, expectedYear);
     QFETCH(int, expectedMonth);
-    App().FirstYear = std::int16_t(firstYear);
-    App().LastYear = std::int16_t(lastYear);
-    form()->ShowMonth(year, month);
+    m_session->anniversaries.years.first = firstYear;
+    m_session->anniversaries.years.last = lastYear;
+    Screen()->ShowMonth(year, month);
     // The fill hides the selection frame: it must run even when nothing changes.
-    form()->SelectDay(10);
-    QVERIFY(form()->selectionFrame()->isVisible());
+    Screen()->SelectDay(10);
+    QVERIFY(Screen()->SelectionFrame()->isVisible());
     ClearPauseLog();
 
-    Click(Control(QStringLiteral("Image5_%1").arg(arrow)));
+    Click(Control(QStringLiteral("Arrow%1").arg(arrow)));
 
-    QCOMPARE(Control<QLabel>("Label2_1")->text(), QString::number(expectedYear));
-    QCOMPARE(Control<QLabel>("Label2_2")->text(), QString::number(expectedMonth));
-    QCOMPARE(App().CurrentYear, std::to_string(expectedYear));
-    QCOMPARE(App().CurrentMonth, std::to_string(expectedMonth));
+    QCOMPARE(Control<QLabel>("YearCaption")->text(), QString::number(expectedYear));
+    QCOMPARE(Control<QLabel>("MonthCaption")->text(), QString::number(expectedMonth));
+    QCOMPARE(m_session->shownMonth.year, expectedYear);
+    QCOMPARE(m_session->shownMonth.month, expectedMonth);
     QCOMPARE(PauseLog(), std::vector<double> {0.2});
-    QVERIFY(form()->selectionFrame()->isHidden());
+    QVERIFY(Screen()->SelectionFrame()->isHidden());
     const int firstCell = Weekday(Date(expectedYear, expectedMonth, 1));
-    const CellPos pos = App().DayCellMap[firstCell];
-    QCOMPARE(form()->calendarGrid().Text(pos.row, pos.col), std::string("1"));
+    const CellPos pos = m_session->dayCellMap[firstCell];
+    QCOMPARE(Screen()->CalendarGrid().Text(pos.row, pos.col), std::string("1"));
 }
 
-void Form1Test::pressedPictureDuringThePause_data()
+void CalendarScreenTest::pressedPictureDuringThePause_data()
 {
     QTest::addColumn<int>("arrow");
     QTest::addColumn<int>("pressed");
@@ -428,63 +431,63 @@ void Form1Test::pressedPictureDuringThePause_data()
     QTest::newRow("month forward") << 4 << 4 << 2;
 }
 
-void Form1Test::pressedPictureDuringThePause()
+void CalendarScreenTest::pressedPictureDuringThePause()
 {
     QFETCH(int, arrow);
     QFETCH(int, pressed);
     QFETCH(int, normal);
-    form()->ShowMonth(2020, 6);
-    QCOMPARE(form()->arrowPictureNumber(arrow), normal);
+    Screen()->ShowMonth(2020, 6);
+    QCOMPARE(Screen()->ArrowPictureNumber(arrow), normal);
     int during = 0;
     QImage shownDuring;
     // Runs inside the zero-scaled pause, which processes pending events once.
     QTimer::singleShot(0, this, [&] {
-        during = form()->arrowPictureNumber(arrow);
-        shownDuring = form()->arrow(arrow)->pixmap().toImage();
+        during = Screen()->ArrowPictureNumber(arrow);
+        shownDuring = Screen()->Arrow(arrow)->pixmap().toImage();
     });
-    Click(form()->arrow(arrow));
+    Click(Screen()->Arrow(arrow));
     QCOMPARE(during, pressed);
-    QCOMPARE(shownDuring, Form90::Picture(pressed, form()->arrow(arrow)->size()).toImage());
-    QCOMPARE(form()->arrowPictureNumber(arrow), normal);
-    QCOMPARE(form()->arrow(arrow)->pixmap().toImage(),
-        Form90::Picture(normal, form()->arrow(arrow)->size()).toImage());
+    QCOMPARE(shownDuring, PictureStore::Picture(pressed, Screen()->Arrow(arrow)->size()).toImage());
+    QCOMPARE(Screen()->ArrowPictureNumber(arrow), normal);
+    QCOMPARE(Screen()->Arrow(arrow)->pixmap().toImage(),
+        PictureStore::Picture(normal, Screen()->Arrow(arrow)->size()).toImage());
 }
 
-void Form1Test::jumps_data()
+void CalendarScreenTest::jumps_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QDate>("today");
     QTest::addColumn<int>("expectedYear");
     QTest::addColumn<int>("expectedMonth");
-    QTest::newRow("本年 keeps the month") << "Label5_1" << QDate(2024, 9, 15) << 2024 << 6;
-    QTest::newRow("今月") << "Label5_2" << QDate(2024, 9, 15) << 2024 << 9;
-    QTest::newRow("本年 beyond LastYear") << "Label5_1" << QDate(2040, 3, 1) << 2040 << 6;
-    QTest::newRow("今月 before FirstYear") << "Label5_2" << QDate(2005, 11, 2) << 2005 << 11;
+    QTest::newRow("本年 keeps the month") << "ThisYearButton" << QDate(2024, 9, 15) << 2024 << 6;
+    QTest::newRow("今月") << "ThisMonthButton" << QDate(2024, 9, 15) << 2024 << 9;
+    QTest::newRow("本年 beyond LastYear") << "ThisYearButton" << QDate(2040, 3, 1) << 2040 << 6;
+    QTest::newRow("今月 before FirstYear") << "ThisMonthButton" << QDate(2005, 11, 2) << 2005 << 11;
 }
 
-void Form1Test::jumps()
+void CalendarScreenTest::jumps()
 {
     QFETCH(QString, button);
     QFETCH(QDate, today);
     QFETCH(int, expectedYear);
     QFETCH(int, expectedMonth);
-    form()->ShowMonth(2018, 6);
+    Screen()->ShowMonth(2018, 6);
     SetTodayForTesting(Date(today.year(), today.month(), today.day()));
     ClearPauseLog();
 
     Click(Control(button));
 
-    QCOMPARE(Control<QLabel>("Label2_1")->text(), QString::number(expectedYear));
-    QCOMPARE(Control<QLabel>("Label2_2")->text(), QString::number(expectedMonth));
-    QCOMPARE(App().CurrentYear, std::to_string(expectedYear));
-    QCOMPARE(App().CurrentMonth, std::to_string(expectedMonth));
+    QCOMPARE(Control<QLabel>("YearCaption")->text(), QString::number(expectedYear));
+    QCOMPARE(Control<QLabel>("MonthCaption")->text(), QString::number(expectedMonth));
+    QCOMPARE(m_session->shownMonth.year, expectedYear);
+    QCOMPARE(m_session->shownMonth.month, expectedMonth);
     QCOMPARE(PauseLog(), std::vector<double> {0.2});
     const int firstCell = Weekday(Date(expectedYear, expectedMonth, 1));
-    const CellPos pos = App().DayCellMap[firstCell];
-    QCOMPARE(form()->calendarGrid().Text(pos.row, pos.col), std::string("1"));
+    const CellPos pos = m_session->dayCellMap[firstCell];
+    QCOMPARE(Screen()->CalendarGrid().Text(pos.row, pos.col), std::string("1"));
 }
 
-void Form1Test::pressOnTheGrid_data()
+void CalendarScreenTest::pressOnTheGrid_data()
 {
     QTest::addColumn<QPoint>("twips");
     QTest::addColumn<int>("button");
@@ -503,14 +506,14 @@ void Form1Test::pressOnTheGrid_data()
     QTest::newRow("right button") << QPoint(300, 685) << int(Qt::RightButton) << QRect();
 }
 
-void Form1Test::pressOnTheGrid()
+void CalendarScreenTest::pressOnTheGrid()
 {
     QFETCH(QPoint, twips);
     QFETCH(int, button);
     QFETCH(QRect, frame);
-    form()->ShowMonth(2020, 5);
+    Screen()->ShowMonth(2020, 5);
     Press(Cells(), GridPoint(twips.x(), twips.y()), Qt::MouseButton(button));
-    FrameShape* selection = form()->selectionFrame();
+    FrameShape* selection = Screen()->SelectionFrame();
     if (frame.isNull()) {
         QVERIFY(selection->isHidden());
         return;
@@ -519,35 +522,35 @@ void Form1Test::pressOnTheGrid()
     QCOMPARE(selection->geometry(), frame);
 }
 
-void Form1Test::pressOnHolidayLabel()
+void CalendarScreenTest::pressOnHolidayLabel()
 {
     // February 2020: 1st is Saturday (cell 7), the 24th a substitute holiday (cell 30).
-    form()->ShowMonth(2020, 2);
-    QLabel* label = form()->holidayLabel(30);
+    Screen()->ShowMonth(2020, 2);
+    QLabel* label = Screen()->HolidayLabel(30);
     QCOMPARE(label->text(), QStringLiteral("振替休日"));
-    QCOMPARE(form()->holidayLabel(17)->text(), QStringLiteral("建国記念日"));
+    QCOMPARE(Screen()->HolidayLabel(17)->text(), QStringLiteral("建国記念日"));
     Press(label, label->rect().center(), Qt::RightButton);
-    QVERIFY(form()->selectionFrame()->isVisible());
+    QVERIFY(Screen()->SelectionFrame()->isVisible());
     // Cell 30: grid row 19, column 3 (left 1990, top 4230).
-    QCOMPARE(form()->selectionFrame()->geometry(), PxRect(1950, 4190, 1910, 930));
+    QCOMPARE(Screen()->SelectionFrame()->geometry(), PxRect(1950, 4190, 1910, 930));
 }
 
-void Form1Test::todayFrameOnNeighbouringMonthDay()
+void CalendarScreenTest::todayFrameOnNeighbouringMonthDay()
 {
     SetTodayForTesting(Date(2020, 1, 30));
-    form()->ShowMonth(2020, 2);
-    FrameShape* today = form()->todayFrame();
+    Screen()->ShowMonth(2020, 2);
+    FrameShape* today = Screen()->TodayFrame();
     QVERIFY(today->isVisible());
     // 30 January is cell 5: grid row 3, column 9 (left 7690, top 510).
     QCOMPARE(today->geometry(), PxRect(7710, 530, 1790, 810));
-    QCOMPARE(form()->calendarGrid().Text(3, 9), std::string());
+    QCOMPARE(Screen()->CalendarGrid().Text(3, 9), std::string());
 
     SetTodayForTesting(Date(2020, 6, 1));
-    form()->ShowMonth(2020, 2);
+    Screen()->ShowMonth(2020, 2);
     QVERIFY(today->isHidden());
 }
 
-void Form1Test::threeAnniversariesOnADay()
+void CalendarScreenTest::threeAnniversariesOnADay()
 {
     WriteDb({
         {"2020/02/11", "山田 太郎", "誕生日", "40", 5},
@@ -555,35 +558,35 @@ void Form1Test::threeAnniversariesOnADay()
         {"2020/02/11", "山田 一郎", "一周忌", "1", 9},
         {"2020/03/01", "鈴木", "誕生日", "3", 2},
     });
-    form()->ShowMonth(2020, 2);
+    Screen()->ShowMonth(2020, 2);
     // 11 February 2020: cell 17, grid row 11, column 5.
-    const Grid& grid = form()->calendarGrid();
+    const Grid& grid = Screen()->CalendarGrid();
     QCOMPARE(grid.Text(11, 5), std::string("11"));
     QCOMPARE(grid.Text(12, 5), std::string("山田 太郎 誕生日"));
     QCOMPARE(grid.Text(13, 5), std::string("山田 花子 結婚記念日 ◇"));
-    QCOMPARE(form()->holidayLabel(17)->text(), QStringLiteral("建国記念日"));
-    QVERIFY(HasInk(form()->holidayLabel(17), QColor(255, 0, 0)));
-    QLabel* icon = form()->icon(17);
+    QCOMPARE(Screen()->HolidayLabel(17)->text(), QStringLiteral("建国記念日"));
+    QVERIFY(HasInk(Screen()->HolidayLabel(17), QColor(255, 0, 0)));
+    QLabel* icon = Screen()->Icon(17);
     QVERIFY(icon->isVisible());
-    QCOMPARE(icon->pixmap().toImage(), Form90::Icon(5, icon->size()).toImage());
+    QCOMPARE(icon->pixmap().toImage(), PictureStore::Icon(5, icon->size()).toImage());
     for (int n = 1; n <= 42; ++n) {
         if (n != 17)
-            QVERIFY2(form()->icon(n)->isHidden(), qPrintable(QString::number(n)));
+            QVERIFY2(Screen()->Icon(n)->isHidden(), qPrintable(QString::number(n)));
     }
 }
 
-void Form1Test::invalidMonthLeavesEverything()
+void CalendarScreenTest::invalidMonthLeavesEverything()
 {
-    form()->ShowMonth(2020, 2);
-    form()->SelectDay(20);
-    form()->RunMonthFill(2020, 13);
-    form()->RunMonthFill(2020, 0);
-    QVERIFY(form()->selectionFrame()->isVisible());
-    QCOMPARE(form()->calendarGrid().Text(3, 13), std::string("1"));
-    QCOMPARE(form()->holidayLabel(17)->text(), QStringLiteral("建国記念日"));
+    Screen()->ShowMonth(2020, 2);
+    Screen()->SelectDay(20);
+    Screen()->RunMonthFill(2020, 13);
+    Screen()->RunMonthFill(2020, 0);
+    QVERIFY(Screen()->SelectionFrame()->isVisible());
+    QCOMPARE(Screen()->CalendarGrid().Text(3, 13), std::string("1"));
+    QCOMPARE(Screen()->HolidayLabel(17)->text(), QStringLiteral("建国記念日"));
 }
 
-void Form1Test::monthListInDateOrder()
+void CalendarScreenTest::monthListInDateOrder()
 {
     WriteDb({
         {"2020/5/3", "山田 花子", "誕生日", "03", 1},
@@ -591,24 +594,22 @@ void Form1Test::monthListInDateOrder()
         {"2020/05/01", "田中 一郎", "結婚記念日", "10", 2},
         {"2021/05/02", "佐藤", "誕生日", "1", 0},
     });
-    QStringList hidden;
-    m_frame->switchHooks().hideUpcomingWindow = [&hidden] { hidden << "upcoming"; };
-    m_frame->switchHooks().hideCommentWindow = [&hidden] { hidden << "comment"; };
-    form()->ShowMonth(2020, 5);
+    QSignalSpy opening(Screen(), &CalendarScreen::monthListOpening);
+    Screen()->ShowMonth(2020, 5);
     ClearPauseLog();
 
-    Press(Control("Text21"), {10, 5}, Qt::RightButton);
+    Press(Control("ShowListButton"), {10, 5}, Qt::RightButton);
 
-    QCOMPARE(hidden, (QStringList {"upcoming", "comment"}));
-    QWidget* panel = form()->monthListPanel();
+    QCOMPARE(opening.count(), 1);
+    QWidget* panel = Screen()->MonthListPanel();
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->geometry(), PxRect(2500, 1500, 6450, 4600));
-    QCOMPARE(Control<QLabel>("Label4")->text(), QStringLiteral("2020年5月のイベント一覧"));
-    QVERIFY(form()->monthListView()->isVisible());
-    QCOMPARE(m_frame->focusWidget(), Control("Command4"));
+    QCOMPARE(Control<QLabel>("MonthListTitle")->text(), QStringLiteral("2020年5月のイベント一覧"));
+    QVERIFY(Screen()->MonthListView()->isVisible());
+    QCOMPARE(m_frame->focusWidget(), Control("MonthListBackButton"));
     QVERIFY(PauseLog().empty());
 
-    const Grid& list = form()->monthListGrid();
+    const Grid& list = Screen()->MonthListGrid();
     QCOMPARE(list.Rows(), 3);
     const std::vector<std::vector<std::string>> expected {
         {"日付", "曜日", "名前", "イベント", "経過年"},
@@ -630,7 +631,7 @@ void Form1Test::monthListInDateOrder()
     QCOMPARE(list.RowHeight(2), 350);
 }
 
-void Form1Test::banners_data()
+void CalendarScreenTest::banners_data()
 {
     QTest::addColumn<bool>("emptyDatabase");
     QTest::addColumn<QString>("text");
@@ -641,7 +642,7 @@ void Form1Test::banners_data()
         << false << "本月の記念日は登録されていません。" << 0.6 << false;
 }
 
-void Form1Test::banners()
+void CalendarScreenTest::banners()
 {
     QFETCH(bool, emptyDatabase);
     QFETCH(QString, text);
@@ -649,10 +650,10 @@ void Form1Test::banners()
     QFETCH(bool, panelDuring);
     if (!emptyDatabase)
         WriteDb({{"2020/06/01", "鈴木", "誕生日", "3", 0}});
-    form()->ShowMonth(2020, 5);
+    Screen()->ShowMonth(2020, 5);
     ClearPauseLog();
-    auto* banner = Control<QLineEdit>("コメント表示");
-    QWidget* panel = form()->monthListPanel();
+    auto* banner = Control<QLineEdit>("Banner");
+    QWidget* panel = Screen()->MonthListPanel();
     bool bannerShown = false;
     bool panelShown = false;
     bool listShown = false;
@@ -661,10 +662,10 @@ void Form1Test::banners()
         bannerShown = banner->isVisible();
         shownText = banner->text();
         panelShown = panel->isVisible();
-        listShown = form()->monthListView()->isVisible();
+        listShown = Screen()->MonthListView()->isVisible();
     });
 
-    Click(Control("Text21"));
+    Click(Control("ShowListButton"));
 
     QCOMPARE(PauseLog(), std::vector<double> {seconds});
     QVERIFY(bannerShown);
@@ -677,52 +678,52 @@ void Form1Test::banners()
     QCOMPARE(banner->alignment(), Qt::AlignCenter);
 }
 
-void Form1Test::openPanelKeepsNewTitleWithoutList()
+void CalendarScreenTest::openPanelKeepsNewTitleWithoutList()
 {
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
-    form()->ShowMonth(2020, 5);
-    Click(Control("Text21"));
-    QVERIFY(form()->monthListView()->isVisible());
-    Click(form()->arrow(4));
+    Screen()->ShowMonth(2020, 5);
+    Click(Control("ShowListButton"));
+    QVERIFY(Screen()->MonthListView()->isVisible());
+    Click(Screen()->Arrow(4));
     ClearPauseLog();
 
-    Click(Control("Text21"));
+    Click(Control("ShowListButton"));
 
     QCOMPARE(PauseLog(), std::vector<double> {0.6});
-    QVERIFY(form()->monthListPanel()->isVisible());
-    QCOMPARE(Control<QLabel>("Label4")->text(), QStringLiteral("2020年6月のイベント一覧"));
-    QVERIFY(form()->monthListView()->isHidden());
+    QVERIFY(Screen()->MonthListPanel()->isVisible());
+    QCOMPARE(Control<QLabel>("MonthListTitle")->text(), QStringLiteral("2020年6月のイベント一覧"));
+    QVERIFY(Screen()->MonthListView()->isHidden());
 }
 
-void Form1Test::unreadableDatabaseIsReported()
+void CalendarScreenTest::unreadableDatabaseIsReported()
 {
     // A folder where the file should be: reading fails, which is no empty database.
     std::filesystem::create_directories(DbFilePath());
-    form()->ShowMonth(2020, 5);
+    Screen()->ShowMonth(2020, 5);
     ClearPauseLog();
     m_boxes->Answer(1);
 
-    Click(Control("Text21"));
+    Click(Control("ShowListButton"));
 
     const BoxRequest box = m_boxes->single();
     QCOMPARE(box.title, std::string("エラー発生表示"));
     QVERIFY(box.text.find("本月のデータ表示") != std::string::npos);
     QVERIFY(PauseLog().empty());
-    QVERIFY(form()->monthListPanel()->isHidden());
+    QVERIFY(Screen()->MonthListPanel()->isHidden());
 }
 
-void Form1Test::backButtonAndDrag()
+void CalendarScreenTest::backButtonAndDrag()
 {
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
-    form()->ShowMonth(2020, 5);
-    Click(Control("Text21"));
-    QWidget* panel = form()->monthListPanel();
+    Screen()->ShowMonth(2020, 5);
+    Click(Control("ShowListButton"));
+    QWidget* panel = Screen()->MonthListPanel();
     QVERIFY(panel->isVisible());
-    auto* back = Control<QPushButton>("Command4");
+    auto* back = Control<QPushButton>("MonthListBackButton");
     QCOMPARE(back->palette().color(QPalette::Button), QColor(192, 255, 255));
 
     // Held on the title, the panel follows the pointer.
-    QLabel* title = Control<QLabel>("Label4");
+    QLabel* title = Control<QLabel>("MonthListTitle");
     const QPoint start = panel->pos();
     const QPoint grip = InFrame(title, {20, 10});
     QTest::mousePress(m_frame->windowHandle(), Qt::LeftButton, {}, grip);
@@ -738,93 +739,99 @@ void Form1Test::backButtonAndDrag()
     QVERIFY(panel->isHidden());
 
     // The focus is on 戻る: the keyboard closes the list too.
-    Click(Control("Text21"));
+    Click(Control("ShowListButton"));
     QVERIFY(panel->isVisible());
     QTest::keyClick(back, Qt::Key_Space);
     QVERIFY(panel->isHidden());
 
     // Opened again, it stands in its place.
-    Click(Control("Text21"));
+    Click(Control("ShowListButton"));
     QCOMPARE(panel->pos(), start);
 }
 
-void Form1Test::switchingScreensHidesThePanel()
+void CalendarScreenTest::switchingScreensHidesThePanel()
 {
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
-    form()->ShowMonth(2020, 5);
-    Click(Control("Text21"));
-    QVERIFY(form()->monthListPanel()->isVisible());
+    Screen()->ShowMonth(2020, 5);
+    Click(Control("ShowListButton"));
+    QVERIFY(Screen()->MonthListPanel()->isVisible());
     m_frame->SwitchScreen(3);
     m_frame->SwitchScreen(1);
-    QVERIFY(form()->monthListPanel()->isHidden());
+    QVERIFY(Screen()->MonthListPanel()->isHidden());
 }
 
-void Form1Test::refreshMonthList()
+void CalendarScreenTest::refreshMonthList()
 {
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
-    form()->ShowMonth(2020, 5);
+    Screen()->ShowMonth(2020, 5);
     ClearPauseLog();
-    form()->RefreshMonthList();
-    QVERIFY(form()->monthListPanel()->isHidden());
+    Screen()->RefreshMonthList();
+    QVERIFY(Screen()->MonthListPanel()->isHidden());
     QVERIFY(PauseLog().empty());
 
-    Click(Control("Text21"));
+    Click(Control("ShowListButton"));
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}, {"2020/05/09", "佐藤", "一周忌", "1", 0}});
-    form()->RefreshMonthList();
-    QVERIFY(form()->monthListPanel()->isVisible());
-    QCOMPARE(form()->monthListGrid().Rows(), 3);
-    QCOMPARE(form()->monthListGrid().Text(2, 2), std::string("佐藤"));
+    Screen()->RefreshMonthList();
+    QVERIFY(Screen()->MonthListPanel()->isVisible());
+    QCOMPARE(Screen()->MonthListGrid().Rows(), 3);
+    QCOMPARE(Screen()->MonthListGrid().Text(2, 2), std::string("佐藤"));
 }
 
-void Form1Test::hover_data()
+void CalendarScreenTest::hover_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QPoint>("at"); // twips in Form1; (-1, -1): the control's centre
+    QTest::addColumn<QPoint>("at"); // twips in CalendarScreen; (-1, -1): the control's centre
     QTest::addColumn<QString>("before"); // the last control hovered before it
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("bold"); // 1 / 0 for 本年, 今月, 本月のデータを表示する, 戻る
 
     // Before each row 戻る, 本月のデータを表示する and then `before` are hovered:
-    // after "Label5_2" the state is 0111 with the hint of 今月.
+    // after "ThisMonthButton" the state is 0111 with the hint of 今月.
     const QPoint centre(-1, -1);
-    QTest::newRow("arrow 1") << "Image5_1" << centre << "Label5_2"
+    QTest::newRow("arrow 1") << "Arrow1" << centre << "ThisMonthButton"
                              << "年度を少なくします。"
                              << "0111";
-    QTest::newRow("arrow 2") << "Image5_2" << centre << "Label5_2"
+    QTest::newRow("arrow 2") << "Arrow2" << centre << "ThisMonthButton"
                              << "次年度に切りかえます。"
                              << "0111";
-    QTest::newRow("arrow 3") << "Image5_3" << centre << "Label5_2"
+    QTest::newRow("arrow 3") << "Arrow3" << centre << "ThisMonthButton"
                              << "前月に切りかえます。"
                              << "0111";
-    QTest::newRow("arrow 4") << "Image5_4" << centre << "Label5_2"
+    QTest::newRow("arrow 4") << "Arrow4" << centre << "ThisMonthButton"
                              << "来月に切りかえます。"
                              << "0111";
-    QTest::newRow("year") << "Label2_1" << centre << "Label5_2"
+    QTest::newRow("year") << "YearCaption" << centre << "ThisMonthButton"
                           << "カレンダーの年を表示しています。"
                           << "0111";
-    QTest::newRow("month") << "Label2_2" << centre << "Label5_2"
+    QTest::newRow("month") << "MonthCaption" << centre << "ThisMonthButton"
                            << "カレンダーの月を表示しています。"
                            << "0111";
-    QTest::newRow("本年") << "Label5_1" << centre << "Label5_2" << kHonnenHint << "1011";
-    QTest::newRow("今月") << "Label5_2" << centre << "Label5_1" << kKongetsuHint << "0111";
-    QTest::newRow("list button") << "Text21" << centre << "Picture5" << kText21Hint << "0010";
-    QTest::newRow("back") << "Command4" << centre << "Label4" << kText21Hint << "0011";
-    QTest::newRow("background") << "Picture5" << QPoint(7000, 300) << "Label5_2"
+    QTest::newRow("本年") << "ThisYearButton" << centre << "ThisMonthButton" << kHonnenHint
+                          << "1011";
+    QTest::newRow("今月") << "ThisMonthButton" << centre << "ThisYearButton" << kKongetsuHint
+                          << "0111";
+    QTest::newRow("list button") << "ShowListButton" << centre << "Background" << kShowListHint
+                                 << "0010";
+    QTest::newRow("back") << "MonthListBackButton" << centre << "MonthListTitle" << kShowListHint
+                          << "0011";
+    QTest::newRow("background") << "Background" << QPoint(7000, 300) << "ThisMonthButton"
                                 << ""
                                 << "0000";
-    QTest::newRow("calendar grid") << "VSFlexGrid1" << QPoint(1000, 6500) << "Label5_2"
+    QTest::newRow("calendar grid") << "CalendarGrid" << QPoint(1000, 6500) << "ThisMonthButton"
                                    << ""
                                    << "0000";
-    QTest::newRow("the window") << "Form1" << QPoint(13960, 3000) << "Label5_2"
+    QTest::newRow("the window") << "CalendarScreen" << QPoint(13960, 3000) << "ThisMonthButton"
                                 << ""
                                 << "0111";
-    QTest::newRow("panel") << "MonthListPanel" << QPoint(2600, 1550) << "Label5_2" << kKongetsuHint
+    QTest::newRow("panel") << "MonthListPanel" << QPoint(2600, 1550) << "ThisMonthButton"
+                           << kKongetsuHint << "0110";
+    QTest::newRow("title") << "MonthListTitle" << centre << "ThisMonthButton" << kKongetsuHint
                            << "0110";
-    QTest::newRow("title") << "Label4" << centre << "Label5_2" << kKongetsuHint << "0110";
-    QTest::newRow("month list") << "VSFlexGrid2" << centre << "Label5_2" << kKongetsuHint << "0110";
+    QTest::newRow("month list") << "MonthListGrid" << centre << "ThisMonthButton" << kKongetsuHint
+                                << "0110";
 }
 
-void Form1Test::hover()
+void CalendarScreenTest::hover()
 {
     QFETCH(QString, target);
     QFETCH(QPoint, at);
@@ -832,18 +839,18 @@ void Form1Test::hover()
     QFETCH(QString, hint);
     QFETCH(QString, bold);
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
-    form()->ShowMonth(2020, 5);
-    Click(Control("Text21"));
-    QVERIFY(form()->monthListPanel()->isVisible());
+    Screen()->ShowMonth(2020, 5);
+    Click(Control("ShowListButton"));
+    QVERIFY(Screen()->MonthListPanel()->isVisible());
     auto hoverAt
-        = [this](QPoint twips) { HoverOver(form(), QPoint(Px(twips.x()), Px(twips.y()))); };
+        = [this](QPoint twips) { HoverOver(Screen(), QPoint(Px(twips.x()), Px(twips.y()))); };
     const QPoint backgroundPoint(7000, 300);
 
-    QWidget* back = Control("Command4");
+    QWidget* back = Control("MonthListBackButton");
     HoverOver(back);
     QVERIFY(back->font().bold());
-    HoverOver(Control("Text21"));
-    if (before == "Picture5")
+    HoverOver(Control("ShowListButton"));
+    if (before == "Background")
         hoverAt(backgroundPoint);
     else
         HoverOver(Control(before));
@@ -853,14 +860,14 @@ void Form1Test::hover()
     else
         hoverAt(at);
 
-    QCOMPARE(m_frame->hint(), hint);
+    QCOMPARE(m_frame->Hint(), hint);
     const QWidget* emphasized[]
-        = {Control("Label5_1"), Control("Label5_2"), Control("Text21"), back};
+        = {Control("ThisYearButton"), Control("ThisMonthButton"), Control("ShowListButton"), back};
     QString shown;
     for (const QWidget* widget : emphasized)
         shown += widget->font().bold() ? '1' : '0';
     QCOMPARE(shown, bold);
 }
 
-QTEST_MAIN(Form1Test)
+QTEST_MAIN(CalendarScreenTest)
 #include "calendar_screen_qtest.moc"

@@ -1,8 +1,4 @@
-#include "core/text_util.h"
-
-#include "core/atomic_writer.h"
-
-#include <sys/stat.h>
+#include "core/text.h"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -92,42 +88,6 @@ std::string TrimFixedField(std::string_view text)
 {
     // Spaces in place of the NUL and what follows it are trimmed away anyway.
     return std::string(TrimSpaces(text.substr(0, text.find('\0'))));
-}
-
-std::string EnsureTrailingBackslash(std::string& path)
-{
-    if (path.empty() || path.back() != kPathSeparator)
-        path += kPathSeparator;
-    return path;
-}
-
-void MakeFolderPath(std::string_view path)
-{
-    std::string full(path);
-    EnsureTrailingBackslash(full);
-    std::string prefix;
-    std::size_t start = 0;
-    for (std::size_t end = full.find(kPathSeparator); end != std::string::npos;
-         start = end + 1, end = full.find(kPathSeparator, start)) {
-        prefix.append(full, start, end - start + 1);
-        ::mkdir(prefix.c_str(), 0777);
-    }
-}
-
-PathParts SplitPath(std::string_view fullPath)
-{
-    std::size_t last = fullPath.rfind(kPathSeparator);
-    if (last == std::string_view::npos)
-        return {std::string(), std::string(fullPath)};
-    return {std::string(fullPath.substr(0, last + 1)), std::string(fullPath.substr(last + 1))};
-}
-
-IoResult CopyFileOver(const std::string& source, const std::string& destination)
-{
-    std::string bytes;
-    if (IoResult read = ReadWholeFile(source, &bytes); !read.ok())
-        return read;
-    return WriteFileAtomic(destination, bytes);
 }
 
 } // namespace memoran
