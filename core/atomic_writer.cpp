@@ -1,4 +1,5 @@
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 
 #include "core/text_util.h"
 

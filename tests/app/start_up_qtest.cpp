@@ -5,6 +5,7 @@
 #include "screens/registration/sample_data.h"
 #include "ui/session.h"
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 #include "ui/box_log.h"
 #include "ui/boxes.h"
 #include "core/clock.h"

@@ -2,6 +2,7 @@
 
 #include "ui/session.h"
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 #include "core/program_folder.h"
 
 #include <gtest/gtest.h>
