@@ -163,6 +163,16 @@ void SyncFolder(const std::string& folder)
     ::close(fd);
 }
 
+// Refuses what reading would wait on or never finish: FIFOs, devices, sockets.
+IoResult RequireRegularFile(const struct stat& info, const std::string& path)
+{
+    if (S_ISREG(info.st_mode))
+        return IoResult::Success();
+    if (S_ISDIR(info.st_mode))
+        return IoResultFromErrno(EISDIR);
+    return NotRegularFile(path);
+}
+
 } // namespace
 
 std::string TemporaryFileName(std::string_view targetName)
@@ -314,20 +324,51 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
     return IoResult::Success();
 }
 
+IoResult NotRegularFile(const std::string& path)
+{
+    std::string name = SplitPath(path).fileName;
+    std::string description = "「";
+    description += name.empty() ? path : name;
+    description += "」は通常のファイルではありません。";
+    // The mapping's path or file access error: the name leads to something
+    // that is not a file.
+    return IoResult::Failure(IoResultFromErrno(EINVAL).code, std::move(description));
+}
+
 IoResult ReadWholeFile(const std::string& path, std::string* bytes)
 {
     bytes->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Checked before opening: opening a FIFO waits for a writer for ever, and
+    // opening a device may act on it.
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return IoResultFromErrno(errno);
+    if (IoResult regular = RequireRegularFile(info, path); !regular.ok())
+        return regular;
+    // In case the name was swapped since the stat: O_NONBLOCK keeps the open
+    // of a FIFO from waiting, O_NOCTTY a terminal from becoming ours, and the
+    // fstat below refuses either.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return IoResultFromErrno(errno);
     if (FileFaults().read.Strikes()) {
         ::close(fd);
         return IoResultFromErrno(FileFaults().read.error);
     }
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    IoResult checked
+        = ::fstat(fd, &info) == 0 ? RequireRegularFile(info, path) : IoResultFromErrno(errno);
+    if (checked.ok()) {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            checked = IoResultFromErrno(errno);
+    }
+    if (!checked.ok()) {
+        ::close(fd);
+        return checked;
+    }
+    if (info.st_size > 0)
         bytes->reserve(std::size_t(info.st_size));
     char buffer[65536];
     for (;;) {

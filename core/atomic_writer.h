@@ -45,8 +45,13 @@ bool IsTemporaryFileName(std::string_view fileName);
 // lock). Returns how many it removed; a folder that cannot be listed gives 0.
 std::size_t RemoveStaleTemporaryFiles(const std::string& folder);
 
-// The whole content of a file; `bytes` is empty after a failure.
+// The whole content of a regular file; `bytes` is empty after a failure. A
+// FIFO, a device or a socket (also behind a symlink) is refused without
+// waiting on it or reading from it, with NotRegularFile's result.
 IoResult ReadWholeFile(const std::string& path, std::string* bytes);
+
+// The refusal of a path that names something other than a regular file.
+IoResult NotRegularFile(const std::string& path);
 
 // Deletes a file; a file that is not there is code 53.
 IoResult RemoveFile(const std::string& path);

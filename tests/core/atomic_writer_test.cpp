@@ -8,11 +8,14 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -498,6 +501,92 @@ TEST_F(AtomicWriterTest, StaleRemovalTakesOnlyOurFilesInThatFolder)
     EXPECT_EQ(RemoveStaleTemporaryFiles(other), 1u);
     EXPECT_EQ(EntryCount(other), 0u);
     EXPECT_EQ(RemoveStaleTemporaryFiles(m_root + "missing/"), 0u);
+}
+
+// What a data file name may turn out to be besides a file.
+enum class Odd { Fifo, LinkToDevZero, Socket, LinkToFifo };
+
+struct OddCase
+{
+    const char* name;
+    Odd kind;
+};
+
+void PrintTo(const OddCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Makes `path` the odd thing; a socket stays bound while `socketFd` is open.
+void MakeOdd(Odd kind, const std::string& path, int* socketFd)
+{
+    switch (kind) {
+    case Odd::Fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        break;
+    case Odd::LinkToDevZero:
+        ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+        break;
+    case Odd::LinkToFifo:
+        ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0644), 0);
+        ASSERT_EQ(::symlink((path + ".fifo").c_str(), path.c_str()), 0);
+        break;
+    case Odd::Socket: {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        *socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(*socketFd, 0);
+        ASSERT_EQ(::bind(*socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        break;
+    }
+    }
+}
+
+class ReadWholeFileOddTest : public TempFolderTest, public ::testing::WithParamInterface<OddCase>
+{
+protected:
+    void TearDown() override
+    {
+        if (m_socketFd >= 0)
+            ::close(m_socketFd);
+        TempFolderTest::TearDown();
+    }
+    int m_socketFd = -1;
+};
+
+// A FIFO would block the open for ever, /dev/zero would be read without end.
+TEST_P(ReadWholeFileOddTest, IsRefusedWithoutWaitingOrReading)
+{
+    const std::string path = m_root + "記念日データ.dat";
+    MakeOdd(GetParam().kind, path, &m_socketFd);
+    std::string bytes = "left over";
+    IoResult result = ReadWholeFile(path, &bytes);
+    EXPECT_EQ(result.code, 75);
+    EXPECT_NE(result.description.find("「記念日データ.dat」"), std::string::npos)
+        << result.description;
+    EXPECT_NE(result.description.find("通常のファイルではありません"), std::string::npos)
+        << result.description;
+    EXPECT_TRUE(bytes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadWholeFileOddTest,
+    ::testing::Values(OddCase {"Fifo", Odd::Fifo}, OddCase {"LinkToDevZero", Odd::LinkToDevZero},
+        OddCase {"Socket", Odd::Socket}, OddCase {"LinkToFifo", Odd::LinkToFifo}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtomicWriterTest, ReadWholeFileFollowsALinkToAFile)
+{
+    ASSERT_EQ(::mkdir((m_root + "synced").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileAtomic(m_root + "synced/記念日マスタ.dat", kOld).ok());
+    ASSERT_EQ(::symlink("synced/記念日マスタ.dat", (m_root + "記念日マスタ.dat").c_str()), 0);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(m_root + "記念日マスタ.dat", &bytes).ok());
+    EXPECT_EQ(bytes, kOld);
+
+    ASSERT_EQ(::symlink("synced/missing.dat", (m_root + "dangling.dat").c_str()), 0);
+    EXPECT_EQ(ReadWholeFile(m_root + "dangling.dat", &bytes).code, 53);
 }
 
 TEST_F(AtomicWriterTest, ReadWholeFileFailures)
