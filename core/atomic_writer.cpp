@@ -1,12 +1,20 @@
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 
 #include "core/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 
 namespace memoran {
@@ -49,31 +57,82 @@ Faults& FileFaults()
 
 // Keeps a long file name's temporary sibling within the name length limit,
 // cut at a character boundary so the folder never lists broken UTF-8.
-std::string ShortStem(const std::string& fileName)
+std::string_view ShortStem(std::string_view fileName)
 {
-    constexpr std::size_t kMaxStem = 64;
-    if (fileName.size() <= kMaxStem)
+    if (fileName.size() <= kTemporaryStemMax)
         return fileName;
-    std::size_t cut = kMaxStem;
+    std::size_t cut = kTemporaryStemMax;
     while (cut > 0 && (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80)
         --cut;
     return fileName.substr(0, cut);
 }
 
-int OpenUniqueTemporary(
-    const std::string& folder, const std::string& fileName, std::string* tempPath)
+std::uint32_t RandomPart()
 {
-    static unsigned counter = 0;
-    const std::string prefix
-        = folder + "." + ShortStem(fileName) + ".tmp-" + std::to_string(::getpid()) + "-";
+    std::uint32_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == ssize_t(sizeof value))
+        return value;
+    // The pool may not be ready this early after boot; O_EXCL keeps names
+    // unique anyway, the random part only makes a collision unlikely.
+    static std::atomic<std::uint32_t> counter {0};
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (++counter * 2654435761u) ^ std::uint32_t(now.tv_nsec);
+}
+
+bool IsLowerHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int OpenUniqueTemporary(
+    const std::string& folder, const std::string& fileName, mode_t mode, std::string* tempPath)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *tempPath = prefix + std::to_string(++counter);
-        int fd = ::open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        *tempPath = folder + TemporaryFileName(fileName);
+        int fd = ::open(tempPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// Gives the temporary file the old file's owner, group and permission bits.
+// Returns 0 or the errno of the failure.
+int TakeOverOwnership(int fd, const struct stat& old)
+{
+    // Only root may give a file away, and only a member may set a group: the
+    // replacement then keeps ours, which is what saving anew would give too.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+        return errno;
+    // After fchown, which may clear set-id bits. File systems without Unix
+    // modes (FAT) refuse a change; the temporary file is 0600 by then, so a
+    // refusal can only leave it narrower, never wider.
+    if (::fchmod(fd, old.st_mode & 07777) != 0 && errno != EPERM && errno != EOPNOTSUPP)
+        return errno;
+    return 0;
+}
+
+IoResult ReadLink(const std::string& path, std::string* target)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return IoResultFromErrno(errno);
+        if (std::size_t(n) < buffer.size()) {
+            buffer.resize(std::size_t(n));
+            *target = std::move(buffer);
+            return IoResult::Success();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 // Returns 0 or the errno of the failure.
@@ -104,12 +163,116 @@ void SyncFolder(const std::string& folder)
     ::close(fd);
 }
 
+// Refuses what reading would wait on or never finish: FIFOs, devices, sockets.
+IoResult RequireRegularFile(const struct stat& info, const std::string& path)
+{
+    if (S_ISREG(info.st_mode))
+        return IoResult::Success();
+    if (S_ISDIR(info.st_mode))
+        return IoResultFromErrno(EISDIR);
+    return NotRegularFile(path);
+}
+
 } // namespace
+
+std::string TemporaryFileName(std::string_view targetName)
+{
+    char random[9];
+    std::snprintf(random, sizeof random, "%08x", unsigned(RandomPart()));
+    std::string name = ".";
+    name += ShortStem(targetName);
+    name += kTemporaryMarker;
+    name += std::to_string(::getpid());
+    name += '-';
+    name += random;
+    return name;
+}
+
+bool IsTemporaryFileName(std::string_view name)
+{
+    // Read from the end: the stem is the target's name and may hold anything,
+    // even the marker itself.
+    constexpr std::size_t kRandomDigits = 8;
+    constexpr std::size_t kMaxPidDigits = 10;
+    if (name.size() < kRandomDigits + 1 || name.front() != '.')
+        return false;
+    std::size_t end = name.size() - kRandomDigits;
+    for (std::size_t i = end; i < name.size(); ++i) {
+        if (!IsLowerHex(name[i]))
+            return false;
+    }
+    if (name[--end] != '-')
+        return false;
+    std::size_t pidStart = end;
+    while (pidStart > 0 && IsDigit(name[pidStart - 1]) && end - pidStart < kMaxPidDigits)
+        --pidStart;
+    if (pidStart == end || name[pidStart] == '0')
+        return false;
+    // What is left is the leading dot, a stem of at least one byte, the marker.
+    std::string_view head = name.substr(0, pidStart);
+    if (head.size() < kTemporaryMarker.size() + 2 || !head.ends_with(kTemporaryMarker))
+        return false;
+    return head.size() - kTemporaryMarker.size() - 1 <= kTemporaryStemMax;
+}
+
+std::size_t RemoveStaleTemporaryFiles(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return 0;
+    const int dirFd = ::dirfd(dir);
+    std::size_t removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryFileName(entry->d_name))
+            continue;
+        // We only ever create regular files; a link or folder of that name is
+        // someone else's.
+        struct stat info
+        {
+        };
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(info.st_mode))
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+IoResult ResolveLinkTarget(const std::string& path, std::string* target)
+{
+    // The kernel's own limit on links followed in one lookup.
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int followed = 0; followed <= kMaxLinks; ++followed) {
+        struct stat info
+        {
+        };
+        if (::lstat(current.c_str(), &info) != 0) {
+            // A dangling link names the file that the write is to create.
+            if (errno != ENOENT)
+                return IoResultFromErrno(errno);
+            *target = std::move(current);
+            return IoResult::Success();
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            *target = std::move(current);
+            return IoResult::Success();
+        }
+        std::string link;
+        if (IoResult read = ReadLink(current, &link); !read.ok())
+            return read;
+        // A relative link is relative to the folder it stands in; that folder
+        // as spelt here leads to the same place the kernel would go.
+        current = link.starts_with(kPathSeparator) ? link : SplitPath(current).folder + link;
+    }
+    return IoResultFromErrno(ELOOP);
+}
 
 IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
 {
-    PathParts parts = SplitPath(path);
-    if (parts.fileName.empty())
+    if (SplitPath(path).fileName.empty())
         return IoResultFromErrno(EISDIR);
 
     Faults& faults = FileFaults();
@@ -119,19 +282,39 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
     const bool renameFails = faults.rename.Strikes();
     const int renameError = faults.rename.error;
 
+    // Renaming over the link itself would turn it into a plain file and leave
+    // the real file behind, so the target is replaced, in its own folder.
+    std::string target;
+    if (IoResult resolved = ResolveLinkTarget(path, &target); !resolved.ok())
+        return resolved;
+    PathParts parts = SplitPath(target);
+    if (parts.fileName.empty())
+        return IoResultFromErrno(EISDIR);
+
+    struct stat old
+    {
+    };
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode))
+        return IoResultFromErrno(EISDIR);
+
+    // A replacement starts private and takes the old file's bits before any
+    // byte is written, so a 0600 file is never readable by others meanwhile.
     std::string tempPath;
-    int fd = OpenUniqueTemporary(parts.folder, parts.fileName, &tempPath);
+    int fd = OpenUniqueTemporary(parts.folder, parts.fileName, replacing ? 0600 : 0644, &tempPath);
     if (fd < 0)
         return IoResultFromCreateErrno(errno);
 
-    int err = WriteAll(fd, bytes, writeFault);
+    int err = replacing ? TakeOverOwnership(fd, old) : 0;
+    if (err == 0)
+        err = WriteAll(fd, bytes, writeFault);
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
     if (err == 0 && renameFails)
         err = renameError;
-    if (err == 0 && ::rename(tempPath.c_str(), path.c_str()) != 0)
+    if (err == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0)
         err = errno;
     if (err != 0) {
         ::unlink(tempPath.c_str());
@@ -141,20 +324,51 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
     return IoResult::Success();
 }
 
+IoResult NotRegularFile(const std::string& path)
+{
+    std::string name = SplitPath(path).fileName;
+    std::string description = "「";
+    description += name.empty() ? path : name;
+    description += "」は通常のファイルではありません。";
+    // The mapping's path or file access error: the name leads to something
+    // that is not a file.
+    return IoResult::Failure(IoResultFromErrno(EINVAL).code, std::move(description));
+}
+
 IoResult ReadWholeFile(const std::string& path, std::string* bytes)
 {
     bytes->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Checked before opening: opening a FIFO waits for a writer for ever, and
+    // opening a device may act on it.
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return IoResultFromErrno(errno);
+    if (IoResult regular = RequireRegularFile(info, path); !regular.ok())
+        return regular;
+    // In case the name was swapped since the stat: O_NONBLOCK keeps the open
+    // of a FIFO from waiting, O_NOCTTY a terminal from becoming ours, and the
+    // fstat below refuses either.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return IoResultFromErrno(errno);
     if (FileFaults().read.Strikes()) {
         ::close(fd);
         return IoResultFromErrno(FileFaults().read.error);
     }
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    IoResult checked
+        = ::fstat(fd, &info) == 0 ? RequireRegularFile(info, path) : IoResultFromErrno(errno);
+    if (checked.ok()) {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            checked = IoResultFromErrno(errno);
+    }
+    if (!checked.ok()) {
+        ::close(fd);
+        return checked;
+    }
+    if (info.st_size > 0)
         bytes->reserve(std::size_t(info.st_size));
     char buffer[65536];
     for (;;) {

@@ -2,36 +2,58 @@
 
 #include "core/file_error.h"
 
-#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace memoran {
 
-// Replaces the file at `path` with exactly `bytes`, or leaves it untouched:
-// the bytes go to a new temporary file in the same folder (mode 0644 under the
-// umask), are fsynced and renamed over the old file, then the folder is
-// fsynced. On any failure the temporary file is removed. A missing folder is
-// code 76.
+// Replaces the file at `path` with exactly `bytes`, or leaves it untouched.
+// A symlink at `path` is followed to its final target (a dangling one to the
+// file it names), which is replaced and the link stays a link, so a master
+// kept in a synced folder is updated where it lives. The bytes go to a new
+// temporary file in the target's folder, are fsynced and renamed over the
+// target, then that folder is fsynced. The replacement keeps the old file's
+// permission bits (and its owner and group where the process may set them); a
+// new file gets 0644 under the umask. On any failure the temporary file is
+// removed. A missing folder is code 76.
 IoResult WriteFileAtomic(const std::string& path, std::string_view bytes);
 
-// The whole content of a file; `bytes` is empty after a failure.
+// The file a path finally names: each symlink on the chain is replaced by
+// what it points to, a relative one taken from the link's own folder; the
+// first name that is not a symlink (or does not exist) ends the chain. The
+// folders above it are left as they are spelt. A loop is code 75.
+IoResult ResolveLinkTarget(const std::string& path, std::string* target);
+
+// Temporary files are named ".<name>.memoran-tmp-<pid>-<8 lower-case hex
+// digits>", <name> being the target's file name cut to at most
+// kTemporaryStemMax bytes at a character boundary. Nothing else we write
+// carries the marker, so the name alone tells a leftover of ours.
+inline constexpr std::string_view kTemporaryMarker = ".memoran-tmp-";
+inline constexpr std::size_t kTemporaryStemMax = 64;
+
+// A fresh temporary name for `targetName` in the pattern above, for this
+// process and with a new random part.
+std::string TemporaryFileName(std::string_view targetName);
+
+// True for a file name of exactly the pattern above.
+bool IsTemporaryFileName(std::string_view fileName);
+
+// Removes the regular files of our temporary pattern directly in `folder`:
+// the leftovers of a writer killed between create and rename. Only safe while
+// no process of ours can be writing there (start-up holds the single-instance
+// lock). Returns how many it removed; a folder that cannot be listed gives 0.
+std::size_t RemoveStaleTemporaryFiles(const std::string& folder);
+
+// The whole content of a regular file; `bytes` is empty after a failure. A
+// FIFO, a device or a socket (also behind a symlink) is refused without
+// waiting on it or reading from it, with NotRegularFile's result.
 IoResult ReadWholeFile(const std::string& path, std::string* bytes);
+
+// The refusal of a path that names something other than a regular file.
+IoResult NotRegularFile(const std::string& path);
 
 // Deletes a file; a file that is not there is code 53.
 IoResult RemoveFile(const std::string& path);
-
-// Faults for tests of the callers' failure paths. Each strikes once, in the
-// call after `skipCalls` calls that it lets through, and is then disarmed.
-//
-// The write fails like a failing device: after min(afterBytes, size) bytes
-// have gone out, with `error` (EIO or ENOSPC, for example).
-void FailWriteForTesting(std::size_t afterBytes, int error = EIO, int skipCalls = 0);
-// The rename over the old file fails with `error`.
-void FailRenameForTesting(int error = EACCES, int skipCalls = 0);
-// ReadWholeFile fails with `error` after opening the file.
-void FailReadForTesting(int error = EIO, int skipCalls = 0);
-void ClearFileFaultsForTesting();
 
 } // namespace memoran

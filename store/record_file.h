@@ -10,7 +10,8 @@ namespace memoran {
 
 // The whole content of a data file. A missing file is created empty first
 // (never replacing one that appeared meanwhile), so that the next reader finds
-// it; a missing folder is not created here.
+// it; a missing folder is not created here. A name that leads to a FIFO, a
+// device or a socket is refused as ReadWholeFile refuses it.
 IoResult OpenRecordFile(const std::string& path, std::string* bytes);
 
 // The failure for text bytes that are not code page 932, naming the file and

@@ -12,6 +12,7 @@
 #include "screens/calendar/calendar_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/registration/sample_data.h"
+#include "core/atomic_writer_testing.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/master_file.h"

@@ -1,11 +1,25 @@
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 
+#include "core/paths.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace memoran {
 namespace {
@@ -19,6 +33,37 @@ const std::string kOld = "old record\0\x82\xA0 \xFF"s;
 const std::string kNew = "new record bytes\0\0\x93\xFA\x96\x7B"s;
 
 using AtomicWriterTest = TempFolderTest;
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Sets the umask for one scope, so that a failing check cannot leak it.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask)
+        : m_saved(::umask(mask))
+    {
+    }
+    ~ScopedUmask() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
 
 TEST_F(AtomicWriterTest, CreatesAndReplacesTheFile)
 {
@@ -165,6 +210,385 @@ TEST_F(AtomicWriterTest, ModeIs0644UnderTheUmask)
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, c.expected) << "umask " << c.umask;
     }
+}
+
+// A link in the program folder to the real file elsewhere (a synced folder).
+// In link texts "@" stands for the test's root folder.
+struct LinkCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links; // link path, link text
+    const char* target;
+    bool targetExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AtomicWriterLinkTest : public TempFolderTest, public ::testing::WithParamInterface<LinkCase>
+{
+protected:
+    std::string Expand(const char* text) const
+    {
+        std::string out = text;
+        if (out.starts_with('@'))
+            out.replace(0, 1, m_root);
+        return out;
+    }
+};
+
+TEST_P(AtomicWriterLinkTest, RewritesTheTargetAndKeepsTheLinks)
+{
+    const LinkCase& c = GetParam();
+    ScopedUmask mask(022);
+    for (const char* folder : {"program", "synced", "hop"})
+        ASSERT_EQ(::mkdir((m_root + folder).c_str(), 0755), 0);
+    const std::string target = m_root + c.target;
+    if (c.targetExists) {
+        ASSERT_TRUE(WriteFileAtomic(target, kOld).ok());
+        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    }
+    for (const auto& [link, text] : c.links)
+        ASSERT_EQ(::symlink(Expand(text).c_str(), (m_root + link).c_str()), 0) << link;
+    const std::set<std::string> targetFolderBefore = Names(SplitPath(target).folder);
+
+    const std::string path = m_root + c.links.front().first;
+    std::string resolved;
+    ASSERT_TRUE(ResolveLinkTarget(path, &resolved).ok());
+    ASSERT_TRUE(WriteFileAtomic(path, kNew).ok());
+
+    for (const auto& [link, text] : c.links) {
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::lstat((m_root + link).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link << " is no longer a link";
+        EXPECT_EQ(std::filesystem::read_symlink(m_root + link).string(), Expand(text));
+    }
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, c.targetExists ? 0600u : 0644u);
+    EXPECT_EQ(Read(target), kNew);
+    EXPECT_EQ(Read(path), kNew);
+    struct stat viaResolved
+    {
+    };
+    ASSERT_EQ(::stat(resolved.c_str(), &viaResolved), 0);
+    EXPECT_EQ(viaResolved.st_ino, info.st_ino);
+
+    std::set<std::string> expected = targetFolderBefore;
+    expected.insert(SplitPath(target).fileName);
+    EXPECT_EQ(Names(SplitPath(target).folder), expected) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, AtomicWriterLinkTest,
+    ::testing::Values(LinkCase {"Absolute", {{"program/master.dat", "@synced/master.dat"}},
+                          "synced/master.dat", true},
+        LinkCase {"Relative", {{"program/master.dat", "../synced/master.dat"}}, "synced/master.dat",
+            true},
+        LinkCase {"RelativeInTheSameFolder", {{"program/master.dat", "real master.dat"}},
+            "program/real master.dat", true},
+        LinkCase {"TwoLinkChain",
+            {{"program/master.dat", "../hop/master.dat"}, {"hop/master.dat", "@synced/real.dat"}},
+            "synced/real.dat", true},
+        LinkCase {"TwoRelativeLinks",
+            {{"program/master.dat", "../hop/master.dat"}, {"hop/master.dat", "../synced/real.dat"}},
+            "synced/real.dat", true},
+        LinkCase {"Dangling", {{"program/master.dat", "../synced/master.dat"}}, "synced/master.dat",
+            false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtomicWriterTest, LinkLoopIsRefused)
+{
+    ASSERT_EQ(::symlink("b", (m_root + "a").c_str()), 0);
+    ASSERT_EQ(::symlink("a", (m_root + "b").c_str()), 0);
+    EXPECT_EQ(WriteFileAtomic(m_root + "a", kNew).code, 75);
+    EXPECT_EQ(Names(m_root), (std::set<std::string> {"a", "b"}));
+}
+
+TEST_F(AtomicWriterTest, ReplacementKeepsTheOldPermissionBits)
+{
+    struct Case
+    {
+        mode_t mode;
+        mode_t umask;
+    };
+    for (Case c :
+        {Case {0600, 022}, Case {0640, 022}, Case {0444, 022}, Case {0664, 077}, Case {0755, 0}}) {
+        const std::string path = m_root + "mode" + std::to_string(c.mode);
+        ASSERT_TRUE(WriteFileAtomic(path, kOld).ok());
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        ScopedUmask mask(c.umask);
+        ASSERT_TRUE(WriteFileAtomic(path, kNew).ok());
+        EXPECT_EQ(ModeOf(path), c.mode) << "umask " << c.umask;
+        EXPECT_EQ(Read(path), kNew);
+    }
+}
+
+// As root: the owner and group are carried over; a writer that may not give
+// the file away still replaces it, as its own.
+TEST_F(AtomicWriterTest, ReplacementKeepsTheOwnerWherePermitted)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a file to another owner";
+    constexpr uid_t kOther = 4321;
+    constexpr uid_t kNobody = 65534;
+    const std::string folder = m_root + "shared/";
+    ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+
+    const std::string path = folder + "master.dat";
+    ASSERT_TRUE(WriteFileAtomic(path, kOld).ok());
+    ASSERT_EQ(::chown(path.c_str(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomic(path, kNew).ok());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kOther);
+    EXPECT_EQ(info.st_gid, kOther);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        ::_exit(WriteFileAtomic(path, kOld).ok() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+    EXPECT_EQ(Read(path), kOld);
+}
+
+struct TemporaryNameCase
+{
+    std::string name;
+    bool ours;
+};
+
+TEST(TemporaryFileName, OnlyOurPatternIsRecognised)
+{
+    const std::string longName = [] {
+        std::string s;
+        for (int i = 0; i < 40; ++i)
+            s += "記";
+        return s + ".dat";
+    }();
+    const std::vector<TemporaryNameCase> cases = {
+        {TemporaryFileName("記念日マスタ.dat"), true},
+        {TemporaryFileName(longName), true},
+        {TemporaryFileName(".hidden"), true},
+        {".Memoran設定.int.memoran-tmp-4194304-0badf00d", true},
+        {".a.memoran-tmp-1-00000000", true},
+        {".x.memoran-tmp-9-ffffffff.memoran-tmp-12-0badf00d", true},
+        {"Memoran設定.int", false},
+        {".Memoran設定.int.memoran-tmp-12-0badf00", false},
+        {".Memoran設定.int.memoran-tmp-12-0badf00d0", false},
+        {".Memoran設定.int.memoran-tmp-12-0BADF00D", false},
+        {".Memoran設定.int.memoran-tmp--0badf00d", false},
+        {".Memoran設定.int.memoran-tmp-012-0badf00d", false},
+        {".Memoran設定.int.memoran-tmp-1a-0badf00d", false},
+        {".Memoran設定.int.memoran-tmp-12345678901-0badf00d", false},
+        {"Memoran設定.int.memoran-tmp-12-0badf00d", false},
+        {".Memoran設定.int.memoran-tmp-12-0badf00d.bak", false},
+        {".Memoran設定.int.memoran_tmp-12-0badf00d", false},
+        {".Memoran設定.int.tmp-12-3", false},
+        {".memoran-tmp-12-0badf00d", false},
+        {"." + longName + ".memoran-tmp-12-0badf00d", false},
+    };
+    for (const TemporaryNameCase& c : cases)
+        EXPECT_EQ(IsTemporaryFileName(c.name), c.ours) << c.name;
+}
+
+TEST(TemporaryFileName, StaysShortAndWholeAndDiffersEachTime)
+{
+    std::string longName;
+    for (int i = 0; i < 100; ++i)
+        longName += "念";
+    const std::string name = TemporaryFileName(longName);
+    EXPECT_LE(name.size(), 255u);
+    const std::string stem = name.substr(1, name.find(kTemporaryMarker) - 1);
+    EXPECT_LE(stem.size(), kTemporaryStemMax);
+    EXPECT_GT(stem.size(), kTemporaryStemMax - 3);
+    EXPECT_EQ(stem.size() % 3, 0u) << "cut inside a character";
+    EXPECT_TRUE(longName.starts_with(stem));
+    EXPECT_NE(name.find(std::to_string(::getpid())), std::string::npos);
+    EXPECT_NE(TemporaryFileName("a.dat"), TemporaryFileName("a.dat"));
+}
+
+// A writer killed between creating its temporary file and renaming it: the
+// file-size limit stops it with SIGXFSZ partway through the write.
+TEST_F(AtomicWriterTest, KilledWriterLeavesATemporaryThatStartUpRemoves)
+{
+    const std::string path = m_root + "記念日マスタ.dat";
+    ASSERT_TRUE(WriteFileAtomic(path, kOld).ok());
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_DUMPABLE, 0);
+        rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        rlimit small {4, 4};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        WriteFileAtomic(path, kNew);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGXFSZ);
+
+    std::set<std::string> names = Names(m_root);
+    ASSERT_EQ(names.size(), 2u);
+    names.erase("記念日マスタ.dat");
+    const std::string leftover = *names.begin();
+    EXPECT_TRUE(IsTemporaryFileName(leftover)) << leftover;
+    EXPECT_TRUE(
+        leftover.starts_with(".記念日マスタ.dat.memoran-tmp-" + std::to_string(child) + "-"))
+        << leftover;
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(m_root), 1u);
+    EXPECT_EQ(Names(m_root), (std::set<std::string> {"記念日マスタ.dat"}));
+    EXPECT_EQ(Read(path), kOld);
+}
+
+TEST_F(AtomicWriterTest, StaleRemovalTakesOnlyOurFilesInThatFolder)
+{
+    const std::string ours1 = TemporaryFileName("記念日マスタ.dat");
+    const std::string ours2 = ".Memoran設定.int.memoran-tmp-4711-deadbeef";
+    const std::vector<std::string> foreign = {
+        "記念日マスタ.dat",
+        ".記念日マスタ.dat.memoran-tmp-4711-deadbee",
+        "記念日マスタ.dat.memoran-tmp-4711-deadbeef",
+        ".記念日マスタ.dat.memoran-tmp-4711-deadbeef~",
+        ".記念日マスタ.dat.tmp-4711-1",
+        ".記念日マスタ.dat.memoran-tmp-4711-DEADBEEF",
+    };
+    for (const std::string& name : foreign)
+        ASSERT_TRUE(WriteFileAtomic(m_root + name, kOld).ok());
+    ASSERT_TRUE(WriteFileAtomic(m_root + ours1, kNew).ok());
+    ASSERT_TRUE(WriteFileAtomic(m_root + ours2, kNew).ok());
+    // Only regular files are ours: a folder or a link of that name is not.
+    const std::string folderNamedLikeOurs = ".photo.jpg.memoran-tmp-4711-00c0ffee";
+    const std::string linkNamedLikeOurs = ".db.dat.memoran-tmp-4711-00c0ffee";
+    ASSERT_EQ(::mkdir((m_root + folderNamedLikeOurs).c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("記念日マスタ.dat", (m_root + linkNamedLikeOurs).c_str()), 0);
+    const std::string other = m_root + "DataCabinet/";
+    ASSERT_EQ(::mkdir(other.c_str(), 0755), 0);
+    const std::string oursElsewhere = TemporaryFileName("記念日データ.dat");
+    ASSERT_TRUE(WriteFileAtomic(other + oursElsewhere, kNew).ok());
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(m_root), 2u);
+
+    std::set<std::string> expected(foreign.begin(), foreign.end());
+    expected.insert({folderNamedLikeOurs, linkNamedLikeOurs, "DataCabinet"});
+    EXPECT_EQ(Names(m_root), expected);
+    EXPECT_EQ(Read(m_root + "記念日マスタ.dat"), kOld);
+    EXPECT_EQ(Names(other), (std::set<std::string> {oursElsewhere}));
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(other), 1u);
+    EXPECT_EQ(EntryCount(other), 0u);
+    EXPECT_EQ(RemoveStaleTemporaryFiles(m_root + "missing/"), 0u);
+}
+
+// What a data file name may turn out to be besides a file.
+enum class Odd { Fifo, LinkToDevZero, Socket, LinkToFifo };
+
+struct OddCase
+{
+    const char* name;
+    Odd kind;
+};
+
+void PrintTo(const OddCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Makes `path` the odd thing; a socket stays bound while `socketFd` is open.
+void MakeOdd(Odd kind, const std::string& path, int* socketFd)
+{
+    switch (kind) {
+    case Odd::Fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        break;
+    case Odd::LinkToDevZero:
+        ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+        break;
+    case Odd::LinkToFifo:
+        ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0644), 0);
+        ASSERT_EQ(::symlink((path + ".fifo").c_str(), path.c_str()), 0);
+        break;
+    case Odd::Socket: {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        *socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(*socketFd, 0);
+        ASSERT_EQ(::bind(*socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        break;
+    }
+    }
+}
+
+class ReadWholeFileOddTest : public TempFolderTest, public ::testing::WithParamInterface<OddCase>
+{
+protected:
+    void TearDown() override
+    {
+        if (m_socketFd >= 0)
+            ::close(m_socketFd);
+        TempFolderTest::TearDown();
+    }
+    int m_socketFd = -1;
+};
+
+// A FIFO would block the open for ever, /dev/zero would be read without end.
+TEST_P(ReadWholeFileOddTest, IsRefusedWithoutWaitingOrReading)
+{
+    const std::string path = m_root + "記念日データ.dat";
+    MakeOdd(GetParam().kind, path, &m_socketFd);
+    std::string bytes = "left over";
+    IoResult result = ReadWholeFile(path, &bytes);
+    EXPECT_EQ(result.code, 75);
+    EXPECT_NE(result.description.find("「記念日データ.dat」"), std::string::npos)
+        << result.description;
+    EXPECT_NE(result.description.find("通常のファイルではありません"), std::string::npos)
+        << result.description;
+    EXPECT_TRUE(bytes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadWholeFileOddTest,
+    ::testing::Values(OddCase {"Fifo", Odd::Fifo}, OddCase {"LinkToDevZero", Odd::LinkToDevZero},
+        OddCase {"Socket", Odd::Socket}, OddCase {"LinkToFifo", Odd::LinkToFifo}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtomicWriterTest, ReadWholeFileFollowsALinkToAFile)
+{
+    ASSERT_EQ(::mkdir((m_root + "synced").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileAtomic(m_root + "synced/記念日マスタ.dat", kOld).ok());
+    ASSERT_EQ(::symlink("synced/記念日マスタ.dat", (m_root + "記念日マスタ.dat").c_str()), 0);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(m_root + "記念日マスタ.dat", &bytes).ok());
+    EXPECT_EQ(bytes, kOld);
+
+    ASSERT_EQ(::symlink("synced/missing.dat", (m_root + "dangling.dat").c_str()), 0);
+    EXPECT_EQ(ReadWholeFile(m_root + "dangling.dat", &bytes).code, 53);
 }
 
 TEST_F(AtomicWriterTest, ReadWholeFileFailures)

@@ -1,6 +1,7 @@
 #include "core/file_copy.h"
 
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

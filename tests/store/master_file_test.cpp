@@ -1,6 +1,7 @@
 #include "store/master_file.h"
 
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 #include "core/program_folder.h"
 #include "store/anniversary_db.h"
 #include "support/store_tables.h"

@@ -1,6 +1,7 @@
 #include "store/photo_links.h"
 
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 #include "core/paths.h"
 #include "core/program_folder.h"
 #include "store/cp932.h"

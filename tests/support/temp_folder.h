@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 
 #include <gtest/gtest.h>
 

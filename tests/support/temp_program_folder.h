@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
 
