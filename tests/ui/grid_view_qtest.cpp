@@ -43,7 +43,7 @@ void FillNumbered(Grid& grid, int dataRows, int cols)
 
 QModelIndex At(const GridView& view, int gridRow, int gridCol)
 {
-    const GridModel* model = view.gridModel();
+    const GridModel* model = view.Model();
     return model->index(model->ViewRow(gridRow), model->ViewCol(gridCol));
 }
 
@@ -150,7 +150,7 @@ void GridViewTest::mappingBothWaysSkipsHiddenAndFixedRows()
     grid.SetRowHidden(2, true);
     grid.SetRowHidden(5, true);
     GridView view(&grid);
-    const GridModel* model = view.gridModel();
+    const GridModel* model = view.Model();
 
     QCOMPARE(model->rowCount(), 8);
     QCOMPARE(model->columnCount(), 2);
@@ -302,16 +302,16 @@ void GridViewTest::hiddenColumnIsHidden()
     grid.SetColHidden(3, true);
     GridView view(&grid);
     ShowView(view);
-    QVERIFY(view.isColumnHidden(view.gridModel()->ViewCol(3)));
-    QVERIFY(!view.isColumnHidden(view.gridModel()->ViewCol(2)));
-    QVERIFY(!view.isColumnHidden(view.gridModel()->ViewCol(4)));
+    QVERIFY(view.isColumnHidden(view.Model()->ViewCol(3)));
+    QVERIFY(!view.isColumnHidden(view.Model()->ViewCol(2)));
+    QVERIFY(!view.isColumnHidden(view.Model()->ViewCol(4)));
     // Column 4 follows column 2 directly.
     const QHeaderView* header = view.horizontalHeader();
-    QCOMPARE(header->sectionViewportPosition(view.gridModel()->ViewCol(4)),
-        header->sectionViewportPosition(view.gridModel()->ViewCol(2))
-            + header->sectionSize(view.gridModel()->ViewCol(2)));
+    QCOMPARE(header->sectionViewportPosition(view.Model()->ViewCol(4)),
+        header->sectionViewportPosition(view.Model()->ViewCol(2))
+            + header->sectionSize(view.Model()->ViewCol(2)));
     grid.SetColHidden(3, false);
-    QVERIFY(!view.isColumnHidden(view.gridModel()->ViewCol(3)));
+    QVERIFY(!view.isColumnHidden(view.Model()->ViewCol(3)));
 }
 
 void GridViewTest::lookRoles_data()
@@ -518,8 +518,8 @@ void GridViewTest::largeGridSizesOnlyDifferingRows()
     const QHeaderView* rows = view.verticalHeader();
     QCOMPARE(rows->defaultSectionSize(), Px(400));
     QCOMPARE(view.horizontalHeader()->height(), Px(350));
-    QCOMPARE(rows->sectionSize(view.gridModel()->ViewRow(10)), Px(1000));
-    QCOMPARE(rows->sectionSize(view.gridModel()->ViewRow(20)), 0);
+    QCOMPARE(rows->sectionSize(view.Model()->ViewRow(10)), Px(1000));
+    QCOMPARE(rows->sectionSize(view.Model()->ViewRow(20)), 0);
     int differing = 0;
     for (int v = 0; v < rows->count(); ++v)
         differing += rows->sectionSize(v) != Px(400);
@@ -543,8 +543,8 @@ void GridViewTest::sortResizesOnlyTheRowsThatMoved()
     // Two rows back to the default and two rows at their new places.
     QCOMPARE(resized.count(), 4);
     QCOMPARE(
-        view.verticalHeader()->sectionSize(view.gridModel()->ViewRow(kLargeRows + 1 - 5)), Px(600));
-    QCOMPARE(view.verticalHeader()->sectionSize(view.gridModel()->ViewRow(5)), Px(300));
+        view.verticalHeader()->sectionSize(view.Model()->ViewRow(kLargeRows + 1 - 5)), Px(600));
+    QCOMPARE(view.verticalHeader()->sectionSize(view.Model()->ViewRow(5)), Px(300));
     QCOMPARE(view.model()->data(view.model()->index(0, 0)).toString(), QString::number(kLargeRows));
 }
 
@@ -570,7 +570,7 @@ void GridViewTest::batchEndsInOneReset()
     QCOMPARE(resets.count(), 1);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(view.model()->rowCount(), kLargeRows / 2);
-    QCOMPARE(view.gridModel()->GridRow(1), 3);
+    QCOMPARE(view.Model()->GridRow(1), 3);
 }
 
 void GridViewTest::singleEditIsOneDataChanged()
@@ -603,8 +603,8 @@ void GridViewTest::headerEditUpdatesHeader()
     grid.SetText(0, 3, "▼");
     QCOMPARE(header.count(), 1);
     QCOMPARE(header.at(0).at(0).value<Qt::Orientation>(), Qt::Horizontal);
-    QCOMPARE(header.at(0).at(1).toInt(), view.gridModel()->ViewCol(3));
-    QCOMPARE(view.model()->headerData(view.gridModel()->ViewCol(3), Qt::Horizontal).toString(),
+    QCOMPARE(header.at(0).at(1).toInt(), view.Model()->ViewCol(3));
+    QCOMPARE(view.model()->headerData(view.Model()->ViewCol(3), Qt::Horizontal).toString(),
         QStringLiteral("▼"));
 }
 
@@ -663,7 +663,7 @@ void GridViewTest::topRowRequestScrolls()
     grid.SetTopRow(1500);
 
     grid.SetTopRow(requested);
-    QCOMPARE(view.gridModel()->GridRow(view.rowAt(0)), top);
+    QCOMPARE(view.Model()->GridRow(view.rowAt(0)), top);
     QCOMPARE(grid.TopRow(), top);
 }
 
@@ -687,7 +687,7 @@ void GridViewTest::scrollingReportsViewport()
 
     view.resize(view.width(), view.height() + 5 * rowPx);
     QTRY_COMPARE(
-        grid.BottomRow(), view.gridModel()->GridRow(100 + (view.viewport()->height() - 1) / rowPx));
+        grid.BottomRow(), view.Model()->GridRow(100 + (view.viewport()->height() - 1) / rowPx));
     QCOMPARE(grid.TopRow(), 101);
 
     grid.SetTopRow(grid.Rows() - 1);
@@ -703,7 +703,7 @@ void GridViewTest::resetKeepsTopRow()
     view.verticalScrollBar()->setValue(1200);
     QCOMPARE(grid.TopRow(), 1201);
     grid.Sort(1, SortOrder::Descending);
-    QCOMPARE(view.gridModel()->GridRow(view.rowAt(0)), 1201);
+    QCOMPARE(view.Model()->GridRow(view.rowAt(0)), 1201);
 }
 
 void GridViewTest::currentCellBothWays()
@@ -737,7 +737,7 @@ void GridViewTest::currentCellBothWays()
     // Moving the current cell from the Grid leaves the scrolling to the Grid's top row.
     grid.SetCurrentCell(45, 2);
     QCOMPARE(view.currentIndex(), At(view, 45, 2));
-    QCOMPARE(view.gridModel()->GridRow(view.rowAt(0)), 1);
+    QCOMPARE(view.Model()->GridRow(view.rowAt(0)), 1);
 
     // A current cell in a hidden row has no place in the view.
     grid.SetCurrentCell(3, 2);
@@ -774,12 +774,12 @@ void GridViewTest::fitColumnWidthsFollowsContents()
     // The header "H2" is wider than "ab".
     QVERIFY(grid.ColWidth(2) < 1000);
     QVERIFY(grid.ColWidth(2) >= plain.horizontalAdvance("H2") * 15 + margin);
-    const QFontMetrics bold(view.gridModel()->CellFont(grid.Style(4, 3)));
+    const QFontMetrics bold(view.Model()->CellFont(grid.Style(4, 3)));
     QVERIFY(grid.ColWidth(3) >= bold.horizontalAdvance("bold") * 15 + margin);
     QVERIFY(grid.ColWidth(3) < plain.horizontalAdvance("much longer than the hidden row") * 15);
     QCOMPARE(grid.ColWidth(4), 1234);
     // The view shows the new widths: the long text fits its column.
-    QVERIFY(view.horizontalHeader()->sectionSize(view.gridModel()->ViewCol(1)) >= longWidth);
+    QVERIFY(view.horizontalHeader()->sectionSize(view.Model()->ViewCol(1)) >= longWidth);
 }
 
 void GridViewTest::fitColumnWidthsFindsWidestInLargeGrid()
@@ -877,7 +877,7 @@ void GridViewTest::gridDestroyedBeforeView()
     QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
     grid.reset();
     QCOMPARE(resets.count(), 1);
-    QVERIFY(view.grid() == nullptr);
+    QVERIFY(view.SourceGrid() == nullptr);
     QCOMPARE(view.model()->rowCount(), 0);
     view.viewport()->repaint();
     view.FitColumnWidths(100);
