@@ -20,11 +20,7 @@
 namespace memoran {
 namespace {
 
-test::StoreTables& Tables()
-{
-    return test::StoreTablesTest::Tables();
-}
-
+using test::Tables;
 using test::StoreTablesTest;
 
 using test::Bytes;

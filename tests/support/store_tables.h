@@ -48,4 +48,10 @@ private:
     }
 };
 
+// The running test's tables, for helpers outside a test's body.
+inline StoreTables& Tables()
+{
+    return StoreTablesTest::Tables();
+}
+
 } // namespace memoran::test
