@@ -42,7 +42,7 @@ QColor ToQColor(Color color)
     return QColor(int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF));
 }
 
-QString ToQString(const std::string& text)
+QString ToQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
@@ -1081,20 +1081,20 @@ void GridView::FitColumnWidths(int marginTwips)
                 column.lastStyle = &style;
                 column.measurer = measurerFor(style);
             }
-            const std::string* text = &g->Text(row, column.col);
+            std::string_view text = g->Text(row, column.col);
             if (column.formatted) {
                 formattedText = g->DisplayText(row, column.col);
-                text = &formattedText;
+                text = formattedText;
             }
             const int side = style.picture > 0 ? TwipsToPixels(g->RowHeight(row)) : 0;
-            if (text->empty() && side == 0)
+            if (text.empty() && side == 0)
                 continue;
             Candidate candidate {0, {}, column.measurer, side, style.pictureAlign == Align::Center};
-            candidate.estimate = need(column.measurer->Estimate(*text), candidate);
+            candidate.estimate = need(column.measurer->Estimate(text), candidate);
             auto& widest = column.widest;
             if (widest.size() == kFitCandidates && candidate.estimate <= widest.back().estimate)
                 continue;
-            candidate.text = *text;
+            candidate.text = text;
             auto at = std::upper_bound(widest.begin(), widest.end(), candidate.estimate,
                 [](int estimate, const Candidate& other) { return estimate > other.estimate; });
             widest.insert(at, std::move(candidate));

@@ -41,7 +41,7 @@ std::vector<std::string> Column(const Grid& grid, int col, int firstRow = 0)
 {
     std::vector<std::string> texts;
     for (int r = firstRow; r < grid.Rows(); ++r)
-        texts.push_back(grid.Text(r, col));
+        texts.emplace_back(grid.Text(r, col));
     return texts;
 }
 
@@ -330,7 +330,7 @@ TEST_P(GridSortStability, ManyEqualKeysKeepTheirOrder)
     for (int r = 1; r < grid.Rows(); ++r) {
         if (r > 1 && grid.Text(r, 0) != grid.Text(r - 1, 0))
             previous = -1;
-        int position = std::stoi(grid.Text(r, 1));
+        int position = std::stoi(std::string(grid.Text(r, 1)));
         EXPECT_GT(position, previous) << "row " << r;
         previous = position;
     }
