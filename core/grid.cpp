@@ -42,10 +42,37 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t';
 }
 
+// Cell texts are short, so a word at a time with a multiply beats a general
+// byte hash on the path of every fill.
 std::uint32_t HashText(std::string_view text)
 {
-    std::size_t h = std::hash<std::string_view>()(text);
-    return std::uint32_t(h ^ (h >> 32));
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = std::uint64_t(n) * 0x9E3779B97F4A7C15ull;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    // The tail in whole loads (overlapping ones): bytes copied one by one into
+    // a word and read back as a word stall the processor.
+    std::uint64_t tail = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        tail = std::uint64_t(first) << 32 | last;
+    } else if (n > 0) {
+        auto byte = [p](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(p[i])); };
+        tail = byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1);
+    }
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return std::uint32_t(h);
 }
 
 } // namespace
@@ -84,7 +111,7 @@ std::uint32_t TextPool::Probe(std::string_view text, std::uint32_t hash) const
         std::uint32_t entry = m_buckets[b];
         if (entry == 0)
             return std::uint32_t(b);
-        if (m_hashes[entry - 1] == hash && Get(entry - 1) == text)
+        if (m_hashes[entry - 1] == hash && SameText(Get(entry - 1), text))
             return std::uint32_t(b);
     }
 }
@@ -148,7 +175,8 @@ InlineCell ColumnCells::MakeInline(std::string_view text)
 {
     InlineCell cell {};
     if (text.size() <= InlineCell::kCapacity) {
-        std::memcpy(cell.bytes, text.data(), text.size());
+        if (!text.empty()) // an empty view may have no data at all
+            std::memcpy(cell.bytes, text.data(), text.size());
         cell.size = std::uint8_t(text.size());
     } else {
         std::uint32_t id = m_pool.Intern(text);
@@ -158,14 +186,37 @@ InlineCell ColumnCells::MakeInline(std::string_view text)
     return cell;
 }
 
+// Equal pooled texts have equal ids, so a pooled cell's old text is never read.
 bool ColumnCells::SetText(std::uint32_t slot, std::string_view text)
 {
-    if (Text(slot) == text)
-        return false;
-    if (m_layout == Layout::Pooled)
-        m_ids[slot] = m_pool.Intern(text);
-    else
-        m_inline[slot] = MakeInline(text);
+    if (m_layout == Layout::Pooled) {
+        // A generation writes one registration's rows together: their names repeat.
+        if (!SameText(m_pool.Get(m_lastId), text))
+            m_lastId = m_pool.Intern(text);
+        const std::uint32_t id = m_lastId;
+        if (m_ids[slot] == id)
+            return false;
+        m_ids[slot] = id;
+    } else if (text.size() <= InlineCell::kCapacity) {
+        // Written in place: a cell built aside and compared whole would be read
+        // back before its byte-wise stores have landed.
+        InlineCell& cell = m_inline[slot];
+        if (cell.size <= InlineCell::kCapacity
+            && SameText(std::string_view(cell.bytes, cell.size), text))
+            return false;
+        std::memset(cell.bytes, 0, sizeof cell.bytes);
+        if (!text.empty())
+            std::memcpy(cell.bytes, text.data(), text.size());
+        cell.size = std::uint8_t(text.size());
+    } else {
+        const std::uint32_t id = m_pool.Intern(text);
+        InlineCell& cell = m_inline[slot];
+        if (cell.size == InlineCell::kPooled && PooledId(cell) == id)
+            return false;
+        cell = InlineCell {};
+        std::memcpy(cell.bytes, &id, sizeof id);
+        cell.size = InlineCell::kPooled;
+    }
     if (m_pool.Size() > m_poolLimit)
         TidyPool();
     return true;
@@ -213,6 +264,7 @@ void ColumnCells::TidyPool()
         }
     }
     m_pool = std::move(kept);
+    m_lastId = 0;
     m_poolLimit = std::max(kMinPoolLimit, 2 * m_pool.Size());
 }
 
@@ -228,6 +280,7 @@ void ColumnCells::ToInline()
     // Only one of the two blocks is kept, so that the column costs what its layout says.
     std::vector<std::uint32_t>().swap(m_ids);
     m_layout = Layout::Inline;
+    m_lastId = 0;
     m_poolLimit = std::max(kMinPoolLimit, 2 * m_pool.Size());
 }
 
@@ -298,7 +351,8 @@ void ColumnCells::Swap(std::uint32_t a, std::uint32_t b)
 void ColumnCells::Clear(std::size_t slots)
 {
     m_pool.Clear();
-    m_poolLimit = kMinPoolLimit;
+    m_lastId = 0;
+    // The limit stays: a refill of the same table has as many distinct texts.
     if (m_layout == Layout::Pooled)
         m_ids.assign(slots, 0);
     else
@@ -326,6 +380,7 @@ void ColumnCells::Load(std::size_t first, std::size_t count, const GridColumnTex
         return std::string_view(scratchBytes).substr(begin, scratchEnds[slot] - begin);
     };
     m_pool.Clear();
+    m_lastId = 0;
     const std::size_t total = first + count;
     const bool pooled = !texts.ids.empty() || !texts.pool.empty() || texts.texts.empty();
     if (pooled) {

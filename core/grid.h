@@ -58,9 +58,11 @@ struct GridChange
 
 // One column's texts for Grid::LoadColumns, row by row. A column of a few
 // repeated texts (names, labels, elapsed years, icon numbers) comes pooled:
-// row r reads pool[ids[r]]. Any other column (dates, sequence numbers) comes
-// as one text per row: row r reads texts[r]. A row missing from either form,
-// or an id outside the pool, reads as the empty text.
+// row r reads pool[ids[r]], and the grid keeps a 4-byte id per cell. Any other
+// column (dates, sequence numbers) comes as one text per row: row r reads
+// texts[r], kept in the cell itself up to 11 bytes. A row missing from either
+// form, or an id outside the pool, reads as the empty text. The texts are
+// copied: the spans need only last for the call.
 struct GridColumnTexts
 {
     std::span<const std::string_view> pool;
@@ -178,7 +180,8 @@ public:
     // columns past columns.size() are empty). Loaded rows have no looks, own
     // heights or hidden flags. Column settings (widths, formats) and the fixed
     // rows stay. The grid's memory is reused: reloading the same sizes
-    // allocates nothing. Ends in one Reset. firstRow above Rows() is ignored.
+    // allocates nothing but the listeners' notification. Ends in one Reset.
+    // firstRow above Rows() is ignored.
     //
     // A database loader decodes each record once into a packed key, sorts the
     // keys with SortPackedKeys and fills the columns in key order:

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -25,6 +26,34 @@ struct StyleHash
 {
     std::size_t operator()(const CellStyle& s) const noexcept;
 };
+
+// Equality of two cell texts. Most are short, and for them a few whole-word
+// loads (overlapping ones) are far cheaper than a call to memcmp.
+inline bool SameText(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    auto load = [](const char* p, auto word) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8 && n <= 16)
+        return load(x, std::uint64_t()) == load(y, std::uint64_t())
+            && load(x + n - 8, std::uint64_t()) == load(y + n - 8, std::uint64_t());
+    if (n >= 4 && n < 8)
+        return load(x, std::uint32_t()) == load(y, std::uint32_t())
+            && load(x + n - 4, std::uint32_t()) == load(y + n - 4, std::uint32_t());
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (x[i] != y[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(x, y, n) == 0;
+}
 
 // Distinct texts, each stored once in one byte block; id 0 is the empty text.
 // An open-addressing table of ids finds a text again, so that filling and
@@ -134,6 +163,7 @@ private:
     std::vector<InlineCell> m_inline; // Inline
     TextPool m_pool; // Pooled: every text; Inline: the long ones
     std::size_t m_poolLimit = 256;
+    std::uint32_t m_lastId = 0; // the pooled text set last, tried before the pool's table
 
     // Most cells of a large table have no look of their own, so looks start
     // as a map of the few cells that have one and become a block per slot

@@ -1433,14 +1433,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridPackedKeys,
 } // namespace
 } // namespace memoran
 
-// Every allocation of the test program passes here, so that a test can count them.
-void* operator new(std::size_t size)
+// Every allocation of the test program passes here, so that a test can count
+// them. Each plain form is replaced with its delete, so that no block is
+// allocated by one library and freed by another (sanitizers check that).
+namespace {
+
+void* CountedAllocation(std::size_t size) noexcept
 {
     if (memoran::g_counter)
         ++memoran::g_counter->count;
-    if (void* p = std::malloc(size ? size : 1))
+    return std::malloc(size ? size : 1);
+}
+
+void* CountedOrThrow(std::size_t size)
+{
+    if (void* p = CountedAllocation(size))
         return p;
     throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return CountedOrThrow(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return CountedOrThrow(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
 }
 
 void operator delete(void* p) noexcept
@@ -1448,7 +1479,27 @@ void operator delete(void* p) noexcept
     std::free(p);
 }
 
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
 void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
