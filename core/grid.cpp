@@ -171,9 +171,11 @@ std::uint32_t ColumnCells::PooledId(const InlineCell& cell)
     return id;
 }
 
-InlineCell ColumnCells::MakeInline(std::string_view text)
+// In place: a cell built aside and copied would be read back as words before
+// its byte-wise stores have landed.
+void ColumnCells::WriteInline(InlineCell& cell, std::string_view text)
 {
-    InlineCell cell {};
+    cell = InlineCell {};
     if (text.size() <= InlineCell::kCapacity) {
         if (!text.empty()) // an empty view may have no data at all
             std::memcpy(cell.bytes, text.data(), text.size());
@@ -183,7 +185,6 @@ InlineCell ColumnCells::MakeInline(std::string_view text)
         std::memcpy(cell.bytes, &id, sizeof id);
         cell.size = InlineCell::kPooled;
     }
-    return cell;
 }
 
 // Equal pooled texts have equal ids, so a pooled cell's old text is never read.
@@ -197,25 +198,16 @@ bool ColumnCells::SetText(std::uint32_t slot, std::string_view text)
         if (m_ids[slot] == id)
             return false;
         m_ids[slot] = id;
-    } else if (text.size() <= InlineCell::kCapacity) {
-        // Written in place: a cell built aside and compared whole would be read
-        // back before its byte-wise stores have landed.
-        InlineCell& cell = m_inline[slot];
-        if (cell.size <= InlineCell::kCapacity
-            && SameText(std::string_view(cell.bytes, cell.size), text))
-            return false;
-        std::memset(cell.bytes, 0, sizeof cell.bytes);
-        if (!text.empty())
-            std::memcpy(cell.bytes, text.data(), text.size());
-        cell.size = std::uint8_t(text.size());
     } else {
-        const std::uint32_t id = m_pool.Intern(text);
         InlineCell& cell = m_inline[slot];
-        if (cell.size == InlineCell::kPooled && PooledId(cell) == id)
+        if (text.size() <= InlineCell::kCapacity) {
+            if (cell.size <= InlineCell::kCapacity
+                && SameText(std::string_view(cell.bytes, cell.size), text))
+                return false;
+        } else if (cell.size == InlineCell::kPooled && SameText(InlineText(cell), text)) {
             return false;
-        cell = InlineCell {};
-        std::memcpy(cell.bytes, &id, sizeof id);
-        cell.size = InlineCell::kPooled;
+        }
+        WriteInline(cell, text);
     }
     if (m_pool.Size() > m_poolLimit)
         TidyPool();
@@ -272,11 +264,9 @@ void ColumnCells::ToInline()
 {
     TextPool old = std::move(m_pool);
     m_pool = TextPool();
-    std::vector<InlineCell> cells;
-    cells.reserve(m_slots);
-    for (std::uint32_t id : m_ids)
-        cells.push_back(MakeInline(old.Get(id)));
-    m_inline.swap(cells);
+    m_inline.resize(m_slots);
+    for (std::size_t slot = 0; slot < m_slots; ++slot)
+        WriteInline(m_inline[slot], old.Get(m_ids[slot]));
     // Only one of the two blocks is kept, so that the column costs what its layout says.
     std::vector<std::uint32_t>().swap(m_ids);
     m_layout = Layout::Inline;
@@ -405,10 +395,10 @@ void ColumnCells::Load(std::size_t first, std::size_t count, const GridColumnTex
         m_layout = Layout::Inline;
         m_inline.resize(total);
         for (std::size_t slot = 0; slot < first; ++slot)
-            m_inline[slot] = MakeInline(header(slot));
+            WriteInline(m_inline[slot], header(slot));
         for (std::size_t r = 0; r < count; ++r)
-            m_inline[first + r]
-                = MakeInline(r < texts.texts.size() ? texts.texts[r] : std::string_view());
+            WriteInline(
+                m_inline[first + r], r < texts.texts.size() ? texts.texts[r] : std::string_view());
     }
     if (m_denseStyles) {
         m_styles.resize(total);

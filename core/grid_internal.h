@@ -151,7 +151,7 @@ public:
     static std::uint32_t PooledId(const InlineCell& cell);
 
 private:
-    InlineCell MakeInline(std::string_view text);
+    void WriteInline(InlineCell& cell, std::string_view text);
     // The pool keeps texts no cell holds any more until it outgrows its
     // limit; then it is rebuilt from the cells, or the column goes inline.
     void TidyPool();
