@@ -116,14 +116,6 @@ std::uint32_t TextPool::Probe(std::string_view text, std::uint32_t hash) const
     }
 }
 
-std::uint32_t TextPool::Find(std::string_view text) const
-{
-    if (text.empty())
-        return 0;
-    std::uint32_t entry = m_buckets[Probe(text, HashText(text))];
-    return entry == 0 ? kNone : entry - 1;
-}
-
 std::uint32_t TextPool::Intern(std::string_view text)
 {
     if (text.empty())

@@ -69,7 +69,6 @@ public:
         return {m_bytes.data() + m_starts[id], m_starts[id + 1] - m_starts[id]};
     }
     std::size_t Size() const { return m_starts.size() - 1; }
-    std::uint32_t Find(std::string_view text) const;
     std::uint32_t Intern(std::string_view text);
     // Back to the empty text alone; the memory stays for the next fill.
     void Clear();
