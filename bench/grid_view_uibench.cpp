@@ -267,7 +267,7 @@ void BM_ReadAllCellsFloor(benchmark::State& state)
         std::size_t sum = 0;
         for (int row : grid.ShownRows())
             for (int col = 0; col < kCols - 1; ++col) {
-                const std::string& text = grid.Text(row, col);
+                std::string_view text = grid.Text(row, col);
                 sum += text.size() + std::size_t(grid.Style(row, col).picture);
                 for (char c : text)
                     sum += static_cast<unsigned char>(c);

@@ -57,7 +57,7 @@ void BM_FloorCompareDates(benchmark::State& state)
     for (auto _ : state) {
         int kept = 0;
         for (int row = 1; row <= kEntries; ++row) {
-            const std::string& date = table.Text(row, 1);
+            std::string_view date = table.Text(row, 1);
             if (date >= low && date <= high)
                 ++kept;
         }

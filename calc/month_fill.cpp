@@ -51,7 +51,7 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
     const int firstCell = Weekday(first);
     const int rows = anniversaries.Rows();
     for (int row = 1; row < rows; ++row) {
-        const std::string& raw = anniversaries.Text(row, kDbColDate);
+        std::string_view raw = anniversaries.Text(row, kDbColDate);
         std::string normalized;
         std::string_view date = raw;
         if (!IsPaddedDateText(date)) {
@@ -65,8 +65,8 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
         // Days of the month stand in cells firstCell .. firstCell + days - 1.
         const int day = (date[8] - '0') * 10 + (date[9] - '0');
         DayCellFill& cell = fill.cells[firstCell + day - 1];
-        std::string text
-            = anniversaries.Text(row, kDbColName) + " " + anniversaries.Text(row, kDbColLabel);
+        std::string text = std::string(anniversaries.Text(row, kDbColName)) + " "
+            + std::string(anniversaries.Text(row, kDbColLabel));
         if (cell.line1.empty()) {
             cell.line1 = std::move(text);
             cell.icon = static_cast<int>(LeadingNumber(anniversaries.Text(row, kDbColIconNumber)));

@@ -1,76 +1,36 @@
 #include "core/grid.h"
 
 #include "core/dates.h"
+#include "core/grid_internal.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 namespace memoran {
 
+using grid_internal::ColumnCells;
+using grid_internal::InlineCell;
+using grid_internal::Layout;
+using grid_internal::RowInfo;
+using grid_internal::TextPool;
+
 namespace {
 
-const std::string kEmptyText;
 const CellStyle kDefaultStyle;
+const std::string kEmptyText;
 
-// Twips: 300 is one line of a 9-point font with its padding (20 px); 1000 fits
-// about ten half-width characters (67 px).
-constexpr int kInitialRowHeight = 300;
-constexpr int kInitialColWidth = 1000;
-
-struct StyleHash
-{
-    std::size_t operator()(const CellStyle& s) const noexcept
-    {
-        std::size_t h = std::hash<std::string>()(s.fontName);
-        auto mix = [&h](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-        mix(s.back);
-        mix(s.fore);
-        std::uint32_t sizeBits = 0;
-        static_assert(sizeof(float) == sizeof(sizeBits));
-        float size = s.fontSize == 0 ? 0.0f : s.fontSize; // -0 and 0 compare equal
-        std::memcpy(&sizeBits, &size, sizeof(size));
-        mix(sizeBits);
-        mix(std::uint64_t(std::uint8_t(s.bold)) | (std::uint64_t(s.align) << 8)
-            | (std::uint64_t(s.pictureAlign) << 16));
-        mix(std::uint64_t(std::uint32_t(s.picture)));
-        return h;
-    }
-};
-
-// A row in display order. Its cells stay in their storage slot when rows
-// move: a sort or a removal only reorders these records.
-struct RowInfo
-{
-    std::uint32_t slot = 0; // index of the row's cells in every column's storage
-    int height = -1; // -1: the grid's default height
-    bool hidden = false;
-};
-
-// One column's cells, one entry per storage slot. Fills, sorts and searches
-// walk a column or a few, so each column is one block read in slot order,
-// and a large table is a handful of allocations, not one per row.
-struct ColumnCells
-{
-    std::vector<std::string> texts;
-    std::vector<std::uint32_t> styles; // index into the interned style table; 0 is the default look
-};
-
-struct Column
-{
-    int width = -1; // -1: the grid's default width
-    Align align = Align::Default;
-    std::string format;
-    bool hidden = false;
-    bool editable = true;
-};
+// Below this many distinct texts a column is always pooled and its pool is
+// only tidied; a large table also needs more than one distinct text in 16
+// cells before the ids stop paying for themselves.
+constexpr std::size_t kMinPoolLimit = 256;
+constexpr std::size_t kCellsPerPooledText = 16;
+// A map of styled cells costs about ten times a dense entry per cell.
+constexpr std::size_t kMinDenseStyles = 64;
+constexpr std::size_t kCellsPerSparseStyle = 8;
 
 bool IsDigit(char c)
 {
@@ -82,157 +42,367 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t';
 }
 
-// Sort keys are unsigned numbers in the order of their texts, sorted by a
-// radix sort: no comparisons are made, which in a comparison sort of 142,000
-// dates are mostly branches the processor guesses wrong.
-
-// A number's bits turned so that their unsigned order is the numeric order.
-struct NumberKey
+// Cell texts are short, so a word at a time with a multiply beats a general
+// byte hash on the path of every fill.
+std::uint32_t HashText(std::string_view text)
 {
-    std::uint64_t bits;
-    std::uint32_t index; // data row
-};
-
-NumberKey MakeNumberKey(double value, std::uint32_t index)
-{
-    if (value == 0)
-        value = 0; // -0 is 0
-    std::uint64_t bits = 0;
-    static_assert(sizeof(bits) == sizeof(value));
-    std::memcpy(&bits, &value, sizeof bits);
-    constexpr std::uint64_t kSign = std::uint64_t(1) << 63;
-    return {(bits & kSign) != 0 ? ~bits : bits | kSign, index};
-}
-
-constexpr std::size_t kKeyBytes = 16;
-
-// The first 16 bytes of a text as two big-endian words, zero-padded: when they
-// differ they order the texts as a byte-wise comparison would, without
-// touching the text itself. `size` is the text's length, capped just above
-// 16: only texts alike in those bytes and longer than them are read again.
-struct TextKey
-{
-    std::uint64_t high;
-    std::uint64_t low;
-    std::uint32_t index; // data row
-    std::uint32_t size;
-};
-
-std::uint64_t BigEndianWord(const char* bytes)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
-    return word;
-}
-
-// Whole-word reads only: a short text's second word is read ending at its
-// last byte and shifted into place.
-TextKey MakeTextKey(std::string_view text, std::uint32_t index)
-{
-    const char* bytes = text.data();
-    const std::size_t size = text.size();
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    if (size >= kKeyBytes) {
-        high = BigEndianWord(bytes);
-        low = BigEndianWord(bytes + 8);
-    } else if (size >= 8) {
-        high = BigEndianWord(bytes);
-        if (size > 8)
-            low = BigEndianWord(bytes + size - 8) << (8 * (kKeyBytes - size));
-    } else {
-        for (std::size_t i = 0; i < size; ++i)
-            high |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (56 - 8 * i);
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = std::uint64_t(n) * 0x9E3779B97F4A7C15ull;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
     }
-    return {high, low, index, std::uint32_t(std::min(size, kKeyBytes + 1))};
-}
-
-// Byte `d` of a key, 0 the least significant.
-constexpr std::size_t kNumberDigits = 8;
-unsigned Digit(const NumberKey& key, std::size_t d)
-{
-    return unsigned(key.bits >> (8 * d)) & 0xFF;
-}
-
-// The capped size is the least significant digit: of two texts alike in their
-// padded first 16 bytes, the shorter one is a prefix of the longer.
-constexpr std::size_t kTextDigits = 17;
-unsigned Digit(const TextKey& key, std::size_t d)
-{
-    if (d == 0)
-        return key.size;
-    if (d <= 8)
-        return unsigned(key.low >> (8 * (d - 1))) & 0xFF;
-    return unsigned(key.high >> (8 * (d - 9))) & 0xFF;
-}
-
-// Sets in `differences` the bits in which `key` differs from `first`.
-void MarkDifferences(NumberKey& differences, const NumberKey& key, const NumberKey& first)
-{
-    differences.bits |= key.bits ^ first.bits;
-}
-
-void MarkDifferences(TextKey& differences, const TextKey& key, const TextKey& first)
-{
-    differences.high |= key.high ^ first.high;
-    differences.low |= key.low ^ first.low;
-    differences.size |= key.size ^ first.size;
-}
-
-using Counts = std::array<std::uint32_t, 256>;
-
-// Bucket starts for one digit; descending takes the buckets from the top.
-Counts BucketStarts(const Counts& counts, bool descending)
-{
-    Counts starts;
-    std::uint32_t start = 0;
-    for (std::size_t i = 0; i < 256; ++i) {
-        std::size_t bucket = descending ? 255 - i : i;
-        starts[bucket] = start;
-        start += counts[bucket];
+    // The tail in whole loads (overlapping ones): bytes copied one by one into
+    // a word and read back as a word stall the processor.
+    std::uint64_t tail = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    } else if (n >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        tail = std::uint64_t(first) << 32 | last;
+    } else if (n > 0) {
+        auto byte = [p](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(p[i])); };
+        tail = byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1);
     }
-    return starts;
-}
-
-// The data rows of `keys` (given in row order) in key order. Least significant
-// digit first, so each pass keeps the order of the one before and equal keys
-// stay in row order. Digits all keys share (the '/' of dates, their padding)
-// are neither counted nor passed over.
-template<class Key, std::size_t Digits>
-std::vector<std::uint32_t> SortedRows(std::vector<Key>& keys, bool descending)
-{
-    std::vector<std::uint32_t> order;
-    order.reserve(keys.size());
-    if (!keys.empty()) {
-        Key differences {};
-        for (const Key& key : keys)
-            MarkDifferences(differences, key, keys.front());
-        std::array<bool, Digits> varies;
-        for (std::size_t d = 0; d < Digits; ++d)
-            varies[d] = Digit(differences, d) != 0;
-        std::vector<Counts> counts(Digits, Counts {});
-        for (const Key& key : keys)
-            for (std::size_t d = 0; d < Digits; ++d)
-                if (varies[d])
-                    ++counts[d][Digit(key, d)];
-        std::vector<Key> sorted(keys.size());
-        for (std::size_t d = 0; d < Digits; ++d) {
-            if (!varies[d])
-                continue;
-            Counts next = BucketStarts(counts[d], descending);
-            for (const Key& key : keys)
-                sorted[next[Digit(key, d)]++] = key;
-            keys.swap(sorted);
-        }
-    }
-    for (const Key& key : keys)
-        order.push_back(key.index);
-    return order;
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return std::uint32_t(h);
 }
 
 } // namespace
+
+namespace grid_internal {
+
+std::size_t StyleHash::operator()(const CellStyle& s) const noexcept
+{
+    std::size_t h = std::hash<std::string>()(s.fontName);
+    auto mix = [&h](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(s.back);
+    mix(s.fore);
+    std::uint32_t sizeBits = 0;
+    static_assert(sizeof(float) == sizeof(sizeBits));
+    float size = s.fontSize == 0 ? 0.0f : s.fontSize; // -0 and 0 compare equal
+    std::memcpy(&sizeBits, &size, sizeof(size));
+    mix(sizeBits);
+    mix(std::uint64_t(std::uint8_t(s.bold)) | (std::uint64_t(s.align) << 8)
+        | (std::uint64_t(s.pictureAlign) << 16));
+    mix(std::uint64_t(std::uint32_t(s.picture)));
+    return h;
+}
+
+TextPool::TextPool()
+    : m_starts {0, 0}
+    , m_hashes {0}
+    , m_buckets(16, 0)
+{
+}
+
+// The bucket holding `text`, or the free bucket where it would go.
+std::uint32_t TextPool::Probe(std::string_view text, std::uint32_t hash) const
+{
+    const std::size_t mask = m_buckets.size() - 1;
+    for (std::size_t b = hash & mask;; b = (b + 1) & mask) {
+        std::uint32_t entry = m_buckets[b];
+        if (entry == 0)
+            return std::uint32_t(b);
+        if (m_hashes[entry - 1] == hash && SameText(Get(entry - 1), text))
+            return std::uint32_t(b);
+    }
+}
+
+std::uint32_t TextPool::Intern(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const std::uint32_t hash = HashText(text);
+    const std::uint32_t bucket = Probe(text, hash);
+    if (m_buckets[bucket] != 0)
+        return m_buckets[bucket] - 1;
+    const std::uint32_t id = std::uint32_t(Size());
+    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+    m_starts.push_back(std::uint32_t(m_bytes.size()));
+    m_hashes.push_back(hash);
+    m_buckets[bucket] = id + 1;
+    // At most half full, so that a probe ends after a step or two.
+    if (Size() * 2 > m_buckets.size())
+        Rehash(m_buckets.size() * 2);
+    return id;
+}
+
+void TextPool::Rehash(std::size_t buckets)
+{
+    m_buckets.assign(buckets, 0);
+    const std::size_t mask = buckets - 1;
+    for (std::uint32_t id = 1; id < Size(); ++id) {
+        std::size_t b = m_hashes[id] & mask;
+        while (m_buckets[b] != 0)
+            b = (b + 1) & mask;
+        m_buckets[b] = id + 1;
+    }
+}
+
+void TextPool::Clear()
+{
+    m_bytes.clear();
+    m_starts.resize(2);
+    m_starts[1] = 0;
+    m_hashes.resize(1);
+    std::fill(m_buckets.begin(), m_buckets.end(), 0);
+}
+
+std::uint32_t ColumnCells::PooledId(const InlineCell& cell)
+{
+    std::uint32_t id = 0;
+    std::memcpy(&id, cell.bytes, sizeof id);
+    return id;
+}
+
+// In place: a cell built aside and copied would be read back as words before
+// its byte-wise stores have landed.
+void ColumnCells::WriteInline(InlineCell& cell, std::string_view text)
+{
+    cell = InlineCell {};
+    if (text.size() <= InlineCell::kCapacity) {
+        if (!text.empty()) // an empty view may have no data at all
+            std::memcpy(cell.bytes, text.data(), text.size());
+        cell.size = std::uint8_t(text.size());
+    } else {
+        std::uint32_t id = m_pool.Intern(text);
+        std::memcpy(cell.bytes, &id, sizeof id);
+        cell.size = InlineCell::kPooled;
+    }
+}
+
+// Equal pooled texts have equal ids, so a pooled cell's old text is never read.
+bool ColumnCells::SetText(std::uint32_t slot, std::string_view text)
+{
+    if (m_layout == Layout::Pooled) {
+        // A generation writes one registration's rows together: their names repeat.
+        if (!SameText(m_pool.Get(m_lastId), text))
+            m_lastId = m_pool.Intern(text);
+        const std::uint32_t id = m_lastId;
+        if (m_ids[slot] == id)
+            return false;
+        m_ids[slot] = id;
+    } else {
+        InlineCell& cell = m_inline[slot];
+        if (text.size() <= InlineCell::kCapacity) {
+            if (cell.size <= InlineCell::kCapacity
+                && SameText(std::string_view(cell.bytes, cell.size), text))
+                return false;
+        } else if (cell.size == InlineCell::kPooled && SameText(InlineText(cell), text)) {
+            return false;
+        }
+        WriteInline(cell, text);
+    }
+    if (m_pool.Size() > m_poolLimit)
+        TidyPool();
+    return true;
+}
+
+void ColumnCells::TidyPool()
+{
+    constexpr std::uint32_t kUnused = TextPool::kNone;
+    std::vector<std::uint32_t> remap(m_pool.Size(), kUnused);
+    std::size_t live = 0;
+    std::size_t shortLive = 0;
+    auto mark = [&](std::uint32_t id) {
+        if (remap[id] != kUnused)
+            return;
+        remap[id] = 0;
+        ++live;
+        shortLive += m_pool.Get(id).size() <= InlineCell::kCapacity;
+    };
+    if (m_layout == Layout::Pooled) {
+        for (std::uint32_t id : m_ids)
+            mark(id);
+        // Many distinct texts that fit a cell: ids and a pool would only add to them.
+        if (live > std::max(kMinPoolLimit, m_slots / kCellsPerPooledText) && shortLive * 2 > live) {
+            ToInline();
+            return;
+        }
+    } else {
+        for (const InlineCell& cell : m_inline)
+            if (cell.size == InlineCell::kPooled)
+                mark(PooledId(cell));
+    }
+    TextPool kept;
+    for (std::uint32_t id = 0; id < remap.size(); ++id)
+        if (remap[id] != kUnused)
+            remap[id] = kept.Intern(m_pool.Get(id));
+    if (m_layout == Layout::Pooled) {
+        for (std::uint32_t& id : m_ids)
+            id = remap[id];
+    } else {
+        for (InlineCell& cell : m_inline) {
+            if (cell.size == InlineCell::kPooled) {
+                std::uint32_t id = remap[PooledId(cell)];
+                std::memcpy(cell.bytes, &id, sizeof id);
+            }
+        }
+    }
+    m_pool = std::move(kept);
+    m_lastId = 0;
+    m_poolLimit = std::max(kMinPoolLimit, 2 * m_pool.Size());
+}
+
+void ColumnCells::ToInline()
+{
+    TextPool old = std::move(m_pool);
+    m_pool = TextPool();
+    m_inline.resize(m_slots);
+    for (std::size_t slot = 0; slot < m_slots; ++slot)
+        WriteInline(m_inline[slot], old.Get(m_ids[slot]));
+    // Only one of the two blocks is kept, so that the column costs what its layout says.
+    std::vector<std::uint32_t>().swap(m_ids);
+    m_layout = Layout::Inline;
+    m_lastId = 0;
+    m_poolLimit = std::max(kMinPoolLimit, 2 * m_pool.Size());
+}
+
+std::uint32_t ColumnCells::Style(std::uint32_t slot) const
+{
+    if (m_denseStyles)
+        return m_styles[slot];
+    if (m_sparseStyles.empty())
+        return 0;
+    auto it = m_sparseStyles.find(slot);
+    return it == m_sparseStyles.end() ? 0 : it->second;
+}
+
+void ColumnCells::SetStyle(std::uint32_t slot, std::uint32_t style)
+{
+    if (m_denseStyles) {
+        m_styles[slot] = style;
+        return;
+    }
+    if (style == 0) {
+        m_sparseStyles.erase(slot);
+        return;
+    }
+    m_sparseStyles[slot] = style;
+    if (m_sparseStyles.size() > std::max(kMinDenseStyles, m_slots / kCellsPerSparseStyle)) {
+        m_styles.assign(m_slots, 0);
+        for (auto [at, look] : m_sparseStyles)
+            m_styles[at] = look;
+        std::unordered_map<std::uint32_t, std::uint32_t>().swap(m_sparseStyles);
+        m_denseStyles = true;
+    }
+}
+
+void ColumnCells::Resize(std::size_t slots)
+{
+    if (m_layout == Layout::Pooled)
+        m_ids.resize(slots, 0);
+    else
+        m_inline.resize(slots, InlineCell {});
+    if (m_denseStyles)
+        m_styles.resize(slots, 0);
+    else if (slots < m_slots)
+        std::erase_if(m_sparseStyles, [slots](const auto& entry) { return entry.first >= slots; });
+    m_slots = slots;
+}
+
+void ColumnCells::Move(std::uint32_t from, std::uint32_t to)
+{
+    if (m_layout == Layout::Pooled)
+        m_ids[to] = m_ids[from];
+    else
+        m_inline[to] = m_inline[from];
+    SetStyle(to, Style(from));
+}
+
+void ColumnCells::Swap(std::uint32_t a, std::uint32_t b)
+{
+    if (m_layout == Layout::Pooled)
+        std::swap(m_ids[a], m_ids[b]);
+    else
+        std::swap(m_inline[a], m_inline[b]);
+    std::uint32_t lookA = Style(a);
+    std::uint32_t lookB = Style(b);
+    SetStyle(a, lookB);
+    SetStyle(b, lookA);
+}
+
+void ColumnCells::Clear(std::size_t slots)
+{
+    m_pool.Clear();
+    m_lastId = 0;
+    // The limit stays: a refill of the same table has as many distinct texts.
+    if (m_layout == Layout::Pooled)
+        m_ids.assign(slots, 0);
+    else
+        m_inline.assign(slots, InlineCell {});
+    // A column that once had many looks keeps its block: it is refilled alike.
+    if (m_denseStyles)
+        m_styles.assign(slots, 0);
+    else
+        m_sparseStyles.clear();
+    m_slots = slots;
+}
+
+void ColumnCells::Load(std::size_t first, std::size_t count, const GridColumnTexts& texts,
+    std::string& scratchBytes, std::vector<std::uint32_t>& scratchEnds)
+{
+    // The header texts live in the pool or the block about to be rebuilt.
+    scratchBytes.clear();
+    scratchEnds.clear();
+    for (std::uint32_t slot = 0; slot < first; ++slot) {
+        scratchBytes += Text(slot);
+        scratchEnds.push_back(std::uint32_t(scratchBytes.size()));
+    }
+    auto header = [&](std::size_t slot) {
+        std::size_t begin = slot == 0 ? 0 : scratchEnds[slot - 1];
+        return std::string_view(scratchBytes).substr(begin, scratchEnds[slot] - begin);
+    };
+    m_pool.Clear();
+    m_lastId = 0;
+    const std::size_t total = first + count;
+    const bool pooled = !texts.ids.empty() || !texts.pool.empty() || texts.texts.empty();
+    if (pooled) {
+        if (m_layout != Layout::Pooled)
+            std::vector<InlineCell>().swap(m_inline);
+        m_layout = Layout::Pooled;
+        m_ids.resize(total);
+        for (std::size_t slot = 0; slot < first; ++slot)
+            m_ids[slot] = m_pool.Intern(header(slot));
+        // The header is copied into the pool now, so its scratch can map the loader's ids.
+        std::vector<std::uint32_t>& remap = scratchEnds;
+        remap.resize(texts.pool.size());
+        for (std::size_t i = 0; i < texts.pool.size(); ++i)
+            remap[i] = m_pool.Intern(texts.pool[i]);
+        for (std::size_t r = 0; r < count; ++r) {
+            std::uint32_t id = r < texts.ids.size() ? texts.ids[r] : TextPool::kNone;
+            m_ids[first + r] = id < remap.size() ? remap[id] : 0;
+        }
+    } else {
+        if (m_layout != Layout::Inline)
+            std::vector<std::uint32_t>().swap(m_ids);
+        m_layout = Layout::Inline;
+        m_inline.resize(total);
+        for (std::size_t slot = 0; slot < first; ++slot)
+            WriteInline(m_inline[slot], header(slot));
+        for (std::size_t r = 0; r < count; ++r)
+            WriteInline(
+                m_inline[first + r], r < texts.texts.size() ? texts.texts[r] : std::string_view());
+    }
+    if (m_denseStyles) {
+        m_styles.resize(total);
+        std::fill(m_styles.begin() + std::ptrdiff_t(first), m_styles.end(), 0);
+    } else {
+        std::erase_if(m_sparseStyles, [first](const auto& entry) { return entry.first >= first; });
+    }
+    m_slots = total;
+    m_poolLimit = std::max(kMinPoolLimit, 2 * m_pool.Size());
+}
+
+} // namespace grid_internal
 
 bool ParseNumber(std::string_view text, double* value)
 {
@@ -292,22 +462,22 @@ double LeadingNumber(std::string_view text)
     return value;
 }
 
-std::string FormatForDisplay(const std::string& text, const std::string& format)
+std::string FormatForDisplay(std::string_view text, const std::string& format)
 {
     if (format == "yyyy/mm/dd") {
         if (auto date = ParseDate(text))
             return FormatDate(*date);
-        return text;
+        return std::string(text);
     }
     if (format == "d") {
         if (auto date = ParseDate(text))
             return std::to_string(unsigned(date->day()));
-        return text;
+        return std::string(text);
     }
     if (format == "#####") {
         double value = 0;
         if (!ParseNumber(text, &value))
-            return text;
+            return std::string(text);
         double rounded = std::round(value);
         // Every digit of "#####" is optional, so zero shows as nothing.
         if (rounded == 0)
@@ -319,258 +489,202 @@ std::string FormatForDisplay(const std::string& text, const std::string& format)
             = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 0);
         return std::string(buffer, result.ptr);
     }
-    return text;
+    return std::string(text);
 }
 
-struct Grid::Impl
+std::uint32_t Grid::Impl::Intern(const CellStyle& style)
 {
-    std::vector<RowInfo> rows;
-    std::vector<Column> cols;
-    std::vector<ColumnCells> cells; // one per column, beside cols
-    int fixedRows = 0;
-    int fixedCols = 0;
-    int defaultRowHeight = kInitialRowHeight;
-    int defaultColWidth = kInitialColWidth;
-
-    // A deque, so that a look returned by Style() stays valid while new looks are added.
-    std::deque<CellStyle> styles {CellStyle {}};
-    std::unordered_map<CellStyle, std::uint32_t, StyleHash> styleIndex {{CellStyle {}, 0}};
-
-    int row = -1;
-    int col = -1;
-    int topRow = 0;
-    int bottomRow = -1;
-    bool visible = true;
-    bool editable = false;
-
-    mutable std::vector<int> shown;
-    mutable bool shownDirty = true;
-
-    int batchDepth = 0;
-    bool batchChanged = false;
-    bool pendingVisibility = false;
-    bool pendingCurrentCell = false;
-    bool pendingTopRow = false;
-
-    std::vector<std::pair<int, Listener>> listeners;
-    int nextListenerId = 1;
-
-    bool ValidCell(int r, int c) const
-    {
-        return r >= 0 && c >= 0 && r < int(rows.size()) && c < int(cols.size());
+    // A NaN size would never compare equal and so would add a new entry on every call.
+    if (std::isnan(style.fontSize)) {
+        CellStyle sane = style;
+        sane.fontSize = 0;
+        return Intern(sane);
     }
-    bool ValidRow(int r) const { return r >= 0 && r < int(rows.size()); }
-    bool ValidCol(int c) const { return c >= 0 && c < int(cols.size()); }
+    auto [it, inserted] = styleIndex.try_emplace(style, std::uint32_t(styles.size()));
+    if (inserted)
+        styles.push_back(style);
+    return it->second;
+}
 
-    std::uint32_t Intern(const CellStyle& style)
-    {
-        // A NaN size would never compare equal and so would add a new entry on every call.
-        if (std::isnan(style.fontSize)) {
-            CellStyle sane = style;
-            sane.fontSize = 0;
-            return Intern(sane);
-        }
-        auto [it, inserted] = styleIndex.try_emplace(style, std::uint32_t(styles.size()));
-        if (inserted)
-            styles.push_back(style);
-        return it->second;
-    }
+void Grid::Impl::Emit(const GridChange& change)
+{
+    auto copy = listeners;
+    for (auto& [id, listener] : copy)
+        if (listener)
+            listener(change);
+}
 
-    void Emit(const GridChange& change)
-    {
-        auto copy = listeners;
-        for (auto& [id, listener] : copy)
-            if (listener)
-                listener(change);
-    }
+// One cell's change, on the path of every bulk fill: inside a batch it only marks the batch.
+void Grid::Impl::NotifyCell(int r, int c)
+{
+    if (batchDepth > 0)
+        batchChanged = true;
+    else
+        Emit(GridChange {GridChange::Kind::Cell, r, c});
+}
 
-    // One cell's change, on the path of every bulk fill: inside a batch it only marks the batch.
-    void NotifyCell(int r, int c)
-    {
-        if (batchDepth > 0)
+void Grid::Impl::Notify(GridChange::Kind kind, int r, int c)
+{
+    if (batchDepth > 0) {
+        switch (kind) {
+        case GridChange::Kind::Visibility:
+            pendingVisibility = true;
+            break;
+        case GridChange::Kind::CurrentCell:
+            pendingCurrentCell = true;
+            break;
+        case GridChange::Kind::TopRow:
+            pendingTopRow = true;
+            break;
+        default:
             batchChanged = true;
-        else
-            Emit(GridChange {GridChange::Kind::Cell, r, c});
-    }
-
-    void Notify(GridChange::Kind kind, int r = -1, int c = -1)
-    {
-        if (batchDepth > 0) {
-            switch (kind) {
-            case GridChange::Kind::Visibility:
-                pendingVisibility = true;
-                break;
-            case GridChange::Kind::CurrentCell:
-                pendingCurrentCell = true;
-                break;
-            case GridChange::Kind::TopRow:
-                pendingTopRow = true;
-                break;
-            default:
-                batchChanged = true;
-                break;
-            }
-            return;
+            break;
         }
-        Emit(GridChange {kind, r, c});
+        return;
     }
+    Emit(GridChange {kind, r, c});
+}
 
-    void NotifyReset() { Notify(GridChange::Kind::Reset); }
+void Grid::Impl::MoveSlot(std::uint32_t from, std::uint32_t to)
+{
+    for (auto& column : cells)
+        column.Move(from, to);
+}
 
-    std::uint32_t SlotOf(int r) const { return rows[std::size_t(r)].slot; }
-    std::string& TextAt(int r, int c) { return cells[std::size_t(c)].texts[SlotOf(r)]; }
-    std::uint32_t& StyleAt(int r, int c) { return cells[std::size_t(c)].styles[SlotOf(r)]; }
-
-    void MoveSlot(std::uint32_t from, std::uint32_t to)
-    {
-        for (auto& column : cells) {
-            column.texts[to] = std::move(column.texts[from]);
-            column.styles[to] = column.styles[from];
-        }
-    }
-
-    // Storage holds exactly the slots of the rows; new rows take new slots at
-    // the end. Dropped rows free slots anywhere after a sort: kept rows from
-    // beyond the new end move into them, so that the storage can be cut.
-    void ResizeRows(std::size_t count)
-    {
-        std::size_t old = rows.size();
-        if (count < old) {
-            std::vector<std::uint32_t> freed;
-            for (std::size_t r = count; r < old; ++r)
-                if (rows[r].slot < count)
-                    freed.push_back(rows[r].slot);
-            auto next = freed.begin();
-            for (std::size_t r = 0; r < count && next != freed.end(); ++r) {
-                if (rows[r].slot >= count) {
-                    MoveSlot(rows[r].slot, *next);
-                    rows[r].slot = *next++;
-                }
+// Storage holds exactly the slots of the rows; new rows take new slots at
+// the end. Dropped rows free slots anywhere after a sort: kept rows from
+// beyond the new end move into them, so that the storage can be cut.
+void Grid::Impl::ResizeRows(std::size_t count)
+{
+    std::size_t old = rows.size();
+    if (count < old) {
+        std::vector<std::uint32_t> freed;
+        for (std::size_t r = count; r < old; ++r)
+            if (rows[r].slot < count)
+                freed.push_back(rows[r].slot);
+        auto next = freed.begin();
+        for (std::size_t r = 0; r < count && next != freed.end(); ++r) {
+            if (rows[r].slot >= count) {
+                MoveSlot(rows[r].slot, *next);
+                rows[r].slot = *next++;
             }
         }
-        rows.resize(count);
-        for (std::size_t r = old; r < count; ++r)
-            rows[r].slot = std::uint32_t(r);
-        for (auto& column : cells) {
-            column.texts.resize(count);
-            column.styles.resize(count, 0);
-        }
     }
+    rows.resize(count);
+    for (std::size_t r = old; r < count; ++r)
+        rows[r].slot = std::uint32_t(r);
+    for (auto& column : cells)
+        column.Resize(count);
+}
 
-    void ResizeCols(int count)
-    {
-        cols.resize(std::size_t(count));
-        cells.resize(std::size_t(count));
-        for (auto& column : cells) {
-            column.texts.resize(rows.size());
-            column.styles.resize(rows.size(), 0);
-        }
-    }
+void Grid::Impl::ResizeCols(int count)
+{
+    cols.resize(std::size_t(count));
+    cells.resize(std::size_t(count));
+    for (auto& column : cells)
+        column.Resize(rows.size());
+}
 
-    // Like the table it stands in for, the grid has a current cell at the first data cell
-    // once there is one, and keeps the current cell's numbers unless they fell off the end.
-    // `leaveFixed` moves a current cell that now lies in the headers into the data.
-    bool FixPosition(bool leaveFixed)
-    {
-        int oldRow = row;
-        int oldCol = col;
-        auto fix = [leaveFixed](int& at, int count, int fixed) {
-            if (at >= count)
-                at = count - 1;
-            if ((at < 0 || (leaveFixed && at < fixed)) && count > fixed)
-                at = fixed;
-        };
-        fix(row, int(rows.size()), fixedRows);
-        fix(col, int(cols.size()), fixedCols);
-        if (topRow >= int(rows.size()))
-            topRow = std::max(0, int(rows.size()) - 1);
-        return row != oldRow || col != oldCol;
-    }
+// Like the table it stands in for, the grid has a current cell at the first data cell
+// once there is one, and keeps the current cell's numbers unless they fell off the end.
+// `leaveFixed` moves a current cell that now lies in the headers into the data.
+bool Grid::Impl::FixPosition(bool leaveFixed)
+{
+    int oldRow = row;
+    int oldCol = col;
+    auto fix = [leaveFixed](int& at, int count, int fixed) {
+        if (at >= count)
+            at = count - 1;
+        if ((at < 0 || (leaveFixed && at < fixed)) && count > fixed)
+            at = fixed;
+    };
+    fix(row, int(rows.size()), fixedRows);
+    fix(col, int(cols.size()), fixedCols);
+    if (topRow >= int(rows.size()))
+        topRow = std::max(0, int(rows.size()) - 1);
+    return row != oldRow || col != oldCol;
+}
 
-    // Shown rows and the current cell may change with any change of rows or columns.
-    void StructureChanged(bool leaveFixed = false)
-    {
-        shownDirty = true;
-        bool moved = FixPosition(leaveFixed);
-        NotifyReset();
-        if (moved)
-            Notify(GridChange::Kind::CurrentCell, row, col);
-    }
+// Shown rows and the current cell may change with any change of rows or columns.
+void Grid::Impl::StructureChanged(bool leaveFixed)
+{
+    shownDirty = true;
+    bool moved = FixPosition(leaveFixed);
+    NotifyReset();
+    if (moved)
+        Notify(GridChange::Kind::CurrentCell, row, col);
+}
 
-    // Empties every cell and row, leaving `count` rows. Rows beyond it go
-    // first, so that no work is spent on them; the rest are emptied in place
-    // in one pass, and the columns keep their memory for the refill.
-    void ClearContents(std::size_t count)
-    {
-        for (auto& column : cells) {
-            if (column.texts.size() > count)
-                column.texts.resize(count);
-            for (auto& text : column.texts)
-                text.clear();
-            column.texts.resize(count);
-            column.styles.assign(count, 0);
-        }
-        // All cells are alike now, so every row may take the slot of its number.
-        rows.resize(count);
-        for (std::size_t r = 0; r < count; ++r)
-            rows[r] = RowInfo {std::uint32_t(r)};
-        for (auto& c : cols)
-            c = Column {};
-        defaultRowHeight = kInitialRowHeight;
-        defaultColWidth = kInitialColWidth;
-        styles.assign(1, CellStyle {});
-        styleIndex.clear();
-        styleIndex.emplace(CellStyle {}, 0);
-        shownDirty = true;
-    }
+// Empties every cell and row, leaving `count` rows; the columns keep their
+// layout and memory for the refill.
+void Grid::Impl::ClearContents(std::size_t count)
+{
+    for (auto& column : cells)
+        column.Clear(count);
+    // All cells are alike now, so every row may take the slot of its number.
+    rows.resize(count);
+    for (std::size_t r = 0; r < count; ++r)
+        rows[r] = RowInfo {std::uint32_t(r)};
+    for (auto& c : cols)
+        c = Column {};
+    defaultRowHeight = grid_internal::kInitialRowHeight;
+    defaultColWidth = grid_internal::kInitialColWidth;
+    styles.assign(1, CellStyle {});
+    styleIndex.clear();
+    styleIndex.emplace(CellStyle {}, 0);
+    shownDirty = true;
+}
 
-    template<class Change> void ChangeRange(int row1, int col1, int row2, int col2, Change&& change)
-    {
-        if (row1 > row2)
-            std::swap(row1, row2);
-        if (col1 > col2)
-            std::swap(col1, col2);
-        row1 = std::max(row1, 0);
-        col1 = std::max(col1, 0);
-        row2 = std::min(row2, int(rows.size()) - 1);
-        col2 = std::min(col2, int(cols.size()) - 1);
-        if (row1 > row2 || col1 > col2)
-            return;
-        // The change depends only on the old look, so each old look is changed and interned once.
-        constexpr std::uint32_t kUnmapped = std::numeric_limits<std::uint32_t>::max();
-        std::vector<std::uint32_t> mapped(styles.size(), kUnmapped);
-        bool changed = false;
-        for (int c = col1; c <= col2; ++c) {
-            auto& column = cells[std::size_t(c)].styles;
-            for (int r = row1; r <= row2; ++r) {
-                std::uint32_t& index = column[SlotOf(r)];
-                std::uint32_t old = index;
-                if (mapped[old] == kUnmapped) {
-                    CellStyle style = styles[old];
-                    change(style);
-                    mapped[old] = Intern(style);
-                }
-                changed |= mapped[old] != old;
-                index = mapped[old];
+void Grid::Impl::RebuildShown() const
+{
+    shown.clear();
+    for (int r = 0; r < int(rows.size()); ++r)
+        if (!rows[std::size_t(r)].hidden)
+            shown.push_back(r);
+    shownDirty = false;
+}
+
+template<class Change>
+void Grid::Impl::ChangeRange(int row1, int col1, int row2, int col2, Change&& change)
+{
+    Impl& impl = *this;
+    if (row1 > row2)
+        std::swap(row1, row2);
+    if (col1 > col2)
+        std::swap(col1, col2);
+    row1 = std::max(row1, 0);
+    col1 = std::max(col1, 0);
+    row2 = std::min(row2, int(impl.rows.size()) - 1);
+    col2 = std::min(col2, int(impl.cols.size()) - 1);
+    if (row1 > row2 || col1 > col2)
+        return;
+    // The change depends only on the old look, so each old look is changed and interned once.
+    constexpr std::uint32_t kUnmapped = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> mapped(impl.styles.size(), kUnmapped);
+    bool changed = false;
+    for (int c = col1; c <= col2; ++c) {
+        ColumnCells& column = impl.cells[std::size_t(c)];
+        for (int r = row1; r <= row2; ++r) {
+            const std::uint32_t slot = impl.SlotOf(r);
+            const std::uint32_t old = column.Style(slot);
+            if (mapped[old] == kUnmapped) {
+                CellStyle style = impl.styles[old];
+                change(style);
+                mapped[old] = impl.Intern(style);
+            }
+            if (mapped[old] != old) {
+                column.SetStyle(slot, mapped[old]);
+                changed = true;
             }
         }
-        if (!changed)
-            return;
-        if (row1 == row2 && col1 == col2)
-            Notify(GridChange::Kind::Cell, row1, col1);
-        else
-            NotifyReset();
     }
-
-    void RebuildShown() const
-    {
-        shown.clear();
-        for (int r = 0; r < int(rows.size()); ++r)
-            if (!rows[std::size_t(r)].hidden)
-                shown.push_back(r);
-        shownDirty = false;
-    }
-};
+    if (!changed)
+        return;
+    if (row1 == row2 && col1 == col2)
+        impl.Notify(GridChange::Kind::Cell, row1, col1);
+    else
+        impl.NotifyReset();
+}
 
 Grid::Grid()
     : m_impl(std::make_unique<Impl>())
@@ -631,22 +745,19 @@ void Grid::SetFixedCols(int n)
     m_impl->StructureChanged(true);
 }
 
-const std::string& Grid::Text(int row, int col) const
+std::string_view Grid::Text(int row, int col) const
 {
     if (!m_impl->ValidCell(row, col))
-        return kEmptyText;
-    return m_impl->TextAt(row, col);
+        return {};
+    return m_impl->cells[std::size_t(col)].Text(m_impl->SlotOf(row));
 }
 
 void Grid::SetText(int row, int col, std::string text)
 {
     if (!m_impl->ValidCell(row, col))
         return;
-    auto& cell = m_impl->TextAt(row, col);
-    if (cell == text)
-        return;
-    cell = std::move(text);
-    m_impl->NotifyCell(row, col);
+    if (m_impl->cells[std::size_t(col)].SetText(m_impl->SlotOf(row), text))
+        m_impl->NotifyCell(row, col);
 }
 
 std::string Grid::DisplayText(int row, int col) const
@@ -658,18 +769,19 @@ const CellStyle& Grid::Style(int row, int col) const
 {
     if (!m_impl->ValidCell(row, col))
         return kDefaultStyle;
-    return m_impl->styles[m_impl->StyleAt(row, col)];
+    return m_impl->styles[m_impl->cells[std::size_t(col)].Style(m_impl->SlotOf(row))];
 }
 
 void Grid::SetStyle(int row, int col, const CellStyle& style)
 {
     if (!m_impl->ValidCell(row, col))
         return;
-    auto& index = m_impl->StyleAt(row, col);
+    auto& column = m_impl->cells[std::size_t(col)];
+    const std::uint32_t slot = m_impl->SlotOf(row);
     std::uint32_t interned = m_impl->Intern(style);
-    if (index == interned)
+    if (column.Style(slot) == interned)
         return;
-    index = interned;
+    column.SetStyle(slot, interned);
     m_impl->Notify(GridChange::Kind::Cell, row, col);
 }
 
@@ -927,7 +1039,7 @@ void Grid::SetCurrentCell(int row, int col)
     m_impl->Notify(GridChange::Kind::CurrentCell, row, col);
 }
 
-const std::string& Grid::CurrentText() const
+std::string_view Grid::CurrentText() const
 {
     return Text(m_impl->row, m_impl->col);
 }
@@ -1012,101 +1124,40 @@ void Grid::RemoveRow(int row)
             if (info.slot == last)
                 info.slot = freed;
     }
-    for (auto& column : impl.cells) {
-        column.texts.pop_back();
-        column.styles.pop_back();
-    }
+    for (auto& column : impl.cells)
+        column.Resize(last);
     impl.StructureChanged();
 }
 
-void Grid::Sort(int col, SortOrder order, bool numericOnly)
+void Grid::LoadColumns(int firstRow, int rows, std::span<const GridColumnTexts> columns)
 {
     auto& impl = *m_impl;
-    if (!impl.ValidCol(col))
+    if (firstRow < 0 || rows < 0 || firstRow > Rows())
         return;
-    const std::size_t first = std::size_t(std::min(impl.fixedRows, Rows()));
-    const std::size_t count = impl.rows.size() - first;
-    if (count < 2)
-        return;
-
-    const std::vector<std::string>& column = impl.cells[std::size_t(col)].texts;
-    const std::vector<RowInfo>& rows = impl.rows;
-    auto textOf = [&](std::uint32_t index) -> const std::string& {
-        return column[rows[first + index].slot];
-    };
-    std::vector<NumberKey> numbers;
-    std::vector<TextKey> texts;
-    numbers.reserve(count);
-    texts.reserve(numericOnly ? 0 : count);
-    bool anyLong = false;
-    // After a sort the slots are scattered and each text is a cache miss; asking
-    // for the texts some rows ahead overlaps the misses.
-    constexpr std::size_t kAhead = 16;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (i + kAhead < count)
-            __builtin_prefetch(&column[rows[first + i + kAhead].slot]);
-        if (i + kAhead / 2 < count)
-            __builtin_prefetch(textOf(i + kAhead / 2).data());
-        const std::string& text = textOf(i);
-        double value = 0;
-        if (ParseNumber(text, &value)) {
-            numbers.push_back(MakeNumberKey(value, i));
-        } else if (numericOnly) {
-            numbers.push_back(MakeNumberKey(0, i));
-        } else {
-            texts.push_back(MakeTextKey(text, i));
-            anyLong |= text.size() > kKeyBytes;
+    // The header rows take the first slots, so that the loaded rows fill the
+    // rest in their order and a pass over a column reads it front to back.
+    for (int r = 0; r < firstRow; ++r) {
+        const std::uint32_t slot = impl.rows[std::size_t(r)].slot;
+        if (slot == std::uint32_t(r))
+            continue;
+        for (auto& info : impl.rows) {
+            if (info.slot == std::uint32_t(r)) {
+                info.slot = slot;
+                break;
+            }
         }
+        for (auto& column : impl.cells)
+            column.Swap(slot, std::uint32_t(r));
+        impl.rows[std::size_t(r)].slot = std::uint32_t(r);
     }
-    bool descending = order == SortOrder::Descending;
-    std::vector<std::uint32_t> numberOrder
-        = SortedRows<NumberKey, kNumberDigits>(numbers, descending);
-    std::vector<std::uint32_t> textOrder = SortedRows<TextKey, kTextDigits>(texts, descending);
-
-    // Texts alike in their first 16 bytes and longer stand together now, in
-    // row order; their full texts decide.
-    auto alike = [&](std::uint32_t a, std::uint32_t b) {
-        const std::string& x = textOf(a);
-        const std::string& y = textOf(b);
-        return x.size() > kKeyBytes && y.size() > kKeyBytes
-            && std::memcmp(x.data(), y.data(), kKeyBytes) == 0;
-    };
-    for (auto run = textOrder.begin(); anyLong && run != textOrder.end();) {
-        auto end = run + 1;
-        while (end != textOrder.end() && alike(*run, *end))
-            ++end;
-        if (end - run > 1)
-            std::sort(run, end, [&](std::uint32_t a, std::uint32_t b) {
-                int c = textOf(a).compare(textOf(b));
-                if (c != 0)
-                    return descending ? c > 0 : c < 0;
-                return a < b;
-            });
-        run = end;
-    }
-
-    // Numbers come before texts; descending turns the whole order round. Only
-    // the row records move; the cells stay where they are.
-    std::vector<RowInfo> sorted;
-    sorted.reserve(rows.size());
-    sorted.insert(sorted.end(), rows.begin(), rows.begin() + std::ptrdiff_t(first));
-    auto take = [&](const std::vector<std::uint32_t>& indices) {
-        for (std::size_t i = 0; i < indices.size(); ++i) {
-            if (i + kAhead < indices.size())
-                __builtin_prefetch(&rows[first + indices[i + kAhead]]);
-            sorted.push_back(rows[first + indices[i]]);
-        }
-    };
-    if (descending) {
-        take(textOrder);
-        take(numberOrder);
-    } else {
-        take(numberOrder);
-        take(textOrder);
-    }
-    impl.rows.swap(sorted);
-    impl.shownDirty = true;
-    impl.NotifyReset();
+    const std::size_t total = std::size_t(firstRow) + std::size_t(rows);
+    impl.rows.resize(total);
+    for (std::size_t r = std::size_t(firstRow); r < total; ++r)
+        impl.rows[r] = RowInfo {std::uint32_t(r)};
+    for (std::size_t c = 0; c < impl.cells.size(); ++c)
+        impl.cells[c].Load(std::size_t(firstRow), std::size_t(rows),
+            c < columns.size() ? columns[c] : GridColumnTexts {}, impl.loadBytes, impl.loadEnds);
+    impl.StructureChanged();
 }
 
 const std::vector<int>& Grid::ShownRows() const

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,20 @@ struct GridChange
     int col = -1;
 };
 
+// One column's texts for Grid::LoadColumns, row by row. A column of a few
+// repeated texts (names, labels, elapsed years, icon numbers) comes pooled:
+// row r reads pool[ids[r]], and the grid keeps a 4-byte id per cell. Any other
+// column (dates, sequence numbers) comes as one text per row: row r reads
+// texts[r], kept in the cell itself up to 11 bytes. A row missing from either
+// form, or an id outside the pool, reads as the empty text. The texts are
+// copied: the spans need only last for the call.
+struct GridColumnTexts
+{
+    std::span<const std::string_view> pool;
+    std::span<const std::uint32_t> ids;
+    std::span<const std::string_view> texts;
+};
+
 // The Qt-free table behind every table of the program: rows x columns of
 // UTF-8 texts with their looks. Sizes are in twips. Rows and columns count
 // from 0; fixed rows and columns (0 or 1) come first and are headers.
@@ -78,7 +93,10 @@ public:
     void SetFixedCols(int n);
 
     // Texts. Reading outside the grid gives an empty text; writing outside is ignored.
-    const std::string& Text(int row, int col) const;
+    // Cells are kept compactly (pooled ids, short texts inline), so a text is
+    // read as a view: it stays valid until that cell or any other part of the
+    // grid is next changed. Copy it to keep it longer.
+    std::string_view Text(int row, int col) const;
     void SetText(int row, int col, std::string text);
     // Text as the column's display format shows it ("yyyy/mm/dd", "#####", "d").
     std::string DisplayText(int row, int col) const;
@@ -86,8 +104,8 @@ public:
     // Looks of one cell or of the rectangle (row1, col1)..(row2, col2), inclusive.
     const CellStyle& Style(int row, int col) const;
     void SetStyle(int row, int col, const CellStyle& style);
-    void ModifyStyle(int row1, int col1, int row2, int col2,
-                     const std::function<void(CellStyle&)>& change);
+    void ModifyStyle(
+        int row1, int col1, int row2, int col2, const std::function<void(CellStyle&)>& change);
     void SetBackColor(int row1, int col1, int row2, int col2, Color color);
     void SetForeColor(int row1, int col1, int row2, int col2, Color color);
     void SetFontName(int row1, int col1, int row2, int col2, const std::string& name);
@@ -136,7 +154,7 @@ public:
     void SetRow(int row);
     void SetCol(int col);
     void SetCurrentCell(int row, int col);
-    const std::string& CurrentText() const;
+    std::string_view CurrentText() const; // valid as long as Text()'s views
     int TopRow() const;
     void SetTopRow(int row);
     int BottomRow() const;
@@ -154,6 +172,25 @@ public:
     // Clears and sets the counts in one step.
     void Reset(int rows, int cols);
     void RemoveRow(int row);
+
+    // Bulk load for a loader that has the rows in their final order: the grid
+    // gets firstRow + rows rows, the rows above firstRow (headers) keep their
+    // texts, looks, heights and flags, and row firstRow + r takes its texts from
+    // row r of columns[c] in column c (columns past Cols() are ignored; grid
+    // columns past columns.size() are empty). Loaded rows have no looks, own
+    // heights or hidden flags. Column settings (widths, formats) and the fixed
+    // rows stay. The grid's memory is reused: reloading the same sizes
+    // allocates nothing but the listeners' notification. Ends in one Reset.
+    // firstRow above Rows() is ignored.
+    //
+    // A database loader decodes each record once into a packed key, sorts the
+    // keys with SortPackedKeys and fills the columns in key order:
+    //     key = std::uint64_t(yyyymmdd) << 32 | recordIndex
+    // gives Sort(dateCol, Ascending)'s order, stable for equal dates, when every
+    // date text is zero-padded "yyyy/mm/dd" (IsPaddedDateText): such texts are
+    // no numbers, and their byte order is their date order. Otherwise load in
+    // file order and call Sort.
+    void LoadColumns(int firstRow, int rows, std::span<const GridColumnTexts> columns);
 
     // Sorts the data rows (below the fixed rows) by one column, stable. Texts
     // that read wholly as numbers come first by value, then all other texts
@@ -189,6 +226,12 @@ bool ParseNumber(std::string_view text, double* value);
 double LeadingNumber(std::string_view text);
 // How a column format shows a text: "yyyy/mm/dd" reformats valid dates, "d"
 // shows the day of a date, "#####" shows whole numbers without leading zeros.
-std::string FormatForDisplay(const std::string& text, const std::string& format);
+std::string FormatForDisplay(std::string_view text, const std::string& format);
+
+// Sorts small packed keys ascending by a radix sort, least significant byte
+// first, skipping bytes all keys share. Packing a record's position into the
+// low bits keeps equal sort values in record order. `scratch` is working
+// memory, kept by the caller so that a reload allocates nothing.
+void SortPackedKeys(std::span<std::uint64_t> keys, std::vector<std::uint64_t>& scratch);
 
 } // namespace memoran

@@ -95,7 +95,7 @@ public:
     {
     }
 
-    void Encode(const std::string& text, char* record)
+    void Encode(std::string_view text, char* record)
     {
         if (!m_filled || text != m_text) {
             EncodeField(text, m_bytes.data(), m_bytes.size());
@@ -248,7 +248,7 @@ IoResult WriteAnniversaryTable(AnniversaryDb* db)
     std::string iconText;
     std::int16_t icon = 0;
     for (int r = 1; r < table.Rows(); ++r) {
-        const std::string& date = table.Text(r, kDbColDate);
+        std::string_view date = table.Text(r, kDbColDate);
         std::optional<Ymd> ymd = ParseDate(date);
         if (!ymd)
             continue;
@@ -259,7 +259,7 @@ IoResult WriteAnniversaryTable(AnniversaryDb* db)
         labels.Encode(table.Text(r, kDbColLabel), record);
         EncodeField(
             table.Text(r, kDbColElapsed), record + kElapsedField.offset, kElapsedField.width);
-        if (const std::string& text = table.Text(r, kDbColIconNumber); text != iconText) {
+        if (std::string_view text = table.Text(r, kDbColIconNumber); text != iconText) {
             iconText = text;
             icon = CellInt16(text);
         }

@@ -3,6 +3,7 @@
 #include "ui/background.h"
 #include "ui/fonts.h"
 #include "ui/picture_store.h"
+#include "ui/qt_text.h"
 #include "ui/twips.h"
 
 #include <QBrush>
@@ -193,7 +194,7 @@ const QFont& GridModel::CellFont(const CellStyle& style) const
     auto found = m_fontCache.find(key);
     if (found == m_fontCache.end()) {
         const QString family
-            = style.fontName.empty() ? m_baseFont.family() : QString::fromStdString(style.fontName);
+            = style.fontName.empty() ? m_baseFont.family() : ToQString(style.fontName);
         double points = style.fontSize > 0 ? style.fontSize : m_baseFont.pointSizeF();
         if (points <= 0)
             points = kFallbackPoints;
@@ -241,9 +242,9 @@ QVariant GridModel::CellData(int gridRow, int gridCol, int role) const
     const CellStyle& style = m_grid->Style(gridRow, gridCol);
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(m_grid->DisplayText(gridRow, gridCol));
+        return ToQString(m_grid->DisplayText(gridRow, gridCol));
     case Qt::EditRole:
-        return QString::fromStdString(m_grid->Text(gridRow, gridCol));
+        return ToQString(m_grid->Text(gridRow, gridCol));
     case Qt::BackgroundRole:
         if (style.back == kDefaultColor)
             return {};

@@ -3,6 +3,7 @@
 #include "ui/background.h"
 #include "ui/fonts.h"
 #include "ui/picture_store.h"
+#include "ui/qt_text.h"
 #include "ui/twips.h"
 
 #include <QAbstractButton>
@@ -106,7 +107,7 @@ void PaintCell(QPainter* painter, const QRect& rect, const GridModel& model, int
         painter->setFont(model.CellFont(style));
         painter->setPen(fore);
         const Qt::Alignment align = model.HorizontalAlignment(row, col, display) | Qt::AlignVCenter;
-        painter->drawText(textRect, int(align) | Qt::TextSingleLine, QString::fromStdString(display));
+        painter->drawText(textRect, int(align) | Qt::TextSingleLine, ToQString(display));
     }
     if (!picture.isNull())
         painter->drawPixmap(pictureRect, picture);
@@ -280,7 +281,7 @@ public:
 
     int Exact(const std::string& text) const
     {
-        return m_metrics.horizontalAdvance(QString::fromStdString(text));
+        return m_metrics.horizontalAdvance(ToQString(text));
     }
 
 private:
@@ -780,20 +781,20 @@ void GridView::FitColumnWidths(int marginTwips)
                 column.lastStyle = &style;
                 column.measurer = measurerFor(style);
             }
-            const std::string* text = &g->Text(row, column.col);
+            std::string_view text = g->Text(row, column.col);
             if (column.formatted) {
                 formattedText = g->DisplayText(row, column.col);
-                text = &formattedText;
+                text = formattedText;
             }
             const int side = style.picture > 0 ? TwipsToPixels(g->RowHeight(row)) : 0;
-            if (text->empty() && side == 0)
+            if (text.empty() && side == 0)
                 continue;
             Candidate candidate {0, {}, column.measurer, side, style.pictureAlign == Align::Center};
-            candidate.estimate = need(column.measurer->Estimate(*text), candidate);
+            candidate.estimate = need(column.measurer->Estimate(text), candidate);
             auto& widest = column.widest;
             if (widest.size() == kFitCandidates && candidate.estimate <= widest.back().estimate)
                 continue;
-            candidate.text = *text;
+            candidate.text = text;
             auto at = std::upper_bound(widest.begin(), widest.end(), candidate.estimate,
                 [](int estimate, const Candidate& other) { return estimate > other.estimate; });
             widest.insert(at, std::move(candidate));

@@ -77,8 +77,9 @@ std::vector<Entry> Entries()
     std::vector<Entry> entries;
     for (int r = 1; r < table.Rows(); ++r) {
         EXPECT_EQ(table.Text(r, 0), std::to_string(r));
-        entries.push_back({table.Text(r, 1), table.Text(r, 2), table.Text(r, 3), table.Text(r, 4),
-            table.Text(r, 5)});
+        entries.push_back({std::string(table.Text(r, 1)), std::string(table.Text(r, 2)),
+            std::string(table.Text(r, 3)), std::string(table.Text(r, 4)),
+            std::string(table.Text(r, 5))});
     }
     return entries;
 }

@@ -7,10 +7,13 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
+#include <new>
 #include <random>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace memoran {
@@ -41,7 +44,7 @@ std::vector<std::string> Column(const Grid& grid, int col, int firstRow = 0)
 {
     std::vector<std::string> texts;
     for (int r = firstRow; r < grid.Rows(); ++r)
-        texts.push_back(grid.Text(r, col));
+        texts.emplace_back(grid.Text(r, col));
     return texts;
 }
 
@@ -330,7 +333,7 @@ TEST_P(GridSortStability, ManyEqualKeysKeepTheirOrder)
     for (int r = 1; r < grid.Rows(); ++r) {
         if (r > 1 && grid.Text(r, 0) != grid.Text(r - 1, 0))
             previous = -1;
-        int position = std::stoi(grid.Text(r, 1));
+        int position = std::stoi(std::string(grid.Text(r, 1)));
         EXPECT_GT(position, previous) << "row " << r;
         previous = position;
     }
@@ -629,6 +632,217 @@ TEST(GridStorage, MatchesAPlainTableThroughSortsResizesAndRemovals)
         if (HasFatalFailure())
             return;
     }
+}
+
+// Dates as the anniversary table holds them, distinct for i below 300 years'
+// worth of days, so that a column of them is far from a few repeated texts.
+std::string DateText(int i)
+{
+    char date[16];
+    std::snprintf(
+        date, sizeof date, "%04d/%02d/%02d", 1800 + i / 336, 1 + (i / 28) % 12, 1 + i % 28);
+    return date;
+}
+
+TEST(GridCompact, ReplacingARepeatedTextChangesOnlyThatCell)
+{
+    Grid grid;
+    grid.Reset(2000, 2);
+    for (int r = 0; r < 2000; ++r) {
+        grid.SetText(r, 0, r % 2 ? "誕生日" : "結婚記念日");
+        grid.SetText(r, 1, DateText(r));
+    }
+    grid.SetText(7, 0, "還暦");
+    grid.SetText(8, 0, "誕生日");
+    grid.SetText(9, 1, DateText(10));
+    for (int r = 0; r < 2000; ++r) {
+        const char* label = r == 7 ? "還暦" : r == 8 || r % 2 ? "誕生日" : "結婚記念日";
+        ASSERT_EQ(grid.Text(r, 0), label) << r;
+        ASSERT_EQ(grid.Text(r, 1), DateText(r == 9 ? 10 : r)) << r;
+    }
+    // Once every cell has dropped a text, setting it again must give it back.
+    for (int r = 0; r < 2000; ++r)
+        grid.SetText(r, 0, "x" + std::to_string(r));
+    grid.SetText(3, 0, "結婚記念日");
+    EXPECT_EQ(grid.Text(3, 0), "結婚記念日");
+    EXPECT_EQ(grid.Text(4, 0), "x4");
+}
+
+// Lengths around the 11 bytes a cell holds inline, and the 16 a sort key holds.
+class GridInlineEdge : public ::testing::TestWithParam<std::size_t>
+{
+};
+
+TEST_P(GridInlineEdge, LongTextsAmongShortOnesReadBackAndSort)
+{
+    const std::size_t length = GetParam();
+    Grid grid;
+    grid.Reset(3001, 1);
+    grid.SetFixedRows(1);
+    std::vector<PlainRow> rows(3001, PlainRow {{""}, {kDefaultColor}});
+    std::mt19937 random {unsigned(length)};
+    for (int r = 1; r <= 3000; ++r) {
+        std::string text = DateText(r * 7 % 3000);
+        if (r % 97 == 0) {
+            text.assign(length, 'a');
+            for (char& c : text)
+                c = "a\0\xff"[random() % 3];
+        }
+        grid.SetText(r, 0, text);
+        rows[std::size_t(r)].texts[0] = text;
+    }
+    ExpectSameRows(grid, rows, 1, 0);
+    grid.Sort(0, SortOrder::Descending);
+    PlainSort(rows, 1, 0, SortOrder::Descending, false);
+    ExpectSameRows(grid, rows, 1, 1);
+    // A short text over a long one and back.
+    grid.SetText(grid.Rows() - 1, 0, "a");
+    rows.back().texts[0] = "a";
+    grid.SetText(1, 0, std::string(length, '\0'));
+    rows[1].texts[0] = std::string(length, '\0');
+    ExpectSameRows(grid, rows, 1, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, GridInlineEdge,
+    ::testing::Values(std::size_t(0), std::size_t(10), std::size_t(11), std::size_t(12),
+        std::size_t(16), std::size_t(17), std::size_t(40)));
+
+TEST(GridCompact, FewStyledCellsOfALargeGridKeepTheirLooksThroughChanges)
+{
+    Grid grid;
+    grid.Reset(20001, 2);
+    grid.SetFixedRows(1);
+    for (int r = 1; r <= 20000; ++r)
+        grid.SetText(r, 0, std::to_string(20001 - r));
+    grid.SetBackColor(5, 0, 5, 0, Rgb(1, 0, 0));
+    grid.SetBold(20000, 1, 20000, 1, true);
+    grid.SetPicture(0, 1, 4);
+
+    grid.Sort(0, SortOrder::Ascending);
+    // Row 5 held 19996 and went to 19996; row 20000 held 1 and went to 1.
+    for (int r = 0; r <= 20000; ++r) {
+        ASSERT_EQ(grid.Style(r, 0).back, r == 19996 ? Rgb(1, 0, 0) : kDefaultColor) << r;
+        ASSERT_EQ(grid.Style(r, 1).bold, r == 1 ? 1 : -1) << r;
+    }
+    EXPECT_EQ(grid.Style(0, 1).picture, 4);
+
+    grid.RemoveRow(1);
+    EXPECT_EQ(grid.Style(1, 1), CellStyle {});
+    grid.SetRows(19995); // drops the coloured row, now 19995
+    grid.SetRows(20001);
+    for (int r = 1; r <= 20000; ++r)
+        ASSERT_EQ(grid.Style(r, 0), CellStyle {}) << r;
+
+    // Then most cells get a look, and a few lose it again.
+    grid.SetForeColor(0, 0, 20000, 1, Rgb(0, 0, 9));
+    grid.ModifyStyle(100, 1, 102, 1, [](CellStyle& s) { s.fore = kDefaultColor; });
+    for (int r = 0; r <= 20000; ++r) {
+        ASSERT_EQ(grid.Style(r, 0).fore, Rgb(0, 0, 9)) << r;
+        ASSERT_EQ(grid.Style(r, 1).fore, r >= 100 && r <= 102 ? kDefaultColor : Rgb(0, 0, 9)) << r;
+    }
+}
+
+// Columns of a few repeated texts and columns of mostly distinct ones are kept
+// apart; every sort must order both alike, numbers and long texts included.
+struct MixCase
+{
+    const char* name;
+    int distinct; // 0: every row its own text
+    bool numericOnly;
+};
+
+class GridSortMixed : public ::testing::TestWithParam<MixCase>
+{
+};
+
+TEST_P(GridSortMixed, MatchesThePlainStableOrder)
+{
+    const MixCase& m = GetParam();
+    std::mt19937 random(77);
+    std::vector<std::string> few;
+    for (int i = 0; i < m.distinct; ++i)
+        few.push_back(SortableText(random));
+    const int count = 3000;
+    Grid grid;
+    grid.Reset(count + 1, 3);
+    grid.SetFixedRows(1);
+    std::vector<PlainRow> rows(std::size_t(count) + 1,
+        PlainRow {{"", "", ""}, {kDefaultColor, kDefaultColor, kDefaultColor}});
+    for (int r = 1; r <= count; ++r) {
+        std::string texts[3] = {m.distinct ? few[random() % few.size()] : SortableText(random),
+            r % 3 ? DateText(int(random() % 5000)) : SortableText(random), std::to_string(r)};
+        for (int c = 0; c < 3; ++c) {
+            grid.SetText(r, c, texts[c]);
+            rows[std::size_t(r)].texts[std::size_t(c)] = texts[c];
+        }
+    }
+    int step = 0;
+    for (int col : {0, 1, 0, 2, 1})
+        for (SortOrder order : {SortOrder::Descending, SortOrder::Ascending}) {
+            grid.Sort(col, order, m.numericOnly);
+            PlainSort(rows, 1, col, order, m.numericOnly);
+            ExpectSameRows(grid, rows, 3, step++);
+            if (HasFatalFailure())
+                return;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, GridSortMixed,
+    ::testing::Values(MixCase {"FewTexts", 40, false}, MixCase {"FewTextsNumericOnly", 40, true},
+        MixCase {"DistinctTexts", 0, false}, MixCase {"DistinctTextsNumericOnly", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Shrinking, removing, clearing and resetting leave memory behind for the
+// next fill; none of it may show through in the cells that come back.
+TEST(GridCompact, StorageReusedAfterShrinkClearAndResetStartsEmpty)
+{
+    Grid grid;
+    auto fill = [&grid](const std::string& tag) {
+        for (int r = 0; r < grid.Rows(); ++r) {
+            grid.SetText(r, 0, DateText(r));
+            grid.SetText(r, 1, r % 2 ? tag : tag + " 太郎 ブルースターサファイア婚式");
+        }
+    };
+    grid.Reset(3000, 2);
+    fill("a");
+    grid.SetBackColor(0, 0, 2999, 0, Rgb(5, 5, 5));
+    grid.SetBold(10, 1, 10, 1, true);
+
+    grid.SetRows(5);
+    grid.SetRows(3000);
+    for (int r = 5; r < 3000; ++r) {
+        ASSERT_EQ(grid.Text(r, 0), "") << r;
+        ASSERT_EQ(grid.Text(r, 1), "") << r;
+        ASSERT_EQ(grid.Style(r, 0), CellStyle {}) << r;
+        ASSERT_EQ(grid.Style(r, 1), CellStyle {}) << r;
+    }
+    EXPECT_EQ(grid.Text(4, 0), DateText(4));
+    EXPECT_EQ(grid.Style(4, 0).back, Rgb(5, 5, 5));
+
+    grid.RemoveRow(0);
+    EXPECT_EQ(grid.Rows(), 2999);
+    EXPECT_EQ(grid.Text(0, 0), DateText(1));
+    EXPECT_EQ(grid.Text(2998, 1), "");
+
+    grid.Clear();
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(grid.Text(r, c), "") << r;
+            ASSERT_EQ(grid.Style(r, c), CellStyle {}) << r;
+        }
+    fill("b");
+    EXPECT_EQ(grid.Text(1, 1), "b");
+    EXPECT_EQ(grid.Text(2, 1), "b 太郎 ブルースターサファイア婚式");
+    EXPECT_EQ(grid.Text(2998, 0), DateText(2998));
+
+    grid.Reset(10, 3);
+    grid.Reset(3000, 2);
+    for (int r = 0; r < 3000; ++r)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(grid.Text(r, c), "") << r;
+    fill("c");
+    EXPECT_EQ(grid.Text(3, 1), "c");
+    EXPECT_EQ(grid.Text(2999, 0), DateText(2999));
 }
 
 TEST(GridShownRows, HiddenRowsLeaveTheIndex)
@@ -952,5 +1166,340 @@ TEST(GridSafety, EmptyGridAnswersEverything)
     EXPECT_EQ(grid.CurrentText(), "");
 }
 
+// Anniversary records as a loader decodes them, in file order: sequence,
+// date, name, label, elapsed years, icon number. Three share a date.
+const std::vector<std::vector<std::string>> kRecords = {
+    {"1", "2015/04/01", "山田 太郎", "誕生日", "3", "1"},
+    {"2", "1999/12/31", "佐藤 花子", "結婚記念日", "0", "5"},
+    {"3", "2015/04/01", "山田 太郎", "還暦(かんれき) ブルースターサファイア婚式", "60", "2"},
+    {"4", "1950/05/05", "佐藤 花子", "誕生日", "12", "1"},
+    {"5", "2015/04/01", "鈴木 一郎", "七五三 5歳　男", "7", "1"},
+};
+constexpr int kLoadCols = 6;
+constexpr int kLoadDateCol = 1;
+
+void StartTable(Grid& grid, int rows)
+{
+    grid.Reset(rows, kLoadCols);
+    grid.SetFixedRows(1);
+    const char* headers[kLoadCols] = {"No", "年月日", "氏名", "記念日", "経過", "IconNo"};
+    for (int c = 0; c < kLoadCols; ++c)
+        grid.SetText(0, c, headers[c]);
+}
+
+// What a loader keeps between loads: the sorted keys and each column's arrays.
+struct Loader
+{
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> scratch;
+    std::vector<std::string_view> texts[kLoadCols];
+    std::vector<std::string_view> pools[kLoadCols];
+    std::vector<std::uint32_t> ids[kLoadCols];
+    GridColumnTexts columns[kLoadCols];
+
+    // Columns 0 and 1 one text per row, the others pooled.
+    void Load(Grid& grid, const std::vector<std::vector<std::string>>& records)
+    {
+        keys.clear();
+        for (std::uint32_t i = 0; i < records.size(); ++i) {
+            const std::string& date = records[i][kLoadDateCol];
+            const std::uint64_t yyyymmdd = std::stoul(date.substr(0, 4)) * 10000
+                + std::stoul(date.substr(5, 2)) * 100 + std::stoul(date.substr(8, 2));
+            keys.push_back(yyyymmdd << 32 | i);
+        }
+        SortPackedKeys(keys, scratch);
+        for (int c = 0; c < kLoadCols; ++c) {
+            texts[c].clear();
+            pools[c].clear();
+            ids[c].clear();
+        }
+        for (std::uint64_t key : keys) {
+            const auto& record = records[std::size_t(key & 0xFFFFFFFFu)];
+            for (int c = 0; c < kLoadCols; ++c) {
+                if (c <= kLoadDateCol) {
+                    texts[c].push_back(record[std::size_t(c)]);
+                    continue;
+                }
+                auto at = std::find(pools[c].begin(), pools[c].end(), record[std::size_t(c)]);
+                if (at == pools[c].end())
+                    at = pools[c].insert(at, record[std::size_t(c)]);
+                ids[c].push_back(std::uint32_t(at - pools[c].begin()));
+            }
+        }
+        for (int c = 0; c < kLoadCols; ++c)
+            columns[c] = GridColumnTexts {pools[c], ids[c], texts[c]};
+        grid.LoadColumns(1, int(records.size()), columns);
+    }
+};
+
+std::vector<std::vector<std::string>> AllTexts(const Grid& grid)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < grid.Rows(); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < grid.Cols(); ++c)
+            rows.back().emplace_back(grid.Text(r, c));
+    }
+    return rows;
+}
+
+TEST(GridLoad, BulkLoadEqualsCellByCellFillThenSortByDate)
+{
+    Grid byCell;
+    StartTable(byCell, int(kRecords.size()) + 1);
+    for (int r = 0; r < int(kRecords.size()); ++r)
+        for (int c = 0; c < kLoadCols; ++c)
+            byCell.SetText(r + 1, c, kRecords[std::size_t(r)][std::size_t(c)]);
+    byCell.Sort(kLoadDateCol, SortOrder::Ascending);
+
+    Grid bulk;
+    StartTable(bulk, 1);
+    Loader loader;
+    loader.Load(bulk, kRecords);
+    EXPECT_EQ(AllTexts(bulk), AllTexts(byCell));
+    // Oldest first; the three of 2015/04/01 in file order.
+    EXPECT_THAT(Column(bulk, 0, 1), ElementsAre("4", "2", "1", "3", "5"));
+    EXPECT_EQ(bulk.Text(0, 1), "年月日");
+    EXPECT_EQ(bulk.Text(4, 3), "還暦(かんれき) ブルースターサファイア婚式");
+
+    // The loaded table behaves as a filled one: edits, sorts, removals.
+    bulk.SetText(1, 2, "高橋 美咲");
+    byCell.SetText(1, 2, "高橋 美咲");
+    for (Grid* grid : {&bulk, &byCell}) {
+        grid->Sort(3, SortOrder::Descending);
+        grid->RemoveRow(2);
+        grid->SetText(grid->Rows() - 1, 1, "2100/01/01");
+    }
+    EXPECT_EQ(AllTexts(bulk), AllTexts(byCell));
+}
+
+// Counts the allocations made while it lives; the test program's operator new reports to it.
+struct AllocationCounter
+{
+    AllocationCounter();
+    ~AllocationCounter();
+    long count = 0;
+};
+AllocationCounter* g_counter = nullptr;
+AllocationCounter::AllocationCounter()
+{
+    g_counter = this;
+}
+AllocationCounter::~AllocationCounter()
+{
+    g_counter = nullptr;
+}
+
+TEST(GridLoad, ReloadOfTheSameSizeAllocatesNothing)
+{
+    std::vector<std::vector<std::string>> records;
+    for (int i = 0; i < 3000; ++i) {
+        auto record = kRecords[std::size_t(i) % kRecords.size()];
+        record[0] = std::to_string(i + 1);
+        record[1] = DateText(i * 13 % 3000);
+        records.push_back(record);
+    }
+    Grid grid;
+    StartTable(grid, 1);
+    Loader loader;
+    long firstAllocations = 0;
+    {
+        AllocationCounter counter;
+        loader.Load(grid, records);
+        grid.ShownRows();
+        firstAllocations = counter.count;
+    }
+    EXPECT_GT(firstAllocations, 0); // the count works
+    std::vector<std::vector<std::string>> first = AllTexts(grid);
+    grid.SetText(5, 1, "a text longer than a cell holds");
+    grid.SetBackColor(1, 0, 3000, 5, Rgb(1, 2, 3));
+
+    long allocations = 0;
+    {
+        AllocationCounter counter;
+        loader.Load(grid, records);
+        grid.ShownRows();
+        allocations = counter.count;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(AllTexts(grid), first);
+    EXPECT_EQ(grid.Style(5, 1), CellStyle {});
+}
+
+TEST(GridLoad, HeadersStayAndLoadedRowsStartPlain)
+{
+    Grid grid;
+    grid.Reset(5, 2);
+    grid.SetFixedRows(1);
+    grid.SetText(1, 0, "見出し");
+    grid.SetText(1, 1, "2015/04/01 a header text longer than 16 bytes");
+    grid.SetBold(1, 0, 1, 0, true);
+    grid.SetText(3, 1, "old");
+    grid.SetBackColor(2, 0, 4, 1, Rgb(9, 9, 9));
+    grid.SetRowHidden(3, true);
+    grid.SetRowHeight(4, 50);
+    grid.SetColFormat(1, "yyyy/mm/dd");
+    // The header row now stands in another row's storage.
+    grid.RemoveRow(0);
+    Recorder recorder(grid);
+
+    const std::string_view pool[] = {"a", "", "b"};
+    const std::uint32_t ids[] = {2, 0, 7, 1};
+    const std::string_view texts[] = {"2020/01/02", "long text past the inline cell"};
+    const GridColumnTexts columns[] = {{pool, ids, {}}, {{}, {}, texts}, {{}, {}, texts}};
+    grid.LoadColumns(1, 5, columns);
+
+    EXPECT_THAT(recorder.Kinds(), ElementsAre(Kind::Reset));
+    EXPECT_EQ(grid.Rows(), 6);
+    EXPECT_EQ(grid.Cols(), 2);
+    EXPECT_EQ(grid.Text(0, 0), "見出し");
+    EXPECT_EQ(grid.Text(0, 1), "2015/04/01 a header text longer than 16 bytes");
+    EXPECT_EQ(grid.Style(0, 0).bold, 1);
+    EXPECT_EQ(grid.Style(0, 0).back, kDefaultColor);
+    EXPECT_THAT(Column(grid, 0, 1), ElementsAre("b", "a", "", "", ""));
+    EXPECT_THAT(Column(grid, 1, 1),
+        ElementsAre("2020/01/02", "long text past the inline cell", "", "", ""));
+    for (int r = 1; r < 6; ++r) {
+        EXPECT_EQ(grid.Style(r, 0), CellStyle {}) << r;
+        EXPECT_EQ(grid.Style(r, 1), CellStyle {}) << r;
+        EXPECT_FALSE(grid.RowHidden(r)) << r;
+        EXPECT_FALSE(grid.RowHasOwnHeight(r)) << r;
+    }
+    EXPECT_EQ(grid.ColFormat(1), "yyyy/mm/dd");
+    EXPECT_EQ(grid.FixedRows(), 1);
+    EXPECT_THAT(grid.ShownRows(), ElementsAre(0, 1, 2, 3, 4, 5));
+
+    // Fewer rows than before, and a first row past the end changes nothing.
+    grid.LoadColumns(1, 1, columns);
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(grid.Text(1, 0), "b");
+    grid.LoadColumns(3, 1, columns);
+    grid.LoadColumns(-1, 1, columns);
+    grid.LoadColumns(0, -1, columns);
+    EXPECT_EQ(grid.Rows(), 2);
+    EXPECT_EQ(recorder.changes.size(), 2u);
+}
+
+struct PackedCase
+{
+    const char* name;
+    std::vector<std::uint64_t> keys;
+};
+
+class GridPackedKeys : public ::testing::TestWithParam<PackedCase>
+{
+};
+
+TEST_P(GridPackedKeys, SortLikeStdSort)
+{
+    std::vector<std::uint64_t> keys = GetParam().keys;
+    std::vector<std::uint64_t> expected = keys;
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::uint64_t> scratch;
+    SortPackedKeys(keys, scratch);
+    EXPECT_EQ(keys, expected);
+    // Again with the scratch left from the first sort.
+    keys = GetParam().keys;
+    SortPackedKeys(keys, scratch);
+    EXPECT_EQ(keys, expected);
+}
+
+std::vector<std::uint64_t> RandomKeys(std::size_t count, std::uint64_t mask, std::uint32_t seed)
+{
+    std::mt19937_64 random(seed);
+    std::vector<std::uint64_t> keys;
+    for (std::size_t i = 0; i < count; ++i)
+        keys.push_back(random() & mask);
+    return keys;
+}
+
+std::vector<std::uint64_t> DateKeys()
+{
+    std::vector<std::uint64_t> keys;
+    for (std::uint32_t i = 0; i < 5000; ++i)
+        keys.push_back(std::uint64_t(19000101 + (i * 7919) % 2000000) << 32 | i);
+    return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridPackedKeys,
+    ::testing::Values(PackedCase {"Empty", {}}, PackedCase {"One", {42}},
+        PackedCase {"Reversed", {5, 4, 3, 2, 1}}, PackedCase {"AllEqual", {7, 7, 7, 7}},
+        PackedCase {"TopBytesOnly", {3ull << 56, 1ull << 56, 2ull << 56, 1ull << 63}},
+        PackedCase {"WholeWords", RandomKeys(10000, ~0ull, 1)},
+        PackedCase {"FewValues", RandomKeys(10000, 0x0300000000000003ull, 2)},
+        PackedCase {"DatesAndIndices", DateKeys()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace memoran
+
+// Every allocation of the test program passes here, so that a test can count
+// them. Each plain form is replaced with its delete, so that no block is
+// allocated by one library and freed by another (sanitizers check that).
+namespace {
+
+void* CountedAllocation(std::size_t size) noexcept
+{
+    if (memoran::g_counter)
+        ++memoran::g_counter->count;
+    return std::malloc(size ? size : 1);
+}
+
+void* CountedOrThrow(std::size_t size)
+{
+    if (void* p = CountedAllocation(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return CountedOrThrow(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return CountedOrThrow(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}

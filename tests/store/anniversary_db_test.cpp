@@ -62,7 +62,7 @@ std::vector<std::string> Column(int col)
     const Grid& t = Tables().db.table;
     std::vector<std::string> texts;
     for (int r = 1; r < t.Rows(); ++r)
-        texts.push_back(t.Text(r, col));
+        texts.emplace_back(t.Text(r, col));
     return texts;
 }
 

@@ -46,7 +46,7 @@ std::vector<std::vector<std::string>> Snapshot(const Grid& t)
     std::vector<std::vector<std::string>> cells(std::size_t(t.Rows()));
     for (int r = 0; r < t.Rows(); ++r)
         for (int c = 0; c < t.Cols(); ++c)
-            cells[std::size_t(r)].push_back(t.Text(r, c));
+            cells[std::size_t(r)].emplace_back(t.Text(r, c));
     return cells;
 }
 

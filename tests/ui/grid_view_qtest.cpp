@@ -810,7 +810,7 @@ void GridViewTest::typingWritesGridAndReportsGridCell()
     std::vector<std::string> textWhenReported;
     QSignalSpy finished(&view, &GridView::typingFinished);
     connect(&view, &GridView::typingFinished, this,
-        [&](int row, int col) { textWhenReported.push_back(grid.Text(row, col)); });
+        [&](int row, int col) { textWhenReported.emplace_back(grid.Text(row, col)); });
     QSignalSpy changed(view.model(), &QAbstractItemModel::dataChanged);
 
     QTest::keyClick(&view, Qt::Key_F2);
