@@ -1,20 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running need.
+# Installs the Debian packages that are missing. "run": what building and
+# running the program needs; "test": that and what the tests add.
 # Only missing packages are installed, so a second run is quick.
 set -euo pipefail
 
-packages=(
+run_packages=(
     # build
     cmake ninja-build g++ pkg-config
-    # libraries
+    # libraries; libgsf is for the .xls export
     qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev libgsf-1-dev
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
     # fonts for Japanese text
     fonts-noto-cjk
-    # desktop shell, display for screen checks, screenshots, workbook readers
-    xdg-utils xvfb xauth imagemagick python3-xlrd gnumeric
+    # the desktop's programs for files and folders
+    xdg-utils
 )
+
+test_packages=(
+    # unit tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # a display with a window manager for screen checks, input and screenshots
+    xvfb xauth openbox xdotool imagemagick
+    # independent readers of our workbooks
+    python3-xlrd gnumeric
+    # the time zones the clock's tests run in
+    tzdata
+)
+
+case "${1:-}" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: deps.sh run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

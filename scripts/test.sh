@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs all tests offscreen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh test
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen TZ=UTC
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMEMORAKU_BUILD_TESTS=ON -DMEMORAKU_BUILD_BENCH=ON

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace memoran {
 namespace {
@@ -87,6 +91,67 @@ TEST(TodayTest, TestingDateWinsUntilCleared)
     Ymd today = Today();
     Ymd after = LocalDate();
     EXPECT_TRUE(today == before || today == after);
+}
+
+// Zones the clock's tests run in, with their fixed offsets: neither keeps
+// summer time, so the local date follows from the UTC time alone. Between them
+// the local date differs from the UTC date at every hour of the day (ahead from
+// 10:00 UTC, behind until 11:00 UTC), so a clock reading UTC fails in one.
+struct ZoneOffset
+{
+    const char* zone;
+    int hours;
+};
+
+constexpr ZoneOffset kZoneOffsets[] = {
+    {"UTC", 0},
+    {"Pacific/Kiritimati", 14},
+    {"Pacific/Pago_Pago", -11},
+};
+
+std::optional<int> OffsetHours(const char* zone)
+{
+    if (zone == nullptr)
+        return std::nullopt;
+    for (const ZoneOffset& z : kZoneOffsets) {
+        if (std::string_view(z.zone) == zone)
+            return z.hours;
+    }
+    return std::nullopt;
+}
+
+Ymd DateAtOffset(std::time_t utc, int hours)
+{
+    using namespace std::chrono;
+    const sys_seconds local = sys_seconds(seconds(utc)) + std::chrono::hours(hours);
+    return Ymd(floor<days>(local));
+}
+
+TEST(TodayTest, SystemDateIsTheDateInTheZone)
+{
+    if (std::getenv("MEMORAKU_TODAY"))
+        GTEST_SKIP() << "MEMORAKU_TODAY is set for this run";
+    const char* zone = std::getenv("TZ");
+    const std::optional<int> hours = OffsetHours(zone);
+    if (!hours)
+        GTEST_SKIP() << "no known offset for TZ=" << (zone ? zone : "(unset)");
+
+    // An unknown zone name reads as UTC without a word: say so rather than
+    // blame the clock.
+    std::time_t probe = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&probe, &local);
+    ASSERT_EQ(local.tm_gmtoff, *hours * 3600L) << "is tzdata installed for TZ=" << zone << "?";
+
+    SetTodayForTesting(std::nullopt);
+    const std::time_t before = std::time(nullptr);
+    const Ymd today = Today();
+    const std::time_t after = std::time(nullptr);
+    const Ymd first = DateAtOffset(before, *hours);
+    const Ymd last = DateAtOffset(after, *hours);
+    EXPECT_TRUE(today == first || today == last)
+        << "Today() " << FormatDate(today) << ", the date in " << zone << " " << FormatDate(first)
+        << ", in UTC " << FormatDate(DateAtOffset(before, 0));
 }
 
 } // namespace

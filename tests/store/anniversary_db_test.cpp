@@ -185,6 +185,48 @@ TEST_F(AnniversaryDbTest, LoadReformatsDatesSortsAndNumbers)
     EXPECT_TRUE(t.Visible());
 }
 
+struct NameCase
+{
+    const char* typed;
+    const char* stored;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.typed;
+}
+
+class DbNameTest : public AnniversaryDbTest, public ::testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(DbNameTest, NameFillsAtMostItsFieldAndLeavesTheLabelInPlace)
+{
+    SetTable({{"2015/04/01", GetParam().typed, "誕生日", "7", "1"}});
+    ASSERT_TRUE(WriteAnniversaryTable(&Tables().db).ok());
+    const std::string bytes = ReadBytes(DbFilePath());
+    ASSERT_EQ(bytes.size(), 70u);
+    std::string name = EncodeCp932(GetParam().stored);
+    ASSERT_LE(name.size(), 20u);
+    name.resize(20, ' ');
+    EXPECT_EQ(Hex(bytes.substr(12, 20)), Hex(name));
+    EXPECT_EQ(Hex(bytes.substr(32, 6)), Hex(Bytes({0x92, 0x61, 0x90, 0xB6, 0x93, 0xFA})))
+        << "the label must not move";
+
+    DbFile file;
+    ASSERT_TRUE(OpenDbFile(&file).ok());
+    AnniversaryEntry entry = ReadDbRecord(file, 1);
+    EXPECT_EQ(entry.name, GetParam().stored);
+    EXPECT_EQ(entry.label, "誕生日");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DbNameTest,
+    ::testing::Values(NameCase {"Taro", "Taro"},
+        NameCase {"佐々木小次郎左衛門尉", "佐々木小次郎左衛門尉"},
+        NameCase {"佐々木小次郎左衛門尉様", "佐々木小次郎左衛門尉"},
+        NameCase {"A佐々木小次郎左衛門尉", "A佐々木小次郎左衛門"},
+        NameCase {"ABCDEFGHIJKLMNOPQRSTUV", "ABCDEFGHIJKLMNOPQRST"}));
+
 TEST_F(AnniversaryDbTest, ReadDbRecordReadsOneRecordTrimmed)
 {
     WriteBytes(DbFilePath(), Record("2015/4/1", " B ", 300, 0) + Record("2016/01/01", "C", 0, 7));

@@ -238,7 +238,8 @@ TEST_P(MasterCutTest, LongNameIsCutAtACharacterBoundary)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, MasterCutTest,
-    ::testing::Values(CutCase {"あいうえおかきくけこさし", "あいうえおかきくけこ"},
+    ::testing::Values(CutCase {"あいうえおかきくけこ", "あいうえおかきくけこ"},
+        CutCase {"あいうえおかきくけこさし", "あいうえおかきくけこ"},
         CutCase {"Aあいうえおかきくけこ", "Aあいうえおかきくけ"},
         CutCase {"ABCDEFGHIJKLMNOPQRSTUV", "ABCDEFGHIJKLMNOPQRST"}));
 

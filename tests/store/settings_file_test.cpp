@@ -22,10 +22,16 @@ using test::Bytes;
 using test::Hex;
 
 // The file as the program writes it, in UTF-8; the file itself is code page 932.
-std::string SettingsText(const std::string& comment, const std::string& upcoming, int days)
+std::string SettingsText(
+    const std::string& comment, const std::string& upcoming, const std::string& days)
 {
     return "\"ワンポイントコメント表示\",\"" + comment + "\"\r\n" + "\"直近のイベント表示\",\""
-        + upcoming + "\"\r\n" + "\"イベント検索範囲日\"," + std::to_string(days) + "\r\n";
+        + upcoming + "\"\r\n" + "\"イベント検索範囲日\"," + days + "\r\n";
+}
+
+std::string SettingsText(const std::string& comment, const std::string& upcoming, int days)
+{
+    return SettingsText(comment, upcoming, std::to_string(days));
 }
 
 // A display setting as the file says it; a hand-written value other than
@@ -124,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsReadTest,
         ReadCase {"KeysNotChecked", "\"a\",\"OFF\"\n\"b\",\"OFF\"\n\"c\",7", "OFF", "OFF", 7},
         ReadCase {
             "HandWrittenValueIsNeitherOnNorOff", SettingsText("YES", "ON", 14), "other", "ON", 14},
-        ReadCase {"EmptyFile", "", "ON", "ON", 14}),
+        ReadCase {"EmptyFile", "", "ON", "ON", 14},
+        // Halves go to the even neighbour, as a typed range does.
+        ReadCase {"HandWrittenHalfDown", SettingsText("ON", "ON", "2.5"), "ON", "ON", 2},
+        ReadCase {"HandWrittenHalfUp", SettingsText("ON", "ON", "3.5"), "ON", "ON", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, ReadErrorIsReportedAndTheDefaultsUsed)

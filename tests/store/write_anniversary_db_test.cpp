@@ -1,17 +1,20 @@
 #include "store/anniversary_db.h"
 
 #include "core/paths.h"
+#include "store/cp932.h"
 #include "store/master_file.h"
 #include "support/store_tables.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace memoran {
 namespace {
 
+using test::Hex;
 using test::StoreTablesTest;
 
 struct Registration
@@ -23,21 +26,96 @@ struct Registration
     const char* icon;
 };
 
+// One record of the database file, its texts as they stand in the file.
+struct DbRecord
+{
+    const char* date;
+    const char* name;
+    const char* label;
+    const char* elapsed;
+    int icon;
+};
+
+// A text field: code page 932, padded with spaces. The table holds what the
+// file holds, so nothing here is cut.
+std::string Padded(const char* text, std::size_t width)
+{
+    std::string bytes = EncodeCp932(text);
+    EXPECT_LE(bytes.size(), width) << text;
+    bytes.resize(width, ' ');
+    return bytes;
+}
+
+std::string LittleEndian(std::uint32_t value, int size)
+{
+    std::string bytes;
+    for (int i = 0; i < size; ++i)
+        bytes += char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// The 70-byte layout: date 12, name 20, label 20, elapsed years 12, icon
+// int16, sequence int32 (record number - 1).
+std::string RecordBytes(const DbRecord& r, int sequence)
+{
+    return Padded(r.date, 12) + Padded(r.name, 20) + Padded(r.label, 20) + Padded(r.elapsed, 12)
+        + LittleEndian(std::uint16_t(std::int16_t(r.icon)), 2)
+        + LittleEndian(std::uint32_t(sequence), 4);
+}
+
 class WriteAnniversaryDbTest : public test::StoreTablesTest
 {
 };
 
 // A master of several kinds of registration, generated and written, against
-// a database file laid out by hand from the record layout.
+// the records written out by hand. The move's name fills its field, so a
+// narrower name field loses its last character; the wedding's label is cut to
+// its field at a character boundary.
 TEST_F(WriteAnniversaryDbTest, SeveralRegistrationsMatchTheHandMadeFile)
 {
     const std::vector<Registration> master = {
-        {"引越し", "田中家", "2019/7/7", "単独", "8"},
+        {"引越し", "田中家と鈴木家の皆様", "2019/7/7", "単独", "8"},
         {"手術", "鈴木", "2018/03/03", "自動計算", "4"}, // no occasions
         {"", "", "", "", ""},
         {"通院", "山田", "2020/02/29", "毎年", "4"},
         {"引越し", "不明", "2019/02/30", "単独", "1"}, // no such date
         {"ブルースターサファイア婚式", "佐藤夫妻", "1950/05/05", "単独", ""},
+    };
+    // In generation order: registration by registration, each in date order.
+    const std::vector<DbRecord> records = {
+        {"2019/07/07", "田中家と鈴木家の皆様", "引越し", "0", 8},
+        {"2020/02/29", "山田", "通院", "0", 4},
+        {"2021/02/28", "山田", "通院", "1", 4},
+        {"2022/02/28", "山田", "通院", "2", 4},
+        {"2023/02/28", "山田", "通院", "3", 4},
+        {"2024/02/29", "山田", "通院", "4", 4},
+        {"2025/02/28", "山田", "通院", "5", 4},
+        {"2026/02/28", "山田", "通院", "6", 4},
+        {"2027/02/28", "山田", "通院", "7", 4},
+        {"2028/02/29", "山田", "通院", "8", 4},
+        {"2029/02/28", "山田", "通院", "9", 4},
+        {"2030/02/28", "山田", "通院", "10", 4},
+        {"2031/02/28", "山田", "通院", "11", 4},
+        {"2032/02/29", "山田", "通院", "12", 4},
+        {"2033/02/28", "山田", "通院", "13", 4},
+        {"2034/02/28", "山田", "通院", "14", 4},
+        {"2035/02/28", "山田", "通院", "15", 4},
+        {"2036/02/29", "山田", "通院", "16", 4},
+        {"2037/02/28", "山田", "通院", "17", 4},
+        {"2038/02/28", "山田", "通院", "18", 4},
+        {"2039/02/28", "山田", "通院", "19", 4},
+        {"2040/02/29", "山田", "通院", "20", 4},
+        {"2041/02/28", "山田", "通院", "21", 4},
+        {"2042/02/28", "山田", "通院", "22", 4},
+        {"2043/02/28", "山田", "通院", "23", 4},
+        {"2044/02/29", "山田", "通院", "24", 4},
+        {"2045/02/28", "山田", "通院", "25", 4},
+        {"2046/02/28", "山田", "通院", "26", 4},
+        {"2047/02/28", "山田", "通院", "27", 4},
+        {"2048/02/29", "山田", "通院", "28", 4},
+        {"2049/02/28", "山田", "通院", "29", 4},
+        {"2050/02/28", "山田", "通院", "30", 4},
+        {"1950/05/05", "佐藤夫妻", "ブルースターサファイ", "0", 0},
     };
     SetUpMasterTable(&Tables().master.table);
     Grid& table = Tables().master.table;
@@ -54,13 +132,14 @@ TEST_F(WriteAnniversaryDbTest, SeveralRegistrationsMatchTheHandMadeFile)
     const IoResult result = WriteAnniversaryDb(Tables().master, &Tables().db);
     ASSERT_TRUE(result.ok()) << result.code << " " << result.description;
 
-    const std::string expected
-        = ReadBytes(std::string(MEMORAKU_FIXTURES) + "/anniversary_db_several.dat");
+    std::string expected;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        expected += RecordBytes(records[i], int(i));
     ASSERT_EQ(expected.size(), 33u * 70u);
     const std::string written = ReadBytes(DbFilePath());
     ASSERT_EQ(written.size(), expected.size());
-    for (std::size_t record = 0; record < expected.size() / 70; ++record)
-        EXPECT_EQ(written.substr(record * 70, 70), expected.substr(record * 70, 70))
+    for (std::size_t record = 0; record < records.size(); ++record)
+        EXPECT_EQ(Hex(written.substr(record * 70, 70)), Hex(expected.substr(record * 70, 70)))
             << "record " << record + 1;
     EXPECT_EQ(Tables().db.years.first, 1950);
     EXPECT_EQ(Tables().db.years.last, 2050);
