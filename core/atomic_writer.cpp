@@ -368,11 +368,16 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes)
         ::close(fd);
         return checked;
     }
-    if (info.st_size > 0)
-        bytes->reserve(std::size_t(info.st_size));
-    char buffer[65536];
+    // Straight into the string: a file of the size fstat gave takes one
+    // read and no copy; one that grew meanwhile is read on in steps.
+    std::size_t filled = 0;
+    bytes->resize(info.st_size > 0 ? std::size_t(info.st_size) : 0);
+    char probe[4096];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const bool full = filled == bytes->size();
+        char* into = full ? probe : bytes->data() + filled;
+        const std::size_t room = full ? sizeof probe : bytes->size() - filled;
+        ssize_t n = ::read(fd, into, room);
         if (n == 0)
             break;
         if (n < 0) {
@@ -383,8 +388,11 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes)
             bytes->clear();
             return IoResultFromErrno(err);
         }
-        bytes->append(buffer, std::size_t(n));
+        if (full)
+            bytes->append(probe, std::size_t(n));
+        filled += std::size_t(n);
     }
+    bytes->resize(filled);
     ::close(fd);
     return IoResult::Success();
 }

@@ -165,12 +165,32 @@ std::uint32_t ColumnCells::PooledId(const InlineCell& cell)
 
 // In place: a cell built aside and copied would be read back as words before
 // its byte-wise stores have landed.
+namespace {
+
+// Up to 16 bytes with fixed-size moves that the compiler inlines: a library
+// call per cell would cost more than the copy on a 142,000-row load.
+void CopySmall(char* to, const char* from, std::size_t n)
+{
+    if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+
+} // namespace
+
 void ColumnCells::WriteInline(InlineCell& cell, std::string_view text)
 {
     cell = InlineCell {};
     if (text.size() <= InlineCell::kCapacity) {
         if (!text.empty()) // an empty view may have no data at all
-            std::memcpy(cell.bytes, text.data(), text.size());
+            CopySmall(cell.bytes, text.data(), text.size());
         cell.size = std::uint8_t(text.size());
     } else {
         std::uint32_t id = m_pool.Intern(text);

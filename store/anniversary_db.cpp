@@ -4,15 +4,22 @@
 #include "core/atomic_writer.h"
 #include "core/dates.h"
 #include "core/program_folder.h"
+#include "core/text.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
 #include "store/record_file.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <vector>
+#include <unordered_map>
+#include <deque>
 
 namespace memoran {
 
@@ -62,29 +69,6 @@ void WidenYears(YearRange& years, int year)
     years.last = std::max(years.last, year);
 }
 
-// DecodeField that reuses the previous text while the bytes stay the same: the
-// records of one registration stand together and repeat its name and labels.
-class FieldMemo
-{
-public:
-    std::string Decode(std::string_view bytes, bool* ok)
-    {
-        if (!m_filled || bytes != m_bytes) {
-            m_text = DecodeField(bytes, &m_ok);
-            m_bytes.assign(bytes);
-            m_filled = true;
-        }
-        *ok = m_ok;
-        return m_text;
-    }
-
-private:
-    std::string m_bytes;
-    std::string m_text;
-    bool m_ok = true;
-    bool m_filled = false;
-};
-
 // EncodeField that copies the previous bytes while the text stays the same.
 class EncodeMemo
 {
@@ -112,12 +96,18 @@ private:
     bool m_filled = false;
 };
 
-// Sorted by date, oldest first, and numbered 1..N in column 0.
+// Numbered 1..N in column 0, in the order the rows stand.
+void NumberRows(Grid& table)
+{
+    for (int r = 1; r < table.Rows(); ++r)
+        table.SetText(r, kDbColRow, std::to_string(r));
+}
+
+// Sorted by date, oldest first, and numbered.
 void SortAndNumber(Grid& table)
 {
     table.Sort(kDbColDate, SortOrder::Ascending);
-    for (int r = 1; r < table.Rows(); ++r)
-        table.SetText(r, kDbColRow, std::to_string(r));
+    NumberRows(table);
 }
 
 } // namespace
@@ -196,42 +186,239 @@ void SetUpDbTable(Grid* grid, std::int32_t dbCount)
     table.EndUpdate();
 }
 
+namespace {
+
+// Texts that repeat from record to record (names, labels, elapsed years,
+// icon numbers), decoded once per distinct field and handed to the table as
+// ids into a pool.
+class FieldPool
+{
+public:
+    explicit FieldPool(std::size_t expected) { m_ids.reserve(expected); }
+
+    // The id of a field's raw bytes; `ok` is false when they were not code
+    // page 932. The bytes must outlive the pool.
+    std::uint32_t Id(std::string_view raw, bool* ok)
+    {
+        // The records of one registration stand together and mostly repeat
+        // the field of the record before.
+        if (raw.size() == m_last.size() && SameBytes(raw, m_last)) {
+            *ok = m_ok[m_lastId];
+            return m_lastId;
+        }
+        auto [found, added] = m_ids.try_emplace(raw, std::uint32_t(m_texts.size()));
+        if (added) {
+            bool decoded = true;
+            m_texts.push_back(DecodeField(raw, &decoded));
+            m_ok.push_back(decoded);
+        }
+        m_last = raw;
+        m_lastId = found->second;
+        *ok = m_ok[found->second];
+        return found->second;
+    }
+
+    std::uint32_t Add(std::string text)
+    {
+        m_texts.push_back(std::move(text));
+        m_ok.push_back(true);
+        return std::uint32_t(m_texts.size() - 1);
+    }
+
+    // Views of the texts, valid while the pool lives and grows no more.
+    std::vector<std::string_view> Views() const
+    {
+        return std::vector<std::string_view>(m_texts.begin(), m_texts.end());
+    }
+
+private:
+    // Fields are 12 or 20 bytes: fixed-size compares the compiler inlines.
+    static bool SameBytes(std::string_view a, std::string_view b)
+    {
+        if (a.size() == kNameField.width)
+            return std::memcmp(a.data(), b.data(), kNameField.width) == 0;
+        if (a.size() == kElapsedField.width)
+            return std::memcmp(a.data(), b.data(), kElapsedField.width) == 0;
+        return a == b;
+    }
+
+    std::unordered_map<std::string_view, std::uint32_t> m_ids;
+    std::deque<std::string> m_texts; // a deque: views of earlier texts stay valid
+    std::vector<bool> m_ok;
+    std::string_view m_last;
+    std::uint32_t m_lastId = 0;
+};
+
+// The yyyymmdd of a zero-padded "yyyy/mm/dd" text.
+std::uint32_t PackedDate(std::string_view padded)
+{
+    std::uint32_t value = 0;
+    for (char c : padded) {
+        if (c != '/')
+            value = value * 10 + std::uint32_t(c - '0');
+    }
+    return value;
+}
+
+// Whether a packed yyyymmdd names a real date (ParseDate's answer for a
+// padded text, without parsing it again).
+bool IsRealDate(std::uint32_t packed)
+{
+    const std::chrono::year_month_day date {std::chrono::year(int(packed / 10000)),
+        std::chrono::month(packed / 100 % 100), std::chrono::day(packed % 100)};
+    return packed / 10000 != 0 && date.ok(); // year 0 is no year anyone writes
+}
+
+// Sorts keys of (yyyymmdd << 32 | record) by date, records of one date in
+// file order. A family's dates span a few centuries: one counting pass over
+// the days beats a sort of the whole keys.
+void SortByDate(std::vector<std::uint64_t>& keys)
+{
+    if (keys.empty())
+        return;
+    auto day = [](std::uint64_t key, std::uint32_t firstYear) {
+        const std::uint32_t packed = std::uint32_t(key >> 32);
+        return (packed / 10000 - firstYear) * 372 + (packed / 100 % 100) * 31 + packed % 100;
+    };
+    std::uint32_t firstYear = UINT32_MAX, lastYear = 0;
+    for (std::uint64_t key : keys) {
+        const std::uint32_t year = std::uint32_t(key >> 32) / 10000;
+        firstYear = std::min(firstYear, year);
+        lastYear = std::max(lastYear, year);
+    }
+    const std::size_t buckets = std::size_t(lastYear - firstYear + 1) * 372 + 32 * 31;
+    // Dates strewn over thousands of years (a damaged file) take the general sort.
+    if (buckets > 8 * keys.size() + (1u << 20)) {
+        std::vector<std::uint64_t> scratch;
+        SortPackedKeys(keys, scratch);
+        return;
+    }
+    std::vector<std::uint32_t> starts(buckets + 1, 0);
+    for (std::uint64_t key : keys)
+        ++starts[day(key, firstYear) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b)
+        starts[b] += starts[b - 1];
+    std::vector<std::uint64_t> sorted(keys.size());
+    for (std::uint64_t key : keys)
+        sorted[starts[day(key, firstYear)]++] = key;
+    keys.swap(sorted);
+}
+
+} // namespace
+
 IoResult LoadAnniversaryDb(AnniversaryDb* db)
 {
     DbFile file;
     IoResult result = OpenDbFile(&file);
+    const std::size_t count = std::size_t(file.count);
     db->dbCount = file.count;
     db->years = YearRange {};
     Grid& table = db->table;
 
+    // One pass decodes every record into its date text, its pooled fields and
+    // a key that sorts it by date, records of one date in file order.
+    std::vector<std::string_view> dates(count);
+    std::deque<std::string> reformatted; // dates written as "yyyy/m/d" and the like
+    FieldPool names(64), labels(256), elapsed(256), icons(32);
+    std::unordered_map<std::int16_t, std::uint32_t> iconIds;
+    std::vector<std::uint32_t> nameIds(count), labelIds(count), elapsedIds(count), iconTextIds(count);
+    std::vector<std::uint64_t> keys(count);
+    bool allPadded = true;
+    std::size_t firstBad = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const char* bytes = file.bytes.data() + kDbRecordSize * k;
+        bool ok[4] = {true, true, true, true};
+        std::string_view date = Field(bytes, kDateField);
+        date = TrimSpaces(date.substr(0, date.find('\0')));
+        if (!IsPaddedDateText(date)) {
+            std::string decoded = DecodeField(Field(bytes, kDateField), &ok[0]);
+            if (std::optional<Ymd> ymd = ParseDate(decoded))
+                decoded = FormatDate(*ymd);
+            date = reformatted.emplace_back(std::move(decoded));
+        }
+        if (IsPaddedDateText(date)) {
+            const std::uint32_t packed = PackedDate(date);
+            if (IsRealDate(packed))
+                WidenYears(db->years, int(packed / 10000));
+            keys[k] = std::uint64_t(packed) << 32 | k;
+        } else {
+            allPadded = false;
+        }
+        dates[k] = date;
+        nameIds[k] = names.Id(Field(bytes, kNameField), &ok[1]);
+        labelIds[k] = labels.Id(Field(bytes, kLabelField), &ok[2]);
+        elapsedIds[k] = elapsed.Id(Field(bytes, kElapsedField), &ok[3]);
+        const std::int16_t icon = GetInt16(bytes + kIconOffset);
+        auto [found, added] = iconIds.try_emplace(icon, 0);
+        if (added)
+            found->second = icons.Add(std::to_string(icon));
+        iconTextIds[k] = found->second;
+        if (firstBad == 0 && !(ok[0] && ok[1] && ok[2] && ok[3]))
+            firstBad = k + 1;
+    }
+
+    // A date that is no padded date sorts by the table's own rules (numbers
+    // before texts); such files are rare, and take the table's sort.
+    if (allPadded) {
+        SortByDate(keys);
+    } else {
+        for (std::size_t k = 0; k < count; ++k)
+            keys[k] = k;
+    }
+
+    // Row numbers 1..N as one block of texts, when the rows are in order now.
+    std::string numberBytes;
+    std::vector<std::string_view> numberColumn;
+    if (allPadded) {
+        numberBytes.reserve(count * 7);
+        std::vector<std::size_t> ends;
+        ends.reserve(count);
+        for (std::size_t r = 1; r <= count; ++r) {
+            numberBytes += std::to_string(r);
+            ends.push_back(numberBytes.size());
+        }
+        numberColumn.reserve(count);
+        std::size_t start = 0;
+        for (std::size_t end : ends) {
+            numberColumn.emplace_back(numberBytes.data() + start, end - start);
+            start = end;
+        }
+    }
+
+    std::vector<std::string_view> dateColumn(count);
+    std::vector<std::uint32_t> nameColumn(count), labelColumn(count), elapsedColumn(count),
+        iconColumn(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t k = std::size_t(keys[r] & 0xFFFFFFFFu);
+        dateColumn[r] = dates[k];
+        nameColumn[r] = nameIds[k];
+        labelColumn[r] = labelIds[k];
+        elapsedColumn[r] = elapsedIds[k];
+        iconColumn[r] = iconTextIds[k];
+    }
+    const std::vector<std::string_view> namePool = names.Views();
+    const std::vector<std::string_view> labelPool = labels.Views();
+    const std::vector<std::string_view> elapsedPool = elapsed.Views();
+    const std::vector<std::string_view> iconPool = icons.Views();
+    const std::array<GridColumnTexts, kDbColCount> columns = {{
+        {{}, {}, numberColumn}, // empty when the table's sort is still to come
+        {{}, {}, dateColumn},
+        {namePool, nameColumn, {}},
+        {labelPool, labelColumn, {}},
+        {elapsedPool, elapsedColumn, {}},
+        {iconPool, iconColumn, {}},
+    }};
+
     table.SetVisible(false);
     table.BeginUpdate();
-    SetUpDbTable(&table, db->dbCount);
-    FieldMemo names;
-    FieldMemo labels;
-    int firstBad = 0;
-    for (int k = 1; k <= file.count; ++k) {
-        const char* bytes = file.bytes.data() + kDbRecordSize * std::size_t(k - 1);
-        bool ok[4] = {};
-        std::string date = DecodeField(Field(bytes, kDateField), &ok[0]);
-        if (std::optional<Ymd> ymd = ParseDate(date)) {
-            WidenYears(db->years, YearOf(*ymd));
-            if (!IsPaddedDateText(date))
-                date = FormatDate(*ymd);
-        }
-        table.SetText(k, kDbColDate, std::move(date));
-        table.SetText(k, kDbColName, names.Decode(Field(bytes, kNameField), &ok[1]));
-        table.SetText(k, kDbColLabel, labels.Decode(Field(bytes, kLabelField), &ok[2]));
-        table.SetText(k, kDbColElapsed, DecodeField(Field(bytes, kElapsedField), &ok[3]));
-        table.SetText(k, kDbColIconNumber, std::to_string(GetInt16(bytes + kIconOffset)));
-        if (firstBad == 0 && !(ok[0] && ok[1] && ok[2] && ok[3]))
-            firstBad = k;
-    }
-    SortAndNumber(table);
+    SetUpDbTable(&table, 0);
+    table.LoadColumns(1, int(count), columns);
+    if (!allPadded)
+        SortAndNumber(table);
     table.EndUpdate();
     table.SetVisible(true);
     if (result.ok() && firstBad != 0)
-        result = UndecodableText(kDbFileName, firstBad);
+        result = UndecodableText(kDbFileName, std::int64_t(firstBad));
     return result;
 }
 

@@ -185,6 +185,29 @@ TEST_F(AnniversaryDbTest, LoadReformatsDatesSortsAndNumbers)
     EXPECT_TRUE(t.Visible());
 }
 
+// Every date already "yyyy/mm/dd", as the writer leaves them: equal dates
+// keep their order in the file, and a second load replaces the first.
+TEST_F(AnniversaryDbTest, LoadOfPaddedDatesKeepsFileOrderWithinADay)
+{
+    WriteBytes(DbFilePath(),
+        Record("2020/05/05", "A", 1) + Record("1999/12/31", "B", 2) + Record("2020/05/05", "C", 1)
+            + Record("2020/05/04", "D", 3) + Record("2020/05/05", "E", 2)
+            + Record("1999/12/31", "F", 0));
+    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    EXPECT_EQ(Column(2), (std::vector<std::string> {"B", "F", "D", "A", "C", "E"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string> {"2", "0", "3", "1", "1", "2"}));
+    EXPECT_EQ(Column(0), Numbers(6));
+    EXPECT_EQ(Tables().db.years.first, 1999);
+
+    WriteBytes(DbFilePath(), Record("2030/01/02", "G") + Record("2030/01/01", "H"));
+    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    EXPECT_EQ(Column(2), (std::vector<std::string> {"H", "G"}));
+    EXPECT_EQ(Column(1), (std::vector<std::string> {"2030/01/01", "2030/01/02"}));
+    EXPECT_EQ(Column(0), Numbers(2));
+    EXPECT_EQ(Tables().db.years.first, 2011);
+    EXPECT_EQ(Tables().db.years.last, 2035);
+}
+
 struct NameCase
 {
     const char* typed;
