@@ -81,6 +81,9 @@ constexpr double kTitlePoints = 11.25;
 constexpr QRect kListRect = TwipsRect(225, 645, 6000, 3195);
 constexpr QRect kBackButtonRect = TwipsRect(5085, 3990, 1140, 435);
 const QColor kBackButtonColour(192, 255, 255);
+const QColor kBackButtonBorder(128, 128, 128);
+// How much darker the face is while held down (QColor::darker's percent).
+constexpr int kPressedDarkness = 115;
 const char kBackButtonCaption[] = "戻る";
 
 struct ListColumn
@@ -351,9 +354,13 @@ void CalendarScreen::BuildMonthList()
         = new QPushButton(QString::fromUtf8(kBackButtonCaption), m_monthListPanel);
     m_monthListBackButton->setObjectName(QStringLiteral("MonthListBackButton"));
     m_monthListBackButton->setGeometry(kBackButtonRect);
-    QPalette backPalette = m_monthListBackButton->palette();
-    backPalette.setColor(QPalette::Button, kBackButtonColour);
-    m_monthListBackButton->setPalette(backPalette);
+    // The style draws its own shaded face over a palette's button colour; a
+    // style sheet's background is drawn as given.
+    m_monthListBackButton->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; }"
+                       " QPushButton:pressed { background-color: %3; }")
+            .arg(kBackButtonColour.name(), kBackButtonBorder.name(),
+                kBackButtonColour.darker(kPressedDarkness).name()));
     // A press with any button closes the list; the keyboard clicks it.
     connect(m_monthListBackButton, &QPushButton::clicked, this, &CalendarScreen::HideMonthList);
     TrackHover(m_monthListBackButton, nullptr, Emphasis::Back);

@@ -76,6 +76,17 @@ bool HasInk(QWidget* widget, const QColor& colour)
     return false;
 }
 
+// The share of the image's pixels that are exactly the colour.
+double ShareOf(const QImage& image, const QColor& colour)
+{
+    qsizetype count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == colour;
+    }
+    return image.isNull() ? 0 : double(count) / (qsizetype(image.width()) * image.height());
+}
+
 const QString kHonnenHint = QStringLiteral("本年に表示を切りかえます。月の変更はありません。");
 const QString kKongetsuHint = QStringLiteral("年月をリセットして今月に切りかえます。");
 const QString kShowListHint
@@ -721,6 +732,8 @@ void CalendarScreenTest::backButtonAndDrag()
     QVERIFY(panel->isVisible());
     auto* back = Control<QPushButton>("MonthListBackButton");
     QCOMPARE(back->palette().color(QPalette::Button), QColor(192, 255, 255));
+    // What is drawn, not only what the palette says: the face is the light cyan.
+    QVERIFY(ShareOf(back->grab().toImage(), QColor(192, 255, 255)) > 0.5);
 
     // Held on the title, the panel follows the pointer.
     QLabel* title = Control<QLabel>("MonthListTitle");
