@@ -16,6 +16,8 @@ constexpr double kLabelWidth = 1215;
 constexpr double kLabelHeight = 285;
 constexpr double kIconOffset = 900;
 constexpr double kIconSize = 400;
+// The frame's border width in twips, at 15 twips a pixel.
+constexpr int kTodayFrameMargin = kFrameBorderWidth * 15;
 const char* const kWeekdayHeaders[7] = {"日", "月", "火", "水", "木", "金", "土"};
 
 int RowHeightFor(int row)
@@ -160,7 +162,9 @@ GridRect AroundCell(const Grid& grid, CellPos cell, int margin)
 
 GridRect TodayFrameRect(const Grid& grid, CellPos cell)
 {
-    return AroundCell(grid, cell, -20);
+    // The border (4 px, 60 twips) lies in the white gap around the cell (at
+    // least 70 wide, 80 high), so that it covers no digit or line of the day.
+    return AroundCell(grid, cell, kTodayFrameMargin);
 }
 
 GridRect SelectionFrameRect(const Grid& grid, CellPos cell)

@@ -53,7 +53,8 @@ int CalendarGridHeight(const Grid& grid);
 // Overlays of day cell n (1..42): the holiday label and the icon beside it.
 GridRect HolidayLabelRect(int n, int gridWidth);
 GridRect IconRect(int n, int gridWidth);
-// The today frame sits 20 inside the day cell, the selection frame 40 outside.
+// The today frame stands just outside the day cell, its border filling the
+// gap; the selection frame 40 outside.
 GridRect TodayFrameRect(const Grid& grid, CellPos cell);
 GridRect SelectionFrameRect(const Grid& grid, CellPos cell);
 

@@ -117,6 +117,8 @@ private slots:
     void pressOnTheGrid();
     void pressOnHolidayLabel();
     void todayFrameOnNeighbouringMonthDay();
+    void todayFrameLeavesTheDayReadable_data();
+    void todayFrameLeavesTheDayReadable();
     void threeAnniversariesOnADay();
     void invalidMonthLeavesEverything();
     void monthListInDateOrder();
@@ -161,6 +163,17 @@ private:
     // A point of the calendar grid, in twips from its first cell.
     QPoint GridPoint(int left, int top) const { return {Px(left), Px(top)}; }
     QWidget* Cells() const { return Screen()->CalendarView()->viewport(); }
+    // Day cell n's number row and two event lines, as the view lays them out.
+    QRect CellRect(int n) const
+    {
+        GridView* view = Screen()->CalendarView();
+        const GridModel* model = view->gridModel();
+        const CellPos pos = m_session->dayCellMap[n];
+        QRect rect;
+        for (int row = pos.row; row <= pos.row + 2; ++row)
+            rect |= view->visualRect(model->index(model->ViewRow(row), model->ViewCol(pos.col)));
+        return rect;
+    }
     void WriteDb(const std::vector<Entry>& entries);
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -255,8 +268,9 @@ void CalendarScreenTest::calendarLayout()
     Screen()->ShowMonth(2024, 9);
     QVERIFY(view->isVisible());
     const QImage shot = view->viewport()->grab().toImage();
-    // Today (Sunday the 15th, cell 16: row 11, column 1) has its yellow frame.
-    const QRect frame = PxRect(110, 2390, 1790, 810);
+    // Today (Sunday the 15th, cell 15: row 11, column 1) has its yellow frame,
+    // in the gap around the cell.
+    const QRect frame = PxRect(30, 2310, 1950, 970);
     QCOMPARE(today->geometry(), frame);
     QCOMPARE(shot.pixelColor(frame.left() + 1, frame.center().y()), QColor(255, 255, 0));
     QCOMPARE(shot.pixelColor(frame.left() + 6, frame.center().y()), QColor(255, 201, 199));
@@ -553,12 +567,48 @@ void CalendarScreenTest::todayFrameOnNeighbouringMonthDay()
     FrameShape* today = Screen()->TodayFrame();
     QVERIFY(today->isVisible());
     // 30 January is cell 5: grid row 3, column 9 (left 7690, top 510).
-    QCOMPARE(today->geometry(), PxRect(7710, 530, 1790, 810));
+    QCOMPARE(today->geometry(), PxRect(7630, 450, 1950, 970));
     QCOMPARE(Screen()->CalendarGrid().Text(3, 9), std::string());
 
     SetTodayForTesting(Date(2020, 6, 1));
     Screen()->ShowMonth(2020, 2);
     QVERIFY(today->isHidden());
+}
+
+void CalendarScreenTest::todayFrameLeavesTheDayReadable_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("cell");
+    // September 2024 begins on a Sunday: day d is cell d.
+    QTest::newRow("Saturday, right margin") << QDate(2024, 9, 14) << 14;
+    QTest::newRow("Sunday, left margin") << QDate(2024, 9, 15) << 15;
+    QTest::newRow("holiday with a label") << QDate(2024, 9, 16) << 16;
+    QTest::newRow("next month's day, last week") << QDate(2024, 10, 12) << 42;
+}
+
+void CalendarScreenTest::todayFrameLeavesTheDayReadable()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, cell);
+    const std::string date = today.toString(QStringLiteral("yyyy/MM/dd")).toStdString();
+    WriteDb({
+        {date, "山田 太郎", "誕生日", "40", 0},
+        {date, "山田 花子", "結婚記念日", "10", 0},
+    });
+    SetTodayForTesting(Date(today.year(), today.month(), today.day()));
+    Screen()->ShowMonth(2024, 9);
+    FrameShape* frame = Screen()->TodayFrame();
+    QVERIFY(frame->isVisible());
+
+    const QRect day = CellRect(cell);
+    const QImage framed = Cells()->grab().toImage();
+    frame->hide();
+    const QImage bare = Cells()->grab().toImage();
+    // Every pixel of the day (number, label, lines) is as it is without the frame.
+    QCOMPARE(framed.copy(day), bare.copy(day));
+    QVERIFY(frame->geometry().contains(day));
+    QCOMPARE(framed.pixelColor(day.left() - 2, day.center().y()), QColor(255, 255, 0));
+    QCOMPARE(framed.pixelColor(day.center().x(), day.bottom() + 2), QColor(255, 255, 0));
 }
 
 void CalendarScreenTest::threeAnniversariesOnADay()
