@@ -167,6 +167,27 @@ QPoint PositionOf(const QEvent* event)
     return static_cast<const QMouseEvent*>(event)->position().toPoint();
 }
 
+// The line with its end cut off and "…" put in its place where it is wider
+// than the width; the marks of further occasions stay, as they say how many
+// more the day has.
+std::string ElideLine(const std::string& line, const QFontMetrics& metrics, int width)
+{
+    const QString text = Utf8(line);
+    if (metrics.horizontalAdvance(text) <= width)
+        return line;
+    const std::string_view marksPart = MoreEntriesMarks(line);
+    const QString marks = Utf8(std::string(marksPart));
+    const QString head = Utf8(line.substr(0, line.size() - marksPart.size()));
+    const int room = width - metrics.horizontalAdvance(marks);
+    QString shown = metrics.elidedText(head, Qt::ElideRight, room);
+    // Too narrow for any of the text beside the marks: the line as a whole.
+    if (marks.isEmpty() || shown.isEmpty() || shown == QStringLiteral("…"))
+        shown = metrics.elidedText(text, Qt::ElideRight, width);
+    else
+        shown += marks;
+    return shown.toStdString();
+}
+
 QLabel* MakeLabel(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -517,7 +538,7 @@ void CalendarScreen::LayOutCalendar()
     m_calendarView->setGeometry(TwipsRect(kGridLeft, kGridTop, width, height));
     for (int n = 1; n <= kDayCells; ++n) {
         QLabel* label = m_holidayLabels[n];
-        label->setGeometry(ToPixels(HolidayLabelRect(n, width)));
+        label->setGeometry(ToPixels(HolidayLabelRect(n, width, false)));
         label->clear();
         label->show();
         QLabel* image = m_icons[n];
@@ -542,23 +563,47 @@ void CalendarScreen::RunMonthFill(int year, int month)
         return;
     m_todayFrame->hide();
     m_selectionFrame->hide();
-    ApplyMonthFill(*fill, m_calendarGrid, m_session.dayCellMap);
-    for (int n = 1; n <= kDayCells; ++n)
-        m_holidayLabels[n]->setText(Utf8(fill->cells[n].holiday));
+    ApplyMonthFill(ElideEventLines(*fill), m_calendarGrid, m_session.dayCellMap);
     if (fill->todayCell > 0) {
         m_todayFrame->setGeometry(
             ToPixels(TodayFrameRect(m_calendarGrid, m_session.dayCellMap[fill->todayCell])));
         m_todayFrame->show();
     }
+    const int gridWidth = CalendarGridWidth(m_calendarGrid);
     for (int n = 1; n <= kDayCells; ++n) {
         QLabel* image = m_icons[n];
         image->hide();
         const int number = fill->cells[n].icon;
-        if (number >= 1 && number <= kIconCount) {
+        const bool hasIcon = number >= 1 && number <= kIconCount;
+        if (hasIcon) {
             image->setPixmap(PictureStore::Icon(number, image->size()));
             image->show();
         }
+        QLabel* label = m_holidayLabels[n];
+        label->setGeometry(ToPixels(HolidayLabelRect(n, gridWidth, hasIcon)));
+        label->setText(label->fontMetrics().elidedText(
+            Utf8(fill->cells[n].holiday), Qt::ElideRight, label->contentsRect().width()));
     }
+}
+
+MonthFill CalendarScreen::ElideEventLines(MonthFill fill) const
+{
+    // The view draws a cell's text on a single line clipped at the cell's
+    // text area, which would cut a character in half.
+    const Grid& grid = m_calendarGrid;
+    const GridModel& model = *m_calendarView->gridModel();
+    for (int n = 1; n <= kDayCells; ++n) {
+        const CellPos pos = m_session.dayCellMap[n];
+        // The column's pixel edges, rounded as the view rounds them.
+        const int width = TwipsRect(grid.ColLeft(pos.col), 0, grid.ColWidth(pos.col), 0).width()
+            - 2 * GridView::kTextPadding;
+        DayCellFill& cell = fill.cells[n];
+        cell.line1 = ElideLine(
+            cell.line1, QFontMetrics(model.CellFont(grid.Style(pos.row + 1, pos.col))), width);
+        cell.line2 = ElideLine(
+            cell.line2, QFontMetrics(model.CellFont(grid.Style(pos.row + 2, pos.col))), width);
+    }
+    return fill;
 }
 
 void CalendarScreen::RefreshMonth()

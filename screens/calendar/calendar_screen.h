@@ -18,6 +18,7 @@ namespace memoran {
 
 class FrameShape;
 class GridView;
+struct MonthFill;
 struct Session;
 
 // The calendar screen: the month grid under a top bar with the year and
@@ -106,6 +107,8 @@ private:
     void ShowYearMonth(int year, int month);
     void PlaceUnitLabels();
     void OnCalendarPress(Qt::MouseButton button);
+    // The fill with each event line shortened to fit its cell.
+    MonthFill ElideEventLines(MonthFill fill) const;
     void ShowBanner(const std::string& text, double seconds);
     bool OnListPanelMouse(QWidget* widget, QEvent* event);
     bool OnClick(QWidget* widget, QEvent* event);

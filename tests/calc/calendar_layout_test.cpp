@@ -159,16 +159,40 @@ TEST_F(CalendarGridTest, TodayFrameCoversNoDayCell)
 
 TEST(CalendarOverlayTest, LabelAndIconPlaces)
 {
-    const GridRect first = HolidayLabelRect(1, 13440);
+    const GridRect first = HolidayLabelRect(1, 13440, false);
     EXPECT_EQ(first, (GridRect {550, 550, 1215, 285}));
-    const GridRect ninth = HolidayLabelRect(9, 13440);
+    EXPECT_EQ(HolidayLabelRect(1, 13440, true), (GridRect {550, 550, 980, 285}));
+    const GridRect ninth = HolidayLabelRect(9, 13440, false);
     EXPECT_DOUBLE_EQ(ninth.left, 550 + (13440 - 150) / 7.0);
     EXPECT_DOUBLE_EQ(ninth.top, 550 + 930);
     const GridRect icon = IconRect(9, 13440);
-    EXPECT_DOUBLE_EQ(icon.left, ninth.left + 900);
-    EXPECT_DOUBLE_EQ(icon.top, ninth.top);
-    EXPECT_DOUBLE_EQ(icon.width, 400);
-    EXPECT_DOUBLE_EQ(icon.height, 400);
+    EXPECT_DOUBLE_EQ(icon.left, ninth.left + 1010);
+    EXPECT_DOUBLE_EQ(icon.top, ninth.top - 30);
+    EXPECT_DOUBLE_EQ(icon.width, 330);
+    EXPECT_DOUBLE_EQ(icon.height, 330);
+}
+
+// Every day's icon stays in its own day-number row, clear of the event lines
+// and of the label beside it; the label stays in the row too.
+TEST_F(CalendarGridTest, IconCoversNoTextOfTheDay)
+{
+    DayCellMap map {};
+    BuildDayCellMap(&map);
+    const int width = CalendarGridWidth(grid);
+    for (int n = 1; n <= kDayCells; ++n) {
+        const CellPos pos = map[n];
+        const GridRect numberRow {double(grid.ColLeft(pos.col)), double(grid.RowTop(pos.row)),
+            double(grid.ColWidth(pos.col)), double(grid.RowHeight(pos.row))};
+        const GridRect lines {numberRow.left, numberRow.top + numberRow.height, numberRow.width,
+            double(grid.RowTop(pos.row + 3) - grid.RowTop(pos.row + 1))};
+        const GridRect icon = IconRect(n, width);
+        const GridRect label = HolidayLabelRect(n, width, true);
+        EXPECT_TRUE(Contains(numberRow, icon)) << "cell " << n;
+        EXPECT_FALSE(Overlap(icon, lines)) << "cell " << n;
+        EXPECT_FALSE(Overlap(icon, label)) << "cell " << n;
+        EXPECT_TRUE(Contains(numberRow, label)) << "cell " << n;
+        EXPECT_TRUE(Contains(numberRow, HolidayLabelRect(n, width, false))) << "cell " << n;
+    }
 }
 
 struct PressCase

@@ -120,6 +120,9 @@ private slots:
     void todayFrameLeavesTheDayReadable_data();
     void todayFrameLeavesTheDayReadable();
     void threeAnniversariesOnADay();
+    void eventLinesEndWithAnEllipsis_data();
+    void eventLinesEndWithAnEllipsis();
+    void holidayLabelEndsWithAnEllipsis();
     void invalidMonthLeavesEverything();
     void monthListInDateOrder();
     void banners_data();
@@ -248,7 +251,7 @@ void CalendarScreenTest::calendarLayout()
     // Cell 9 is week 2, Monday: 550 + 1898.57 to the right, 930 down.
     QCOMPARE(Screen()->HolidayLabel(1)->geometry(), PxRect(550, 550, 1215, 285));
     QCOMPARE(Screen()->HolidayLabel(9)->geometry(), PxRect(2449, 1480, 1215, 285));
-    QCOMPARE(Screen()->Icon(9)->geometry(), PxRect(3349, 1480, 400, 400));
+    QCOMPARE(Screen()->Icon(9)->geometry(), PxRect(3459, 1450, 330, 330));
     QCOMPARE(Screen()->HolidayLabel(42)->objectName(), QStringLiteral("HolidayLabel42"));
     QCOMPARE(Screen()->Icon(42)->objectName(), QStringLiteral("DayIcon42"));
     QCOMPARE(Screen()->HolidayLabel(1)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -634,6 +637,90 @@ void CalendarScreenTest::threeAnniversariesOnADay()
         if (n != 17)
             QVERIFY2(Screen()->Icon(n)->isHidden(), qPrintable(QString::number(n)));
     }
+
+    // The icon stands in the day-number row, clear of both lines and of the
+    // label, which is shortened beside it and still shows the whole name.
+    GridView* view = Screen()->CalendarView();
+    const GridModel* model = view->gridModel();
+    auto cellRect = [&](int row) {
+        return view->visualRect(model->index(model->ViewRow(row), model->ViewCol(5)));
+    };
+    QVERIFY(cellRect(11).contains(icon->geometry()));
+    QVERIFY(!icon->geometry().intersects(cellRect(12)));
+    QVERIFY(!icon->geometry().intersects(cellRect(13)));
+    QLabel* label = Screen()->HolidayLabel(17);
+    QCOMPARE(label->geometry(), PxRect(4347, 2410, 980, 285));
+    QVERIFY(!label->geometry().intersects(icon->geometry()));
+    // 17 March 2020 has no icon: the label has its whole width again.
+    Screen()->ShowMonth(2020, 3);
+    QVERIFY(icon->isHidden());
+    QCOMPARE(label->geometry(), PxRect(4347, 2410, 1215, 285));
+}
+
+void CalendarScreenTest::eventLinesEndWithAnEllipsis_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("occasions"); // on the day, each "<name> 誕生日"
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("elided");
+    QTest::addColumn<QString>("marks");
+
+    const QString longName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末");
+    QTest::newRow("short first line") << "山田 太郎" << 1 << 1 << false << "";
+    QTest::newRow("long first line") << longName << 1 << 1 << true << "";
+    QTest::newRow("short second line with a mark") << "山田 太郎" << 3 << 2 << false << " ◇";
+    QTest::newRow("long second line keeps its marks") << longName << 4 << 2 << true << " ◇ ◇";
+}
+
+void CalendarScreenTest::eventLinesEndWithAnEllipsis()
+{
+    QFETCH(QString, name);
+    QFETCH(int, occasions);
+    QFETCH(int, line);
+    QFETCH(bool, elided);
+    QFETCH(QString, marks);
+    std::vector<Entry> entries;
+    for (int i = 0; i < occasions; ++i)
+        entries.push_back({"2020/02/11", name.toStdString(), "誕生日", "1", 0});
+    WriteDb(entries);
+    Screen()->ShowMonth(2020, 2);
+
+    // 11 February 2020: grid row 11, column 5; the lines below it.
+    const int row = 11 + line;
+    const Grid& grid = Screen()->CalendarGrid();
+    const QString shown = QString::fromStdString(grid.Text(row, 5));
+    const QString whole = name + QStringLiteral(" 誕生日");
+    if (elided) {
+        QVERIFY2(shown.endsWith(QChar(0x2026) + marks), qPrintable(shown));
+        const QString head = shown.chopped(marks.size() + 1);
+        QVERIFY(!head.isEmpty());
+        QVERIFY2(whole.startsWith(head), qPrintable(shown));
+    } else {
+        QCOMPARE(shown, whole + marks);
+    }
+    // It fits between the cell's paddings, so that nothing of it is cut off.
+    GridView* view = Screen()->CalendarView();
+    const QFontMetrics metrics(view->gridModel()->CellFont(grid.Style(row, 5)));
+    const int room = view->columnWidth(view->gridModel()->ViewCol(5)) - 2 * GridView::kTextPadding;
+    QVERIFY2(metrics.horizontalAdvance(shown) <= room, qPrintable(shown));
+}
+
+void CalendarScreenTest::holidayLabelEndsWithAnEllipsis()
+{
+    // A label wider than its place, here in a large font, is shortened.
+    QLabel* label = Screen()->HolidayLabel(17);
+    const QFont usual = label->font();
+    label->setFont(MakeFont(kMeiryoUi, 20));
+    Screen()->ShowMonth(2020, 2);
+    const QString shown = label->text();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.size() > 1);
+    QVERIFY2(QStringLiteral("建国記念日").startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+
+    label->setFont(usual);
+    Screen()->ShowMonth(2020, 2);
+    QCOMPARE(label->text(), QStringLiteral("建国記念日"));
 }
 
 void CalendarScreenTest::invalidMonthLeavesEverything()
