@@ -553,6 +553,9 @@ void CalendarScreen::ShowMonth(int year, int month)
 {
     ShowYearMonth(year, month);
     RunMonthFill(year, month);
+    // An open list follows the month shown rather than closing: it was opened
+    // to see the shown month's events.
+    RefreshMonthList();
 }
 
 void CalendarScreen::RunMonthFill(int year, int month)
@@ -616,6 +619,7 @@ void CalendarScreen::ShowTodayMonth()
     const Ymd today = Today();
     ShowYearMonth(YearOf(today), MonthOf(today));
     RefreshMonth();
+    RefreshMonthList();
 }
 
 void CalendarScreen::StepMonth(int k)
@@ -667,6 +671,7 @@ void CalendarScreen::JumpToThisYear()
 {
     ShowYearMonth(YearOf(Today()), CaptionValue(1));
     RefreshMonth();
+    RefreshMonthList();
     Pause(kPressSeconds);
 }
 
@@ -740,6 +745,11 @@ void CalendarScreen::ShowMonthList()
 {
     emit monthListOpening();
     m_monthListPanel->setGeometry(kPanelRect);
+    FillMonthList();
+}
+
+void CalendarScreen::FillMonthList()
+{
     m_monthListGrid.BeginUpdate();
     m_monthListGrid.SetVisible(false);
     m_monthListGrid.Reset(1, kListCols);
@@ -749,7 +759,9 @@ void CalendarScreen::ShowMonthList()
     std::vector<AnniversaryEntry> entries;
     const IoResult opened = ReadDbRecords(&entries);
     if (!opened.ok()) {
-        // An unreadable file is no empty database: say what failed.
+        // An unreadable file is no empty database: say what failed, and leave
+        // no list of another month open.
+        m_monthListPanel->hide();
         ShowErrorBox(kMonthListLocation, opened);
         return;
     }
@@ -801,8 +813,9 @@ void CalendarScreen::ShowMonthList()
 
 void CalendarScreen::RefreshMonthList()
 {
+    // Read again where the user left it, dragged or not.
     if (!m_monthListPanel->isHidden())
-        ShowMonthList();
+        FillMonthList();
 }
 
 void CalendarScreen::HideMonthList()

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -132,6 +133,9 @@ private slots:
     void backButtonAndDrag();
     void switchingScreensHidesThePanel();
     void refreshMonthList();
+    void steppingRefreshesTheOpenList_data();
+    void steppingRefreshesTheOpenList();
+    void unreadableOnAStepClosesTheList();
     void hover_data();
     void hover();
 
@@ -925,6 +929,87 @@ void CalendarScreenTest::refreshMonthList()
     QVERIFY(Screen()->MonthListPanel()->isVisible());
     QCOMPARE(Screen()->MonthListGrid().Rows(), 3);
     QCOMPARE(Screen()->MonthListGrid().Text(2, 2), std::string("佐藤"));
+}
+
+void CalendarScreenTest::steppingRefreshesTheOpenList_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QString>("name"); // the one entry listed; empty: none that month
+
+    QTest::newRow("month forward") << "Arrow4" << 2020 << 6 << "六月";
+    QTest::newRow("month back") << "Arrow3" << 2020 << 4 << "四月";
+    QTest::newRow("year forward") << "Arrow2" << 2021 << 5 << "翌年";
+    QTest::newRow("本年") << "ThisYearButton" << 2024 << 5 << "本年";
+    QTest::newRow("今月") << "ThisMonthButton" << 2024 << 9 << "今月";
+    QTest::newRow("to a month without entries") << "Arrow1" << 2019 << 5 << "";
+}
+
+void CalendarScreenTest::steppingRefreshesTheOpenList()
+{
+    QFETCH(QString, control);
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(QString, name);
+    WriteDb({
+        {"2020/04/03", "四月", "誕生日", "1", 0},
+        {"2020/05/01", "五月", "誕生日", "1", 0},
+        {"2020/06/02", "六月", "誕生日", "1", 0},
+        {"2021/05/04", "翌年", "誕生日", "1", 0},
+        {"2024/05/05", "本年", "誕生日", "1", 0},
+        {"2024/09/06", "今月", "誕生日", "1", 0},
+    });
+    m_session->anniversaries.years = {2011, 2035};
+    Screen()->ShowMonth(2020, 5);
+    Click(Control("ShowListButton"));
+    QWidget* panel = Screen()->MonthListPanel();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(Screen()->MonthListGrid().Text(1, 2), std::string("五月"));
+    // Dragged aside, as a user would to see the days.
+    const QPoint moved = panel->pos() + QPoint(40, 30);
+    panel->move(moved);
+    ClearPauseLog();
+
+    Click(Control(control));
+
+    QCOMPARE(m_session->shownMonth.year, year);
+    QCOMPARE(m_session->shownMonth.month, month);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->pos(), moved);
+    QCOMPARE(Control<QLabel>("MonthListTitle")->text(),
+        QStringLiteral("%1年%2月のイベント一覧").arg(year).arg(month));
+    const Grid& list = Screen()->MonthListGrid();
+    const std::vector<double> pauses = PauseLog();
+    const bool banner = std::find(pauses.begin(), pauses.end(), 0.6) != pauses.end();
+    if (name.isEmpty()) {
+        QVERIFY(Screen()->MonthListView()->isHidden());
+        QCOMPARE(list.Rows(), 1);
+        QVERIFY(banner);
+    } else {
+        QVERIFY(Screen()->MonthListView()->isVisible());
+        QCOMPARE(list.Rows(), 2);
+        QCOMPARE(list.Text(1, 2), name.toStdString());
+        QVERIFY(!banner);
+    }
+}
+
+void CalendarScreenTest::unreadableOnAStepClosesTheList()
+{
+    WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
+    Screen()->ShowMonth(2020, 5);
+    Click(Control("ShowListButton"));
+    QVERIFY(Screen()->MonthListPanel()->isVisible());
+    std::filesystem::remove(DbFilePath());
+    std::filesystem::create_directories(DbFilePath());
+    m_boxes->Answer(1);
+
+    Click(Screen()->Arrow(4));
+
+    QVERIFY(m_boxes->single().text.find("本月のデータ表示") != std::string::npos);
+    // May's list under June's calendar would be stale.
+    QVERIFY(Screen()->MonthListPanel()->isHidden());
+    QCOMPARE(m_session->shownMonth.month, 6);
 }
 
 void CalendarScreenTest::hover_data()
