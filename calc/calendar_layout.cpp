@@ -7,15 +7,21 @@ namespace {
 constexpr int kHeaderRow = 1;
 constexpr int kLastEventRow = 25;
 constexpr int kBottomRow = 28;
-// Label offsets: 930 is one week (spacer + day row + two event lines); 900
-// puts the icon to the right of the holiday label.
+// Label offsets: 930 is one week (spacer + day row + two event lines).
 constexpr double kLabelTop = 550;
 constexpr double kLabelLeft = 550;
 constexpr double kWeekHeight = 930;
 constexpr double kLabelWidth = 1215;
 constexpr double kLabelHeight = 285;
-constexpr double kIconOffset = 900;
-constexpr double kIconSize = 400;
+// The icon stands at the right end of the day-number row (350 high, starting
+// 40 above the label), 30 inside the cell's edges, so that it covers no event
+// line and no frame; beside it the label stops 30 short of the icon.
+constexpr double kIconOffset = 1010;
+constexpr double kIconTop = -30;
+constexpr double kIconSize = 330;
+constexpr double kLabelWidthBesideIcon = 980;
+// The frame's border width in twips, at 15 twips a pixel.
+constexpr int kTodayFrameMargin = kFrameBorderWidth * 15;
 const char* const kWeekdayHeaders[7] = {"日", "月", "火", "水", "木", "金", "土"};
 
 int RowHeightFor(int row)
@@ -129,18 +135,19 @@ int CalendarGridHeight(const Grid& grid)
     return grid.RowTop(grid.Rows()) + 100;
 }
 
-GridRect HolidayLabelRect(int n, int gridWidth)
+GridRect HolidayLabelRect(int n, int gridWidth, bool besideIcon)
 {
     const int week = (n - 1) / 7;
     const int day = (n - 1) % 7;
     const double pitch = (gridWidth - 150) / 7.0;
-    return {kLabelLeft + pitch * day, kLabelTop + kWeekHeight * week, kLabelWidth, kLabelHeight};
+    return {kLabelLeft + pitch * day, kLabelTop + kWeekHeight * week,
+        besideIcon ? kLabelWidthBesideIcon : kLabelWidth, kLabelHeight};
 }
 
 GridRect IconRect(int n, int gridWidth)
 {
-    const GridRect label = HolidayLabelRect(n, gridWidth);
-    return {label.left + kIconOffset, label.top, kIconSize, kIconSize};
+    const GridRect label = HolidayLabelRect(n, gridWidth, true);
+    return {label.left + kIconOffset, label.top + kIconTop, kIconSize, kIconSize};
 }
 
 namespace {
@@ -160,7 +167,9 @@ GridRect AroundCell(const Grid& grid, CellPos cell, int margin)
 
 GridRect TodayFrameRect(const Grid& grid, CellPos cell)
 {
-    return AroundCell(grid, cell, -20);
+    // The border (4 px, 60 twips) lies in the white gap around the cell (at
+    // least 70 wide, 80 high), so that it covers no digit or line of the day.
+    return AroundCell(grid, cell, kTodayFrameMargin);
 }
 
 GridRect SelectionFrameRect(const Grid& grid, CellPos cell)

@@ -50,10 +50,12 @@ void LayOutCalendarGrid(Grid& grid);
 int CalendarGridWidth(const Grid& grid);
 int CalendarGridHeight(const Grid& grid);
 
-// Overlays of day cell n (1..42): the holiday label and the icon beside it.
-GridRect HolidayLabelRect(int n, int gridWidth);
+// Overlays of day cell n (1..42) in its day-number row: the holiday label,
+// shorter when the day shows an icon, and the icon at the row's right end.
+GridRect HolidayLabelRect(int n, int gridWidth, bool besideIcon);
 GridRect IconRect(int n, int gridWidth);
-// The today frame sits 20 inside the day cell, the selection frame 40 outside.
+// The today frame stands just outside the day cell, its border filling the
+// gap; the selection frame 40 outside.
 GridRect TodayFrameRect(const Grid& grid, CellPos cell);
 GridRect SelectionFrameRect(const Grid& grid, CellPos cell);
 

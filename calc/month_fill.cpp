@@ -11,7 +11,7 @@ namespace memoran {
 namespace {
 
 // Marks each occasion of a day beyond the two lines it shows.
-constexpr std::string_view kMoreEntriesMark = "◇";
+constexpr std::string_view kMoreEntriesMark = " ◇";
 
 } // namespace
 
@@ -73,11 +73,20 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
         } else if (cell.line2.empty()) {
             cell.line2 = std::move(text);
         } else {
-            cell.line2 += " ";
             cell.line2 += kMoreEntriesMark;
         }
     }
     return fill;
+}
+
+std::string_view MoreEntriesMarks(std::string_view line)
+{
+    std::size_t start = line.size();
+    while (start >= kMoreEntriesMark.size()
+        && line.substr(start - kMoreEntriesMark.size(), kMoreEntriesMark.size())
+            == kMoreEntriesMark)
+        start -= kMoreEntriesMark.size();
+    return line.substr(start);
 }
 
 void ApplyMonthFill(const MonthFill& fill, Grid& grid, const DayCellMap& map)

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace memoran {
 
@@ -40,6 +41,10 @@ struct MonthFill
 // "◇" for each further one. Nothing when year and month are no valid month.
 std::optional<MonthFill> ComputeMonthFill(
     int year, int month, Ymd today, const Grid& anniversaries);
+
+// The trailing marks of an event line, " ◇" for each further occasion of the
+// day; empty when it has none.
+std::string_view MoreEntriesMarks(std::string_view line);
 
 // Writes the texts, colours and fonts of a fill into the calendar grid laid
 // out beforehand; the overlays (labels, icons, frames) are the screen's.

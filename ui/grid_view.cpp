@@ -27,8 +27,7 @@ namespace memoran {
 
 namespace {
 
-// Pixels between a cell's edges and its text.
-constexpr int kTextPadding = 2;
+constexpr int kTextPadding = GridView::kTextPadding;
 // Each row whose pixel height differs from the default costs the header a pass
 // over all its rows; exact pixel edges are kept while rows x passes stay below
 // this (a few milliseconds), otherwise every row is rounded on its own.

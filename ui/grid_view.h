@@ -22,6 +22,9 @@ class GridView : public QTableView
 {
     Q_OBJECT
 public:
+    // Pixels between a cell's left and right edges and its text.
+    static constexpr int kTextPadding = 2;
+
     explicit GridView(Grid* grid, QWidget* parent = nullptr);
     ~GridView() override;
 

@@ -81,6 +81,9 @@ constexpr double kTitlePoints = 11.25;
 constexpr QRect kListRect = TwipsRect(225, 645, 6000, 3195);
 constexpr QRect kBackButtonRect = TwipsRect(5085, 3990, 1140, 435);
 const QColor kBackButtonColour(192, 255, 255);
+const QColor kBackButtonBorder(128, 128, 128);
+// How much darker the face is while held down (QColor::darker's percent).
+constexpr int kPressedDarkness = 115;
 const char kBackButtonCaption[] = "戻る";
 
 struct ListColumn
@@ -162,6 +165,27 @@ Qt::MouseButton ButtonOf(const QEvent* event)
 QPoint PositionOf(const QEvent* event)
 {
     return static_cast<const QMouseEvent*>(event)->position().toPoint();
+}
+
+// The line with its end cut off and "…" put in its place where it is wider
+// than the width; the marks of further occasions stay, as they say how many
+// more the day has.
+std::string ElideLine(const std::string& line, const QFontMetrics& metrics, int width)
+{
+    const QString text = Utf8(line);
+    if (metrics.horizontalAdvance(text) <= width)
+        return line;
+    const std::string_view marksPart = MoreEntriesMarks(line);
+    const QString marks = Utf8(std::string(marksPart));
+    const QString head = Utf8(line.substr(0, line.size() - marksPart.size()));
+    const int room = width - metrics.horizontalAdvance(marks);
+    QString shown = metrics.elidedText(head, Qt::ElideRight, room);
+    // Too narrow for any of the text beside the marks: the line as a whole.
+    if (marks.isEmpty() || shown.isEmpty() || shown == QStringLiteral("…"))
+        shown = metrics.elidedText(text, Qt::ElideRight, width);
+    else
+        shown += marks;
+    return shown.toStdString();
 }
 
 QLabel* MakeLabel(const QString& name, QWidget* parent)
@@ -351,9 +375,13 @@ void CalendarScreen::BuildMonthList()
         = new QPushButton(QString::fromUtf8(kBackButtonCaption), m_monthListPanel);
     m_monthListBackButton->setObjectName(QStringLiteral("MonthListBackButton"));
     m_monthListBackButton->setGeometry(kBackButtonRect);
-    QPalette backPalette = m_monthListBackButton->palette();
-    backPalette.setColor(QPalette::Button, kBackButtonColour);
-    m_monthListBackButton->setPalette(backPalette);
+    // The style draws its own shaded face over a palette's button colour; a
+    // style sheet's background is drawn as given.
+    m_monthListBackButton->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; }"
+                       " QPushButton:pressed { background-color: %3; }")
+            .arg(kBackButtonColour.name(), kBackButtonBorder.name(),
+                kBackButtonColour.darker(kPressedDarkness).name()));
     // A press with any button closes the list; the keyboard clicks it.
     connect(m_monthListBackButton, &QPushButton::clicked, this, &CalendarScreen::HideMonthList);
     TrackHover(m_monthListBackButton, nullptr, Emphasis::Back);
@@ -510,7 +538,7 @@ void CalendarScreen::LayOutCalendar()
     m_calendarView->setGeometry(TwipsRect(kGridLeft, kGridTop, width, height));
     for (int n = 1; n <= kDayCells; ++n) {
         QLabel* label = m_holidayLabels[n];
-        label->setGeometry(ToPixels(HolidayLabelRect(n, width)));
+        label->setGeometry(ToPixels(HolidayLabelRect(n, width, false)));
         label->clear();
         label->show();
         QLabel* image = m_icons[n];
@@ -525,6 +553,9 @@ void CalendarScreen::ShowMonth(int year, int month)
 {
     ShowYearMonth(year, month);
     RunMonthFill(year, month);
+    // An open list follows the month shown rather than closing: it was opened
+    // to see the shown month's events.
+    RefreshMonthList();
 }
 
 void CalendarScreen::RunMonthFill(int year, int month)
@@ -535,23 +566,47 @@ void CalendarScreen::RunMonthFill(int year, int month)
         return;
     m_todayFrame->hide();
     m_selectionFrame->hide();
-    ApplyMonthFill(*fill, m_calendarGrid, m_session.dayCellMap);
-    for (int n = 1; n <= kDayCells; ++n)
-        m_holidayLabels[n]->setText(Utf8(fill->cells[n].holiday));
+    ApplyMonthFill(ElideEventLines(*fill), m_calendarGrid, m_session.dayCellMap);
     if (fill->todayCell > 0) {
         m_todayFrame->setGeometry(
             ToPixels(TodayFrameRect(m_calendarGrid, m_session.dayCellMap[fill->todayCell])));
         m_todayFrame->show();
     }
+    const int gridWidth = CalendarGridWidth(m_calendarGrid);
     for (int n = 1; n <= kDayCells; ++n) {
         QLabel* image = m_icons[n];
         image->hide();
         const int number = fill->cells[n].icon;
-        if (number >= 1 && number <= kIconCount) {
+        const bool hasIcon = number >= 1 && number <= kIconCount;
+        if (hasIcon) {
             image->setPixmap(PictureStore::Icon(number, image->size()));
             image->show();
         }
+        QLabel* label = m_holidayLabels[n];
+        label->setGeometry(ToPixels(HolidayLabelRect(n, gridWidth, hasIcon)));
+        label->setText(label->fontMetrics().elidedText(
+            Utf8(fill->cells[n].holiday), Qt::ElideRight, label->contentsRect().width()));
     }
+}
+
+MonthFill CalendarScreen::ElideEventLines(MonthFill fill) const
+{
+    // The view draws a cell's text on a single line clipped at the cell's
+    // text area, which would cut a character in half.
+    const Grid& grid = m_calendarGrid;
+    const GridModel& model = *m_calendarView->gridModel();
+    for (int n = 1; n <= kDayCells; ++n) {
+        const CellPos pos = m_session.dayCellMap[n];
+        // The column's pixel edges, rounded as the view rounds them.
+        const int width = TwipsRect(grid.ColLeft(pos.col), 0, grid.ColWidth(pos.col), 0).width()
+            - 2 * GridView::kTextPadding;
+        DayCellFill& cell = fill.cells[n];
+        cell.line1 = ElideLine(
+            cell.line1, QFontMetrics(model.CellFont(grid.Style(pos.row + 1, pos.col))), width);
+        cell.line2 = ElideLine(
+            cell.line2, QFontMetrics(model.CellFont(grid.Style(pos.row + 2, pos.col))), width);
+    }
+    return fill;
 }
 
 void CalendarScreen::RefreshMonth()
@@ -564,6 +619,7 @@ void CalendarScreen::ShowTodayMonth()
     const Ymd today = Today();
     ShowYearMonth(YearOf(today), MonthOf(today));
     RefreshMonth();
+    RefreshMonthList();
 }
 
 void CalendarScreen::StepMonth(int k)
@@ -615,6 +671,7 @@ void CalendarScreen::JumpToThisYear()
 {
     ShowYearMonth(YearOf(Today()), CaptionValue(1));
     RefreshMonth();
+    RefreshMonthList();
     Pause(kPressSeconds);
 }
 
@@ -688,6 +745,11 @@ void CalendarScreen::ShowMonthList()
 {
     emit monthListOpening();
     m_monthListPanel->setGeometry(kPanelRect);
+    FillMonthList();
+}
+
+void CalendarScreen::FillMonthList()
+{
     m_monthListGrid.BeginUpdate();
     m_monthListGrid.SetVisible(false);
     m_monthListGrid.Reset(1, kListCols);
@@ -697,7 +759,9 @@ void CalendarScreen::ShowMonthList()
     std::vector<AnniversaryEntry> entries;
     const IoResult opened = ReadDbRecords(&entries);
     if (!opened.ok()) {
-        // An unreadable file is no empty database: say what failed.
+        // An unreadable file is no empty database: say what failed, and leave
+        // no list of another month open.
+        m_monthListPanel->hide();
         ShowErrorBox(kMonthListLocation, opened);
         return;
     }
@@ -749,8 +813,9 @@ void CalendarScreen::ShowMonthList()
 
 void CalendarScreen::RefreshMonthList()
 {
+    // Read again where the user left it, dragged or not.
     if (!m_monthListPanel->isHidden())
-        ShowMonthList();
+        FillMonthList();
 }
 
 void CalendarScreen::HideMonthList()

@@ -18,6 +18,7 @@ namespace memoran {
 
 class FrameShape;
 class GridView;
+struct MonthFill;
 struct Session;
 
 // The calendar screen: the month grid under a top bar with the year and
@@ -35,14 +36,16 @@ public:
     // labels, the icons and the two frames placed over it.
     void LayOutCalendar();
 
-    // Captions and the shown month to this month, then the fill.
+    // Captions and the shown month to this month, then the fill; an open
+    // month list is read anew for it.
     void ShowMonth(int year, int month);
     // Fills the grid and its overlays for one month; an invalid year or month
     // leaves everything as it is.
     void RunMonthFill(int year, int month);
     // The shown month again, after the occasions changed.
     void RefreshMonth();
-    // Captions and the shown month to today's month, then the fill.
+    // Captions and the shown month to today's month, then the fill and an
+    // open month list.
     void ShowTodayMonth();
 
     // Arrow k (1 year back, 2 year forward, 3 month back, 4 month forward),
@@ -57,8 +60,8 @@ public:
 
     // "本月のデータを表示する": the shown month's entries of the database file.
     void ShowMonthList();
-    // After the data changed elsewhere: an open list is read again; a closed
-    // one is read anew when it is next opened anyway.
+    // After the data or the shown month changed: an open list is read again
+    // where it stands; a closed one is read anew when it is next opened anyway.
     void RefreshMonthList();
     void HideMonthList();
 
@@ -106,7 +109,11 @@ private:
     void ShowYearMonth(int year, int month);
     void PlaceUnitLabels();
     void OnCalendarPress(Qt::MouseButton button);
+    // The fill with each event line shortened to fit its cell.
+    MonthFill ElideEventLines(MonthFill fill) const;
     void ShowBanner(const std::string& text, double seconds);
+    // The list's title and rows for the shown month, from the database file.
+    void FillMonthList();
     bool OnListPanelMouse(QWidget* widget, QEvent* event);
     bool OnClick(QWidget* widget, QEvent* event);
 

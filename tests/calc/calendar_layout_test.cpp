@@ -110,24 +110,89 @@ TEST_F(CalendarGridTest, FrameRectangles)
     const CellPos first {3, 1};
     // Column 1 starts after the 90 margin; row 3 after 80 + 350 + 80.
     EXPECT_EQ(SelectionFrameRect(grid, first), (GridRect {50, 470, 1910, 930}));
-    EXPECT_EQ(TodayFrameRect(grid, first), (GridRect {110, 530, 1790, 810}));
+    EXPECT_EQ(TodayFrameRect(grid, first), (GridRect {30, 450, 1950, 970}));
     const CellPos last {23, 13};
-    EXPECT_EQ(TodayFrameRect(grid, last).left, grid.ColLeft(13) + 20);
-    EXPECT_EQ(TodayFrameRect(grid, last).top, grid.RowTop(23) + 20);
+    EXPECT_EQ(TodayFrameRect(grid, last).left, grid.ColLeft(13) - 60);
+    EXPECT_EQ(TodayFrameRect(grid, last).top, grid.RowTop(23) - 60);
+}
+
+// The day cell's own rectangle: its day-number row and two event lines.
+GridRect CellRect(const Grid& grid, CellPos cell)
+{
+    return {double(grid.ColLeft(cell.col)), double(grid.RowTop(cell.row)),
+        double(grid.ColWidth(cell.col)), double(grid.RowTop(cell.row + 3) - grid.RowTop(cell.row))};
+}
+
+bool Overlap(const GridRect& a, const GridRect& b)
+{
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height
+        && b.top < a.top + a.height;
+}
+
+bool Contains(const GridRect& outer, const GridRect& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top
+        && inner.left + inner.width <= outer.left + outer.width
+        && inner.top + inner.height <= outer.top + outer.height;
+}
+
+TEST_F(CalendarGridTest, TodayFrameCoversNoDayCell)
+{
+    DayCellMap map {};
+    BuildDayCellMap(&map);
+    const double border = kFrameBorderWidth * 15.0;
+    const GridRect view {0, 0, double(CalendarGridWidth(grid)), double(CalendarGridHeight(grid))};
+    for (int n = 1; n <= kDayCells; ++n) {
+        const GridRect frame = TodayFrameRect(grid, map[n]);
+        const GridRect inside {frame.left + border, frame.top + border, frame.width - 2 * border,
+            frame.height - 2 * border};
+        EXPECT_TRUE(Contains(inside, CellRect(grid, map[n]))) << "cell " << n;
+        EXPECT_TRUE(Contains(view, frame)) << "cell " << n;
+        for (int other = 1; other <= kDayCells; ++other) {
+            if (other != n) {
+                EXPECT_FALSE(Overlap(frame, CellRect(grid, map[other])))
+                    << "cell " << n << " over " << other;
+            }
+        }
+    }
 }
 
 TEST(CalendarOverlayTest, LabelAndIconPlaces)
 {
-    const GridRect first = HolidayLabelRect(1, 13440);
+    const GridRect first = HolidayLabelRect(1, 13440, false);
     EXPECT_EQ(first, (GridRect {550, 550, 1215, 285}));
-    const GridRect ninth = HolidayLabelRect(9, 13440);
+    EXPECT_EQ(HolidayLabelRect(1, 13440, true), (GridRect {550, 550, 980, 285}));
+    const GridRect ninth = HolidayLabelRect(9, 13440, false);
     EXPECT_DOUBLE_EQ(ninth.left, 550 + (13440 - 150) / 7.0);
     EXPECT_DOUBLE_EQ(ninth.top, 550 + 930);
     const GridRect icon = IconRect(9, 13440);
-    EXPECT_DOUBLE_EQ(icon.left, ninth.left + 900);
-    EXPECT_DOUBLE_EQ(icon.top, ninth.top);
-    EXPECT_DOUBLE_EQ(icon.width, 400);
-    EXPECT_DOUBLE_EQ(icon.height, 400);
+    EXPECT_DOUBLE_EQ(icon.left, ninth.left + 1010);
+    EXPECT_DOUBLE_EQ(icon.top, ninth.top - 30);
+    EXPECT_DOUBLE_EQ(icon.width, 330);
+    EXPECT_DOUBLE_EQ(icon.height, 330);
+}
+
+// Every day's icon stays in its own day-number row, clear of the event lines
+// and of the label beside it; the label stays in the row too.
+TEST_F(CalendarGridTest, IconCoversNoTextOfTheDay)
+{
+    DayCellMap map {};
+    BuildDayCellMap(&map);
+    const int width = CalendarGridWidth(grid);
+    for (int n = 1; n <= kDayCells; ++n) {
+        const CellPos pos = map[n];
+        const GridRect numberRow {double(grid.ColLeft(pos.col)), double(grid.RowTop(pos.row)),
+            double(grid.ColWidth(pos.col)), double(grid.RowHeight(pos.row))};
+        const GridRect lines {numberRow.left, numberRow.top + numberRow.height, numberRow.width,
+            double(grid.RowTop(pos.row + 3) - grid.RowTop(pos.row + 1))};
+        const GridRect icon = IconRect(n, width);
+        const GridRect label = HolidayLabelRect(n, width, true);
+        EXPECT_TRUE(Contains(numberRow, icon)) << "cell " << n;
+        EXPECT_FALSE(Overlap(icon, lines)) << "cell " << n;
+        EXPECT_FALSE(Overlap(icon, label)) << "cell " << n;
+        EXPECT_TRUE(Contains(numberRow, label)) << "cell " << n;
+        EXPECT_TRUE(Contains(numberRow, HolidayLabelRect(n, width, false))) << "cell " << n;
+    }
 }
 
 struct PressCase

@@ -145,6 +145,10 @@ TEST(MonthFillTest, AnniversaryLinesMarksAndIcon)
     EXPECT_EQ(twentieth.line1, "丁 一");
     EXPECT_EQ(twentieth.line2, "戊 二 ◇ ◇ ◇");
     EXPECT_EQ(twentieth.icon, 3);
+    // The marks the lines end with are found again, for a screen to keep them.
+    EXPECT_EQ(MoreEntriesMarks(third.line2), " ◇");
+    EXPECT_EQ(MoreEntriesMarks(twentieth.line2), " ◇ ◇ ◇");
+    EXPECT_EQ(MoreEntriesMarks(twentieth.line1), "");
     EXPECT_EQ(fill.cells[15].line1, "山田太郎 誕生日");
     EXPECT_EQ(fill.cells[36].line1, "短 日付");
     EXPECT_EQ(fill.cells[36].icon, 6);
@@ -152,6 +156,28 @@ TEST(MonthFillTest, AnniversaryLinesMarksAndIcon)
     EXPECT_EQ(fill.cells[5].line1, "");
     EXPECT_EQ(fill.cells[37].line1, "");
 }
+
+struct MarksCase
+{
+    const char* line;
+    const char* marks;
+};
+
+class MoreEntriesMarksTest : public ::testing::TestWithParam<MarksCase>
+{
+};
+
+TEST_P(MoreEntriesMarksTest, TrailingMarks)
+{
+    EXPECT_EQ(MoreEntriesMarks(GetParam().line), GetParam().marks);
+}
+
+// Only whole " ◇" at the end count: a mark inside the text or without its
+// space is the text's own.
+INSTANTIATE_TEST_SUITE_P(Lines, MoreEntriesMarksTest,
+    ::testing::Values(MarksCase {"", ""}, MarksCase {"乙 二", ""}, MarksCase {"乙 二 ◇", " ◇"},
+        MarksCase {"乙 ◇ 二", ""}, MarksCase {"乙◇", ""}, MarksCase {"◇", ""},
+        MarksCase {" ◇ ◇", " ◇ ◇"}, MarksCase {"乙◇ ◇", " ◇"}));
 
 TEST(MonthFillTest, TodayOnANeighbouringMonthsDay)
 {

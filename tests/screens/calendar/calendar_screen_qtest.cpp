@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -76,6 +77,17 @@ bool HasInk(QWidget* widget, const QColor& colour)
     return false;
 }
 
+// The share of the image's pixels that are exactly the colour.
+double ShareOf(const QImage& image, const QColor& colour)
+{
+    qsizetype count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == colour;
+    }
+    return image.isNull() ? 0 : double(count) / (qsizetype(image.width()) * image.height());
+}
+
 const QString kHonnenHint = QStringLiteral("本年に表示を切りかえます。月の変更はありません。");
 const QString kKongetsuHint = QStringLiteral("年月をリセットして今月に切りかえます。");
 const QString kShowListHint
@@ -106,7 +118,12 @@ private slots:
     void pressOnTheGrid();
     void pressOnHolidayLabel();
     void todayFrameOnNeighbouringMonthDay();
+    void todayFrameLeavesTheDayReadable_data();
+    void todayFrameLeavesTheDayReadable();
     void threeAnniversariesOnADay();
+    void eventLinesEndWithAnEllipsis_data();
+    void eventLinesEndWithAnEllipsis();
+    void holidayLabelEndsWithAnEllipsis();
     void invalidMonthLeavesEverything();
     void monthListInDateOrder();
     void banners_data();
@@ -116,6 +133,9 @@ private slots:
     void backButtonAndDrag();
     void switchingScreensHidesThePanel();
     void refreshMonthList();
+    void steppingRefreshesTheOpenList_data();
+    void steppingRefreshesTheOpenList();
+    void unreadableOnAStepClosesTheList();
     void hover_data();
     void hover();
 
@@ -150,6 +170,17 @@ private:
     // A point of the calendar grid, in twips from its first cell.
     QPoint GridPoint(int left, int top) const { return {Px(left), Px(top)}; }
     QWidget* Cells() const { return Screen()->CalendarView()->viewport(); }
+    // Day cell n's number row and two event lines, as the view lays them out.
+    QRect CellRect(int n) const
+    {
+        GridView* view = Screen()->CalendarView();
+        const GridModel* model = view->gridModel();
+        const CellPos pos = m_session->dayCellMap[n];
+        QRect rect;
+        for (int row = pos.row; row <= pos.row + 2; ++row)
+            rect |= view->visualRect(model->index(model->ViewRow(row), model->ViewCol(pos.col)));
+        return rect;
+    }
     void WriteDb(const std::vector<Entry>& entries);
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -224,7 +255,7 @@ void CalendarScreenTest::calendarLayout()
     // Cell 9 is week 2, Monday: 550 + 1898.57 to the right, 930 down.
     QCOMPARE(Screen()->HolidayLabel(1)->geometry(), PxRect(550, 550, 1215, 285));
     QCOMPARE(Screen()->HolidayLabel(9)->geometry(), PxRect(2449, 1480, 1215, 285));
-    QCOMPARE(Screen()->Icon(9)->geometry(), PxRect(3349, 1480, 400, 400));
+    QCOMPARE(Screen()->Icon(9)->geometry(), PxRect(3459, 1450, 330, 330));
     QCOMPARE(Screen()->HolidayLabel(42)->objectName(), QStringLiteral("HolidayLabel42"));
     QCOMPARE(Screen()->Icon(42)->objectName(), QStringLiteral("DayIcon42"));
     QCOMPARE(Screen()->HolidayLabel(1)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -244,8 +275,9 @@ void CalendarScreenTest::calendarLayout()
     Screen()->ShowMonth(2024, 9);
     QVERIFY(view->isVisible());
     const QImage shot = view->viewport()->grab().toImage();
-    // Today (Sunday the 15th, cell 16: row 11, column 1) has its yellow frame.
-    const QRect frame = PxRect(110, 2390, 1790, 810);
+    // Today (Sunday the 15th, cell 15: row 11, column 1) has its yellow frame,
+    // in the gap around the cell.
+    const QRect frame = PxRect(30, 2310, 1950, 970);
     QCOMPARE(today->geometry(), frame);
     QCOMPARE(shot.pixelColor(frame.left() + 1, frame.center().y()), QColor(255, 255, 0));
     QCOMPARE(shot.pixelColor(frame.left() + 6, frame.center().y()), QColor(255, 201, 199));
@@ -542,12 +574,48 @@ void CalendarScreenTest::todayFrameOnNeighbouringMonthDay()
     FrameShape* today = Screen()->TodayFrame();
     QVERIFY(today->isVisible());
     // 30 January is cell 5: grid row 3, column 9 (left 7690, top 510).
-    QCOMPARE(today->geometry(), PxRect(7710, 530, 1790, 810));
+    QCOMPARE(today->geometry(), PxRect(7630, 450, 1950, 970));
     QCOMPARE(Screen()->CalendarGrid().Text(3, 9), std::string());
 
     SetTodayForTesting(Date(2020, 6, 1));
     Screen()->ShowMonth(2020, 2);
     QVERIFY(today->isHidden());
+}
+
+void CalendarScreenTest::todayFrameLeavesTheDayReadable_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("cell");
+    // September 2024 begins on a Sunday: day d is cell d.
+    QTest::newRow("Saturday, right margin") << QDate(2024, 9, 14) << 14;
+    QTest::newRow("Sunday, left margin") << QDate(2024, 9, 15) << 15;
+    QTest::newRow("holiday with a label") << QDate(2024, 9, 16) << 16;
+    QTest::newRow("next month's day, last week") << QDate(2024, 10, 12) << 42;
+}
+
+void CalendarScreenTest::todayFrameLeavesTheDayReadable()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, cell);
+    const std::string date = today.toString(QStringLiteral("yyyy/MM/dd")).toStdString();
+    WriteDb({
+        {date, "山田 太郎", "誕生日", "40", 0},
+        {date, "山田 花子", "結婚記念日", "10", 0},
+    });
+    SetTodayForTesting(Date(today.year(), today.month(), today.day()));
+    Screen()->ShowMonth(2024, 9);
+    FrameShape* frame = Screen()->TodayFrame();
+    QVERIFY(frame->isVisible());
+
+    const QRect day = CellRect(cell);
+    const QImage framed = Cells()->grab().toImage();
+    frame->hide();
+    const QImage bare = Cells()->grab().toImage();
+    // Every pixel of the day (number, label, lines) is as it is without the frame.
+    QCOMPARE(framed.copy(day), bare.copy(day));
+    QVERIFY(frame->geometry().contains(day));
+    QCOMPARE(framed.pixelColor(day.left() - 2, day.center().y()), QColor(255, 255, 0));
+    QCOMPARE(framed.pixelColor(day.center().x(), day.bottom() + 2), QColor(255, 255, 0));
 }
 
 void CalendarScreenTest::threeAnniversariesOnADay()
@@ -573,6 +641,90 @@ void CalendarScreenTest::threeAnniversariesOnADay()
         if (n != 17)
             QVERIFY2(Screen()->Icon(n)->isHidden(), qPrintable(QString::number(n)));
     }
+
+    // The icon stands in the day-number row, clear of both lines and of the
+    // label, which is shortened beside it and still shows the whole name.
+    GridView* view = Screen()->CalendarView();
+    const GridModel* model = view->gridModel();
+    auto cellRect = [&](int row) {
+        return view->visualRect(model->index(model->ViewRow(row), model->ViewCol(5)));
+    };
+    QVERIFY(cellRect(11).contains(icon->geometry()));
+    QVERIFY(!icon->geometry().intersects(cellRect(12)));
+    QVERIFY(!icon->geometry().intersects(cellRect(13)));
+    QLabel* label = Screen()->HolidayLabel(17);
+    QCOMPARE(label->geometry(), PxRect(4347, 2410, 980, 285));
+    QVERIFY(!label->geometry().intersects(icon->geometry()));
+    // 17 March 2020 has no icon: the label has its whole width again.
+    Screen()->ShowMonth(2020, 3);
+    QVERIFY(icon->isHidden());
+    QCOMPARE(label->geometry(), PxRect(4347, 2410, 1215, 285));
+}
+
+void CalendarScreenTest::eventLinesEndWithAnEllipsis_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("occasions"); // on the day, each "<name> 誕生日"
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("elided");
+    QTest::addColumn<QString>("marks");
+
+    const QString longName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末");
+    QTest::newRow("short first line") << "山田 太郎" << 1 << 1 << false << "";
+    QTest::newRow("long first line") << longName << 1 << 1 << true << "";
+    QTest::newRow("short second line with a mark") << "山田 太郎" << 3 << 2 << false << " ◇";
+    QTest::newRow("long second line keeps its marks") << longName << 4 << 2 << true << " ◇ ◇";
+}
+
+void CalendarScreenTest::eventLinesEndWithAnEllipsis()
+{
+    QFETCH(QString, name);
+    QFETCH(int, occasions);
+    QFETCH(int, line);
+    QFETCH(bool, elided);
+    QFETCH(QString, marks);
+    std::vector<Entry> entries;
+    for (int i = 0; i < occasions; ++i)
+        entries.push_back({"2020/02/11", name.toStdString(), "誕生日", "1", 0});
+    WriteDb(entries);
+    Screen()->ShowMonth(2020, 2);
+
+    // 11 February 2020: grid row 11, column 5; the lines below it.
+    const int row = 11 + line;
+    const Grid& grid = Screen()->CalendarGrid();
+    const QString shown = QString::fromStdString(grid.Text(row, 5));
+    const QString whole = name + QStringLiteral(" 誕生日");
+    if (elided) {
+        QVERIFY2(shown.endsWith(QChar(0x2026) + marks), qPrintable(shown));
+        const QString head = shown.chopped(marks.size() + 1);
+        QVERIFY(!head.isEmpty());
+        QVERIFY2(whole.startsWith(head), qPrintable(shown));
+    } else {
+        QCOMPARE(shown, whole + marks);
+    }
+    // It fits between the cell's paddings, so that nothing of it is cut off.
+    GridView* view = Screen()->CalendarView();
+    const QFontMetrics metrics(view->gridModel()->CellFont(grid.Style(row, 5)));
+    const int room = view->columnWidth(view->gridModel()->ViewCol(5)) - 2 * GridView::kTextPadding;
+    QVERIFY2(metrics.horizontalAdvance(shown) <= room, qPrintable(shown));
+}
+
+void CalendarScreenTest::holidayLabelEndsWithAnEllipsis()
+{
+    // A label wider than its place, here in a large font, is shortened.
+    QLabel* label = Screen()->HolidayLabel(17);
+    const QFont usual = label->font();
+    label->setFont(MakeFont(kMeiryoUi, 20));
+    Screen()->ShowMonth(2020, 2);
+    const QString shown = label->text();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.size() > 1);
+    QVERIFY2(QStringLiteral("建国記念日").startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+
+    label->setFont(usual);
+    Screen()->ShowMonth(2020, 2);
+    QCOMPARE(label->text(), QStringLiteral("建国記念日"));
 }
 
 void CalendarScreenTest::invalidMonthLeavesEverything()
@@ -721,6 +873,8 @@ void CalendarScreenTest::backButtonAndDrag()
     QVERIFY(panel->isVisible());
     auto* back = Control<QPushButton>("MonthListBackButton");
     QCOMPARE(back->palette().color(QPalette::Button), QColor(192, 255, 255));
+    // What is drawn, not only what the palette says: the face is the light cyan.
+    QVERIFY(ShareOf(back->grab().toImage(), QColor(192, 255, 255)) > 0.5);
 
     // Held on the title, the panel follows the pointer.
     QLabel* title = Control<QLabel>("MonthListTitle");
@@ -775,6 +929,87 @@ void CalendarScreenTest::refreshMonthList()
     QVERIFY(Screen()->MonthListPanel()->isVisible());
     QCOMPARE(Screen()->MonthListGrid().Rows(), 3);
     QCOMPARE(Screen()->MonthListGrid().Text(2, 2), std::string("佐藤"));
+}
+
+void CalendarScreenTest::steppingRefreshesTheOpenList_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QString>("name"); // the one entry listed; empty: none that month
+
+    QTest::newRow("month forward") << "Arrow4" << 2020 << 6 << "六月";
+    QTest::newRow("month back") << "Arrow3" << 2020 << 4 << "四月";
+    QTest::newRow("year forward") << "Arrow2" << 2021 << 5 << "翌年";
+    QTest::newRow("本年") << "ThisYearButton" << 2024 << 5 << "本年";
+    QTest::newRow("今月") << "ThisMonthButton" << 2024 << 9 << "今月";
+    QTest::newRow("to a month without entries") << "Arrow1" << 2019 << 5 << "";
+}
+
+void CalendarScreenTest::steppingRefreshesTheOpenList()
+{
+    QFETCH(QString, control);
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(QString, name);
+    WriteDb({
+        {"2020/04/03", "四月", "誕生日", "1", 0},
+        {"2020/05/01", "五月", "誕生日", "1", 0},
+        {"2020/06/02", "六月", "誕生日", "1", 0},
+        {"2021/05/04", "翌年", "誕生日", "1", 0},
+        {"2024/05/05", "本年", "誕生日", "1", 0},
+        {"2024/09/06", "今月", "誕生日", "1", 0},
+    });
+    m_session->anniversaries.years = {2011, 2035};
+    Screen()->ShowMonth(2020, 5);
+    Click(Control("ShowListButton"));
+    QWidget* panel = Screen()->MonthListPanel();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(Screen()->MonthListGrid().Text(1, 2), std::string("五月"));
+    // Dragged aside, as a user would to see the days.
+    const QPoint moved = panel->pos() + QPoint(40, 30);
+    panel->move(moved);
+    ClearPauseLog();
+
+    Click(Control(control));
+
+    QCOMPARE(m_session->shownMonth.year, year);
+    QCOMPARE(m_session->shownMonth.month, month);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->pos(), moved);
+    QCOMPARE(Control<QLabel>("MonthListTitle")->text(),
+        QStringLiteral("%1年%2月のイベント一覧").arg(year).arg(month));
+    const Grid& list = Screen()->MonthListGrid();
+    const std::vector<double> pauses = PauseLog();
+    const bool banner = std::find(pauses.begin(), pauses.end(), 0.6) != pauses.end();
+    if (name.isEmpty()) {
+        QVERIFY(Screen()->MonthListView()->isHidden());
+        QCOMPARE(list.Rows(), 1);
+        QVERIFY(banner);
+    } else {
+        QVERIFY(Screen()->MonthListView()->isVisible());
+        QCOMPARE(list.Rows(), 2);
+        QCOMPARE(list.Text(1, 2), name.toStdString());
+        QVERIFY(!banner);
+    }
+}
+
+void CalendarScreenTest::unreadableOnAStepClosesTheList()
+{
+    WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
+    Screen()->ShowMonth(2020, 5);
+    Click(Control("ShowListButton"));
+    QVERIFY(Screen()->MonthListPanel()->isVisible());
+    std::filesystem::remove(DbFilePath());
+    std::filesystem::create_directories(DbFilePath());
+    m_boxes->Answer(1);
+
+    Click(Screen()->Arrow(4));
+
+    QVERIFY(m_boxes->single().text.find("本月のデータ表示") != std::string::npos);
+    // May's list under June's calendar would be stale.
+    QVERIFY(Screen()->MonthListPanel()->isHidden());
+    QCOMPARE(m_session->shownMonth.month, 6);
 }
 
 void CalendarScreenTest::hover_data()
