@@ -14,6 +14,7 @@
 #include "ui/grid_view.h"
 #include "ui/pause.h"
 #include "ui/picture_store.h"
+#include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/twips.h"
 
@@ -137,11 +138,6 @@ QRect ToPixels(const struct GridRect& r)
         int(std::lround(r.height)));
 }
 
-QString Utf8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 void SetBold(QWidget* widget, bool bold)
 {
     if (widget->font().bold() == bold)
@@ -172,12 +168,12 @@ QPoint PositionOf(const QEvent* event)
 // more the day has.
 std::string ElideLine(const std::string& line, const QFontMetrics& metrics, int width)
 {
-    const QString text = Utf8(line);
+    const QString text = ToQString(line);
     if (metrics.horizontalAdvance(text) <= width)
         return line;
     const std::string_view marksPart = MoreEntriesMarks(line);
-    const QString marks = Utf8(std::string(marksPart));
-    const QString head = Utf8(line.substr(0, line.size() - marksPart.size()));
+    const QString marks = ToQString(marksPart);
+    const QString head = ToQString(line.substr(0, line.size() - marksPart.size()));
     const int room = width - metrics.horizontalAdvance(marks);
     QString shown = metrics.elidedText(head, Qt::ElideRight, room);
     // Too narrow for any of the text beside the marks: the line as a whole.
@@ -585,7 +581,7 @@ void CalendarScreen::RunMonthFill(int year, int month)
         QLabel* label = m_holidayLabels[n];
         label->setGeometry(ToPixels(HolidayLabelRect(n, gridWidth, hasIcon)));
         label->setText(label->fontMetrics().elidedText(
-            Utf8(fill->cells[n].holiday), Qt::ElideRight, label->contentsRect().width()));
+            ToQString(fill->cells[n].holiday), Qt::ElideRight, label->contentsRect().width()));
     }
 }
 
@@ -594,7 +590,7 @@ MonthFill CalendarScreen::ElideEventLines(MonthFill fill) const
     // The view draws a cell's text on a single line clipped at the cell's
     // text area, which would cut a character in half.
     const Grid& grid = m_calendarGrid;
-    const GridModel& model = *m_calendarView->gridModel();
+    const GridModel& model = *m_calendarView->Model();
     for (int n = 1; n <= kDayCells; ++n) {
         const CellPos pos = m_session.dayCellMap[n];
         // The column's pixel edges, rounded as the view rounds them.
@@ -734,7 +730,7 @@ void CalendarScreen::PlaceUnitLabels()
 
 void CalendarScreen::ShowBanner(const std::string& text, double seconds)
 {
-    m_banner->setText(Utf8(text));
+    m_banner->setText(ToQString(text));
     m_banner->raise();
     m_banner->show();
     Pause(seconds);

@@ -13,8 +13,8 @@ class FrameShape : public QWidget
 public:
     FrameShape(const QColor& colour, int borderWidth, QWidget* parent = nullptr);
 
-    QColor colour() const { return m_colour; }
-    int borderWidth() const { return m_borderWidth; }
+    QColor Colour() const { return m_colour; }
+    int BorderWidth() const { return m_borderWidth; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

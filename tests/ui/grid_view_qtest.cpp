@@ -54,11 +54,6 @@ void ShowView(GridView& view, QSize size = {480, 360})
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 }
 
-QColor PixelAt(QWidget* widget, QPoint pos)
-{
-    return widget->grab().toImage().pixelColor(pos);
-}
-
 } // namespace
 
 class GridViewTest : public QObject

@@ -13,6 +13,7 @@
 #include "ui/grid_view.h"
 #include "ui/pause.h"
 #include "ui/picture_store.h"
+#include "ui/qt_text.h"
 #include "ui/session.h"
 
 #include <QDate>
@@ -174,7 +175,7 @@ private:
     QRect CellRect(int n) const
     {
         GridView* view = Screen()->CalendarView();
-        const GridModel* model = view->gridModel();
+        const GridModel* model = view->Model();
         const CellPos pos = m_session->dayCellMap[n];
         QRect rect;
         for (int row = pos.row; row <= pos.row + 2; ++row)
@@ -264,11 +265,11 @@ void CalendarScreenTest::calendarLayout()
     FrameShape* today = Screen()->TodayFrame();
     FrameShape* selection = Screen()->SelectionFrame();
     QCOMPARE(today->objectName(), QStringLiteral("TodayFrame"));
-    QCOMPARE(today->colour(), QColor(255, 255, 0));
-    QCOMPARE(today->borderWidth(), 4);
+    QCOMPARE(today->Colour(), QColor(255, 255, 0));
+    QCOMPARE(today->BorderWidth(), 4);
     QCOMPARE(selection->objectName(), QStringLiteral("SelectionFrame"));
-    QCOMPARE(selection->colour(), QColor(0, 183, 240));
-    QCOMPARE(selection->borderWidth(), 4);
+    QCOMPARE(selection->Colour(), QColor(0, 183, 240));
+    QCOMPARE(selection->BorderWidth(), 4);
     QVERIFY(today->isHidden());
     QVERIFY(selection->isHidden());
 
@@ -645,7 +646,7 @@ void CalendarScreenTest::threeAnniversariesOnADay()
     // The icon stands in the day-number row, clear of both lines and of the
     // label, which is shortened beside it and still shows the whole name.
     GridView* view = Screen()->CalendarView();
-    const GridModel* model = view->gridModel();
+    const GridModel* model = view->Model();
     auto cellRect = [&](int row) {
         return view->visualRect(model->index(model->ViewRow(row), model->ViewCol(5)));
     };
@@ -692,7 +693,7 @@ void CalendarScreenTest::eventLinesEndWithAnEllipsis()
     // 11 February 2020: grid row 11, column 5; the lines below it.
     const int row = 11 + line;
     const Grid& grid = Screen()->CalendarGrid();
-    const QString shown = QString::fromStdString(grid.Text(row, 5));
+    const QString shown = ToQString(grid.Text(row, 5));
     const QString whole = name + QStringLiteral(" 誕生日");
     if (elided) {
         QVERIFY2(shown.endsWith(QChar(0x2026) + marks), qPrintable(shown));
@@ -704,8 +705,8 @@ void CalendarScreenTest::eventLinesEndWithAnEllipsis()
     }
     // It fits between the cell's paddings, so that nothing of it is cut off.
     GridView* view = Screen()->CalendarView();
-    const QFontMetrics metrics(view->gridModel()->CellFont(grid.Style(row, 5)));
-    const int room = view->columnWidth(view->gridModel()->ViewCol(5)) - 2 * GridView::kTextPadding;
+    const QFontMetrics metrics(view->Model()->CellFont(grid.Style(row, 5)));
+    const int room = view->columnWidth(view->Model()->ViewCol(5)) - 2 * GridView::kTextPadding;
     QVERIFY2(metrics.horizontalAdvance(shown) <= room, qPrintable(shown));
 }
 
