@@ -2,6 +2,7 @@
 #include "app/start_up_testing.h"
 
 #include "app/main_frame.h"
+#include "app/single_instance.h"
 #include "calc/calculation_tables.h"
 #include "calc/calendar_layout.h"
 #include "calc/holiday_table.h"
@@ -26,7 +27,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QLockFile>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -35,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace memoran {
@@ -80,9 +81,10 @@ struct StartUpContext
     OpeningWindow openingWindow = OpeningWindow::None;
 };
 
-std::unique_ptr<QLockFile>& InstanceLock()
+// Held until the process ends; the kernel drops it then, however it ends.
+SingleInstanceLock& InstanceLock()
 {
-    static std::unique_ptr<QLockFile> lock;
+    static SingleInstanceLock lock;
     return lock;
 }
 
@@ -124,31 +126,21 @@ void ReportMasterUnreadable(StartUpContext& context, const IoResult& result)
     ShowBox(BuildMessage(lines), BoxIcon::Information, BoxButtons::Ok, kErrorBoxTitle);
 }
 
-bool TryLock(QLockFile& lock)
-{
-    lock.setStaleLockTime(0);
-    return lock.tryLock(0);
-}
-
-// True unless another instance holds the lock. A folder that cannot hold a
-// lock file at all (read-only, unreachable) tells nothing about other
-// instances, so the start goes on.
-bool TakeInstanceLock()
+// Only OtherInstance stops the start: a folder that cannot be locked tells
+// nothing about other instances.
+InstanceLockResult TakeInstanceLock()
 {
     const std::string folder = ProgramFolder();
-    auto lock = std::make_unique<QLockFile>(QString::fromStdString(folder + kInstanceLockName));
-    bool locked = TryLock(*lock);
-    if (!locked && lock->error() != QLockFile::LockFailedError) {
+    InstanceLockResult result = InstanceLockResult::Unavailable;
+    SingleInstanceLock lock = SingleInstanceLock::Acquire(folder, &result);
+    if (result == InstanceLockResult::Unavailable) {
         // A program folder named by MEMORAKU_HOME may not exist yet; the
         // first start creates it like every other folder of its own.
         MakeFolderPath(folder);
-        locked = TryLock(*lock);
+        lock = SingleInstanceLock::Acquire(folder, &result);
     }
-    if (locked) {
-        InstanceLock() = std::move(lock);
-        return true;
-    }
-    return lock->error() != QLockFile::LockFailedError;
+    InstanceLock() = std::move(lock);
+    return result;
 }
 
 // Notices the first paint of the calendar screen or of anything on it.
@@ -403,7 +395,7 @@ StepOutcome StartUnsavedMarker(StartUpContext& context)
 
 StepOutcome PlaceMainFrame(StartUpContext& context)
 {
-    if (!TakeInstanceLock()) {
+    if (TakeInstanceLock() == InstanceLockResult::OtherInstance) {
         ShowBox(kAlreadyRunningMessage, BoxIcon::None, BoxButtons::Ok);
         return StepOutcome::EndProcess;
     }
@@ -482,7 +474,7 @@ OpeningWindow ChooseOpeningWindow(DisplaySetting showComment, DisplaySetting sho
 
 void ReleaseInstanceLockForTesting()
 {
-    InstanceLock().reset();
+    InstanceLock().Release();
 }
 
 } // namespace memoran

@@ -7,8 +7,6 @@ namespace memoran {
 class MainFrame;
 struct Session;
 
-// In the program folder, which exists before anything is created in it.
-inline constexpr char kInstanceLockName[] = "memoran.lock";
 inline constexpr char kAlreadyRunningMessage[] = "このアプリケーションは　すでに起動されています。";
 // The picture shown for people without a photo, written at every start.
 inline constexpr char kPlaceholderPhotoFile[] = "No_Data.JPG";

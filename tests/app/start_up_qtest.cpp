@@ -2,7 +2,9 @@
 #include "app/start_up_testing.h"
 
 #include "app/main_frame.h"
+#include "app/single_instance.h"
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 #include "core/clock.h"
 #include "core/clock_testing.h"
 #include "core/messages.h"
@@ -12,7 +14,6 @@
 #include "screens/calendar/calendar_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/registration/sample_data.h"
-#include "core/atomic_writer_testing.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
@@ -31,13 +32,15 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -201,6 +204,14 @@ SplashWindow* FindSplash()
     return nullptr;
 }
 
+// What a second instance would find on the folder.
+InstanceLockResult ProbeInstanceLock(const std::string& folder)
+{
+    InstanceLockResult result = InstanceLockResult::Unavailable;
+    SingleInstanceLock probe = SingleInstanceLock::Acquire(folder, &result);
+    return result;
+}
+
 } // namespace
 
 class StartUpTest : public QObject
@@ -231,7 +242,11 @@ private slots:
     void openingWindowChoice();
     void openingWindowAtStartUp_data();
     void openingWindowAtStartUp();
+    void secondInstanceRefused_data();
     void secondInstanceRefused();
+    void oldLockFileIgnored_data();
+    void oldLockFileIgnored();
+    void secondInstanceProcess_data();
     void secondInstanceProcess();
 
 private:
@@ -255,6 +270,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_home;
+    // Given back their modes in cleanup, so that the folder can be removed.
+    std::vector<std::string> m_readOnly;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainFrame> m_frame;
     StartUpOutcome m_outcome;
@@ -281,6 +298,9 @@ void StartUpTest::init()
 void StartUpTest::cleanup()
 {
     Stop();
+    for (const std::string& folder : m_readOnly)
+        ::chmod(folder.c_str(), 0700);
+    m_readOnly.clear();
     ClearFileFaultsForTesting();
     SetTodayForTesting(std::nullopt);
     SetProgramFolderForTesting(std::nullopt);
@@ -351,7 +371,9 @@ void StartUpTest::firstStart()
 
     QVERIFY(std::filesystem::is_directory(Data()));
     QVERIFY(std::filesystem::is_directory(Photos()));
-    QVERIFY(Exists(Home() + kInstanceLockName));
+    // Held until the process ends, with no lock file.
+    QCOMPARE(ProbeInstanceLock(Home()), InstanceLockResult::OtherInstance);
+    QVERIFY(!Exists(Home() + kOldInstanceLockFileName));
 
     QCOMPARE(ReadBytes(MasterPath()),
         MasterRecordBytes({"誕生日", kSampleName, kSampleDate, "自動計算", 1, 1}));
@@ -733,10 +755,24 @@ void StartUpTest::openingWindowAtStartUp()
     QVERIFY(std::count(PauseLog().begin(), PauseLog().end(), 0.7) == 1);
 }
 
+void StartUpTest::secondInstanceRefused_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("writable program folder") << false;
+    QTest::newRow("read-only program folder") << true;
+}
+
 void StartUpTest::secondInstanceRefused()
 {
-    QLockFile other(QString::fromStdString(Home() + kInstanceLockName));
-    QVERIFY(other.tryLock(0));
+    QFETCH(bool, readOnly);
+    PrepareFinishedInstallation();
+    if (readOnly) {
+        QCOMPARE(::chmod(Home().c_str(), 0555), 0);
+        m_readOnly.push_back(Home());
+    }
+    InstanceLockResult held = InstanceLockResult::Unavailable;
+    SingleInstanceLock other = SingleInstanceLock::Acquire(Home(), &held);
+    QCOMPARE(held, InstanceLockResult::Acquired);
     const Listing before = ListFolder(Home());
 
     MakeFrame();
@@ -752,14 +788,63 @@ void StartUpTest::secondInstanceRefused()
     QVERIFY(ListFolder(Home()) == before);
     QVERIFY(FindSplash() == nullptr);
     QVERIFY(!m_frame->isVisible());
+
+    // Once the other one has ended, the start goes through and holds the folder.
+    other.Release();
+    MakeFrame();
+    QVERIFY(Start());
+    QCOMPARE(ProbeInstanceLock(Home()), InstanceLockResult::OtherInstance);
+}
+
+void StartUpTest::oldLockFileIgnored_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // What a power cut leaves of a file being written.
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\xff\xfe\x00\x01zz\n", 7);
+    QTest::newRow("another host") << QByteArray("4242\nmemoran\nother-host.example\n");
+    QTest::newRow("this host, a live process of another program")
+        << (QByteArray::number(qint64(::getpid())) + "\nmemoran\n"
+               + QSysInfo::machineHostName().toUtf8() + "\n");
+}
+
+void StartUpTest::oldLockFileIgnored()
+{
+    QFETCH(QByteArray, content);
+    PrepareFinishedInstallation();
+    const std::string lockFile = Home() + kOldInstanceLockFileName;
+    WriteBytes(lockFile, content.toStdString());
+
+    BoxRecorder boxes; // not the notice, nor anything else
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+    QVERIFY(m_frame->isVisible());
+    QVERIFY(!Exists(lockFile));
+    QCOMPARE(ProbeInstanceLock(Home()), InstanceLockResult::OtherInstance);
+}
+
+void StartUpTest::secondInstanceProcess_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("writable program folder") << false;
+    // Without root's override of modes, which a user does not have either.
+    QTest::newRow("read-only program folder") << true;
 }
 
 void StartUpTest::secondInstanceProcess()
 {
+    QFETCH(bool, readOnly);
     const QString logs = QString::fromStdString(m_home) + "logs/";
     const std::string home = m_home + "home/";
     QVERIFY(std::filesystem::create_directories(logs.toStdString()));
     QVERIFY(std::filesystem::create_directories(home));
+    if (readOnly) {
+        // The folders of its own exist, as after a first start.
+        MakeFolderPath(home + "DataCabinet/");
+        MakeFolderPath(home + "顔写真書庫/");
+        QCOMPARE(::chmod(home.c_str(), 0555), 0);
+        m_readOnly.push_back(home);
+    }
     auto environment = [&](const QString& boxLog, bool exitWhenShown) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MEMORAKU_HOME", QString::fromStdString(home));
@@ -771,6 +856,16 @@ void StartUpTest::secondInstanceProcess()
             env.insert("MEMORAKU_EXIT_WHEN_SHOWN", "1");
         return env;
     };
+    auto prepare = [&](QProcess& process, const QString& boxLog, bool exitWhenShown) {
+        process.setProcessEnvironment(environment(boxLog, exitWhenShown));
+        // Run as root, the program would write into a read-only folder anyway;
+        // dropped from the bounding set, the override is gone after exec.
+        // As a user the drop fails, and the modes hold already.
+        process.setChildProcessModifier([] {
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        });
+    };
     auto logLines = [&](const QString& boxLog) {
         std::vector<std::string> lines;
         std::ifstream in((logs + boxLog).toStdString());
@@ -781,17 +876,18 @@ void StartUpTest::secondInstanceProcess()
     const std::string placeholder = home + "顔写真書庫/" + kPlaceholderPhotoFile;
 
     QProcess first;
-    first.setProcessEnvironment(environment("first.log", false));
+    prepare(first, "first.log", false);
     first.start(MEMORAKU_BINARY, {});
     QVERIFY(first.waitForStarted());
     // The placeholder is the last file a start writes.
     QVERIFY(QTest::qWaitFor([&] { return Exists(placeholder); }, 30000));
     QCOMPARE(logLines("first.log").size(), std::size_t(1));
     const Listing running = ListFolder(home);
-    QVERIFY(running.count(kInstanceLockName) == 1);
+    QVERIFY(running.count(kOldInstanceLockFileName) == 0);
+    QCOMPARE(ProbeInstanceLock(home), InstanceLockResult::OtherInstance);
 
     QProcess second;
-    second.setProcessEnvironment(environment("second.log", false));
+    prepare(second, "second.log", false);
     second.start(MEMORAKU_BINARY, {});
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -802,14 +898,16 @@ void StartUpTest::secondInstanceProcess()
     QVERIFY(ListFolder(home) == running);
     QCOMPARE(first.state(), QProcess::Running);
 
+    // SIGKILL: nothing of the first runs after this, and its lock is gone with
+    // it.
     first.kill();
     QVERIFY(first.waitForFinished(30000));
-    QVERIFY(Exists(home + kInstanceLockName));
+    QCOMPARE(ProbeInstanceLock(home), InstanceLockResult::Acquired);
     const std::string master = ReadBytes(home + "DataCabinet/" + kMasterFileName);
     QVERIFY(std::filesystem::remove(placeholder));
 
     QProcess third;
-    third.setProcessEnvironment(environment("third.log", true));
+    prepare(third, "third.log", true);
     third.start(MEMORAKU_BINARY, {});
     QVERIFY(third.waitForFinished(30000));
     QCOMPARE(third.exitStatus(), QProcess::NormalExit);
