@@ -33,6 +33,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,6 +46,8 @@ namespace {
 constexpr double kOpeningPauseSeconds = 0.7;
 // An exception out of a step: the classic "internal error".
 constexpr int kStepFailureCode = 51;
+// The classic "out of memory".
+constexpr int kOutOfMemoryCode = 7;
 // The longest wait for the calendar's first paint before the test exit.
 constexpr int kFirstPaintWaitMs = 5000;
 // The header and the five rows for new entries, as a failed load leaves them.
@@ -55,28 +58,38 @@ constexpr char kFirstStartLine2[] = "サンプルデータを生成します。"
 constexpr char kMasterKeptLine1[]
     = "記念日マスタ.datは読み込めなかったため、変更せずにそのまま残します。";
 constexpr char kMasterKeptLine2[] = "この起動中は記念日の登録を保存できません。";
+constexpr char kMasterDetailPrefix[] = "　エラー詳細： ";
 
 constexpr char kMasterReadLabel[] = "記念日マスタ読込";
 constexpr char kDbReadLabel[] = "記念日データ読込";
 constexpr char kPhotoLinkReadLabel[] = "顔写真リンク読込";
+
+IoResult NotReadYet()
+{
+    return IoResult::Failure(kStepFailureCode, "読み込みが完了していません。");
+}
 
 // What the steps work on, the outcomes that later steps decide on, and the
 // failures shown so far: a file that cannot be read is reported once,
 // however many steps read it.
 struct StartUpContext
 {
-    StartUpContext(Session& s, MainFrame& f)
+    StartUpContext(Session& s, MainFrame& f, MasterReader reader)
         : session(s)
         , frame(f)
+        , readMaster(std::move(reader))
     {
     }
 
     Session& session;
     MainFrame& frame;
+    MasterReader readMaster;
     std::unique_ptr<SplashWindow> splash;
     int step = 0;
-    IoResult masterOpened;
-    IoResult dbOpened;
+    // Failed until the step that opens them has read them: a step that ends
+    // early must not leave a file taken for missing and made anew.
+    IoResult masterOpened = NotReadYet();
+    IoResult dbOpened = NotReadYet();
     std::set<std::string> reported;
     OpeningWindow openingWindow = OpeningWindow::None;
 };
@@ -116,10 +129,17 @@ void ReportMasterUnreadable(StartUpContext& context, const IoResult& result)
     MessageLineBuffer& lines = context.session.messageLines;
     BuildErrorBoxMessage(
         lines, Location(context, kMasterReadLabel), result.code, result.description);
+    std::vector<std::string> notes;
+    // A known code shows the table's general text; what exactly went wrong
+    // (a FIFO, a device) is what the user needs to put it right.
+    if (!result.description.empty()
+        && ErrorTextFor(result.code, result.description).content != result.description)
+        notes.push_back(kMasterDetailPrefix + result.description);
+    notes.insert(notes.end(), {kMasterKeptLine1, kMasterKeptLine2});
     // After the remedy line, before the closing advice (lines 6, 7 and the end).
     const std::vector<std::string> tail(lines.begin() + 6, lines.begin() + 9);
     std::size_t i = 6;
-    for (const char* note : {kMasterKeptLine1, kMasterKeptLine2})
+    for (const std::string& note : notes)
         lines[i++] = note;
     for (const std::string& line : tail)
         lines[i++] = line;
@@ -141,6 +161,44 @@ InstanceLockResult TakeInstanceLock()
     }
     InstanceLock() = std::move(lock);
     return result;
+}
+
+// Whatever a read of the master fails with, a thrown exception included, is a
+// failure to read it: taken for an empty file, it would have the first-start
+// sample written over the user's registrations.
+template<typename Read> IoResult Guarded(Read&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return IoResult::Failure(kOutOfMemoryCode, "メモリが不足しています。");
+    } catch (const std::exception& failure) {
+        return IoResult::Failure(kStepFailureCode, failure.what());
+    } catch (...) {
+        return IoResult::Failure(kStepFailureCode, "不明な例外が発生しました。");
+    }
+}
+
+IoResult ReadMaster(StartUpContext& context, MasterFile* file)
+{
+    IoResult result = Guarded(
+        [&] { return context.readMaster ? context.readMaster(file) : OpenMasterFile(file); });
+    if (!result.ok())
+        *file = MasterFile {};
+    return result;
+}
+
+// The MasterTable from the file, or empty and never to be saved when the
+// file cannot be read.
+IoResult LoadMasterTableGuarded(StartUpContext& context)
+{
+    MasterData& master = context.session.master;
+    // Before the fill: an exception halfway must not leave it cleared.
+    master.unreadable = true;
+    MasterFile file;
+    IoResult opened = ReadMaster(context, &file);
+    // A failed read still goes through the fill, which sets up the empty table.
+    return Guarded([&] { return FillMasterTable(file, std::move(opened), &master); });
 }
 
 // Notices the first paint of the calendar screen or of anything on it.
@@ -246,13 +304,14 @@ StepOutcome OpenDataFiles(StartUpContext& context)
 {
     Session& session = context.session;
     MasterFile master;
-    context.masterOpened = OpenMasterFile(&master);
+    context.masterOpened = ReadMaster(context, &master);
     session.master.count = master.count;
     if (!context.masterOpened.ok())
         session.master.unreadable = true;
     ReportMasterUnreadable(context, context.masterOpened);
     DbFile db;
-    context.dbOpened = OpenDbFile(&db);
+    // Refused too when it throws: an unreadable database is never regenerated.
+    context.dbOpened = Guarded([&] { return OpenDbFile(&db); });
     session.anniversaries.dbCount = db.count;
     Report(context, kDbReadLabel, context.dbOpened);
     return StepOutcome::Continue;
@@ -273,7 +332,7 @@ void CreateSampleData(StartUpContext& context)
 void RegenerateDatabase(StartUpContext& context)
 {
     Session& session = context.session;
-    if (IoResult loaded = LoadMasterTable(&session.master); !loaded.ok()) {
+    if (IoResult loaded = LoadMasterTableGuarded(context); !loaded.ok()) {
         ReportMasterUnreadable(context, loaded);
         return;
     }
@@ -308,7 +367,7 @@ StepOutcome LoadMaster(StartUpContext& context)
         master.unreadable = true;
         return StepOutcome::Continue;
     }
-    ReportMasterUnreadable(context, LoadMasterTable(&master));
+    ReportMasterUnreadable(context, LoadMasterTableGuarded(context));
     return StepOutcome::Continue;
 }
 
@@ -436,9 +495,9 @@ const StartUpStep kSteps[] = {
 
 } // namespace
 
-StartUpOutcome RunStartUp(MainFrame& frame, Session& session)
+StartUpOutcome RunStartUp(MainFrame& frame, Session& session, MasterReader readMaster)
 {
-    StartUpContext context {session, frame};
+    StartUpContext context {session, frame, std::move(readMaster)};
     StartUpOutcome outcome;
     for (std::size_t i = 0; i < std::size(kSteps); ++i) {
         const StartUpStep& step = kSteps[i];

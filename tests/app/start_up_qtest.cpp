@@ -49,7 +49,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -212,6 +214,16 @@ InstanceLockResult ProbeInstanceLock(const std::string& folder)
     return result;
 }
 
+mode_t FileType(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & S_IFMT;
+}
+
 } // namespace
 
 class StartUpTest : public QObject
@@ -242,6 +254,10 @@ private slots:
     void openingWindowChoice();
     void openingWindowAtStartUp_data();
     void openingWindowAtStartUp();
+    void masterReadThrows_data();
+    void masterReadThrows();
+    void nonRegularMasterRefused_data();
+    void nonRegularMasterRefused();
     void secondInstanceRefused_data();
     void secondInstanceRefused();
     void oldLockFileIgnored_data();
@@ -261,7 +277,7 @@ private:
 
     // A new frame on a fresh AppState, as the program builds it.
     void MakeFrame();
-    bool Start();
+    bool Start(MasterReader readMaster = {});
     // Ends the running start-up's frame and lock, so that a next one can run.
     void Stop();
     // A master and its database, the settings and the link file, all written
@@ -314,11 +330,11 @@ void StartUpTest::MakeFrame()
     m_frame = std::make_unique<MainFrame>(*m_session, [] {});
 }
 
-bool StartUpTest::Start()
+bool StartUpTest::Start(MasterReader readMaster)
 {
     if (!m_frame)
         MakeFrame();
-    m_outcome = RunStartUp(*m_frame, *m_session);
+    m_outcome = RunStartUp(*m_frame, *m_session, std::move(readMaster));
     return !m_outcome.endProcess;
 }
 
@@ -753,6 +769,128 @@ void StartUpTest::openingWindowAtStartUp()
     // Decided once the calendar is up and the pause is over.
     QVERIFY(m_frame->isVisible());
     QVERIFY(std::count(PauseLog().begin(), PauseLog().end(), 0.7) == 1);
+}
+
+void StartUpTest::masterReadThrows_data()
+{
+    QTest::addColumn<QString>("thrown");
+    QTest::addColumn<int>("failingRead"); // 1 the first read, 0 every read
+    QTest::addColumn<bool>("dbPresent");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("errorLine");
+    QTest::newRow("out of memory, no database")
+        << "bad_alloc" << 0 << false << "記念日マスタ読込 : 9"
+        << "エラー番号： 7";
+    QTest::newRow("out of memory, database present")
+        << "bad_alloc" << 0 << true << "記念日マスタ読込 : 9"
+        << "エラー番号： 7";
+    QTest::newRow("runtime error") << "runtime_error" << 0 << false << "記念日マスタ読込 : 9"
+                                   << "壊れた読み込み";
+    QTest::newRow("not an exception class") << "int" << 0 << true << "記念日マスタ読込 : 9"
+                                            << "エラー番号： 51";
+    QTest::newRow("only the first read") << "bad_alloc" << 1 << false << "記念日マスタ読込 : 9"
+                                         << "エラー番号： 7";
+    // The first read went well: the second, which fills the table, fails.
+    QTest::newRow("only the table's read") << "bad_alloc" << 2 << true << "記念日マスタ読込 : 11"
+                                           << "エラー番号： 7";
+}
+
+void StartUpTest::masterReadThrows()
+{
+    QFETCH(QString, thrown);
+    QFETCH(int, failingRead);
+    QFETCH(bool, dbPresent);
+    QFETCH(QString, location);
+    QFETCH(QString, errorLine);
+    PrepareFinishedInstallation();
+    if (!dbPresent)
+        QVERIFY(std::filesystem::remove(DbPath()));
+    const FileStamp master = Stamp(MasterPath());
+    const FileStamp db = Stamp(DbPath());
+    int reads = 0;
+    auto reader = [&](MasterFile* file) -> IoResult {
+        ++reads;
+        if (failingRead == 0 || reads == failingRead) {
+            if (thrown == "bad_alloc")
+                throw std::bad_alloc();
+            if (thrown == "runtime_error")
+                throw std::runtime_error("壊れた読み込み");
+            throw 42;
+        }
+        return OpenMasterFile(file);
+    };
+
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start(reader));
+
+    const BoxRequest box = boxes.single();
+    QCOMPARE(box.title, std::string(kErrorBoxTitle));
+    QVERIFY2(box.text.find(location.toStdString()) != std::string::npos, box.text.c_str());
+    QVERIFY2(box.text.find(errorLine.toStdString()) != std::string::npos, box.text.c_str());
+    QVERIFY(box.text.find("変更せずにそのまま残します。") != std::string::npos);
+    QVERIFY(Stamp(MasterPath()) == master);
+    if (dbPresent)
+        QVERIFY(Stamp(DbPath()) == db);
+    else
+        QCOMPARE(ReadBytes(DbPath()), std::string());
+    QVERIFY(!Exists(Photos() + kSamplePhotoFile));
+    QVERIFY(MasterTableIsEmpty(m_session->master.table));
+    QCOMPARE(m_session->master.table.Rows(), 1 + 5);
+    QVERIFY(m_session->master.unreadable);
+
+    QVERIFY(!SaveMasterFile(&m_session->master).ok());
+    QVERIFY(!WriteAnniversaryDb(m_session->master, &m_session->anniversaries).ok());
+    QVERIFY(Stamp(MasterPath()) == master);
+    QVERIFY(m_frame->isVisible());
+}
+
+void StartUpTest::nonRegularMasterRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dbPresent");
+    QTest::newRow("FIFO, no database") << "fifo" << false;
+    QTest::newRow("FIFO, database present") << "fifo" << true;
+    QTest::newRow("symlink to /dev/zero") << "zero" << false;
+}
+
+void StartUpTest::nonRegularMasterRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, dbPresent);
+    PrepareFinishedInstallation();
+    if (!dbPresent)
+        QVERIFY(std::filesystem::remove(DbPath()));
+    const FileStamp db = Stamp(DbPath());
+    QVERIFY(std::filesystem::remove(MasterPath()));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(MasterPath().c_str(), 0644), 0);
+    else
+        std::filesystem::create_symlink("/dev/zero", MasterPath());
+    const mode_t type = FileType(MasterPath());
+
+    // A read that waited on the FIFO or read /dev/zero would never come back.
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+
+    const BoxRequest box = boxes.single();
+    QCOMPARE(box.title, std::string(kErrorBoxTitle));
+    QVERIFY2(box.text.find("記念日マスタ読込 : 9") != std::string::npos, box.text.c_str());
+    QVERIFY(
+        box.text.find("「記念日マスタ.dat」は通常のファイルではありません。") != std::string::npos);
+    QVERIFY(box.text.find("変更せずにそのまま残します。") != std::string::npos);
+    QCOMPARE(FileType(MasterPath()), type);
+    if (kind == "zero")
+        QCOMPARE(std::filesystem::read_symlink(MasterPath()).string(), std::string("/dev/zero"));
+    if (dbPresent)
+        QVERIFY(Stamp(DbPath()) == db);
+    else
+        QCOMPARE(ReadBytes(DbPath()), std::string());
+    QVERIFY(!Exists(Photos() + kSamplePhotoFile));
+    QVERIFY(m_session->master.unreadable);
+    QVERIFY(!SaveMasterFile(&m_session->master).ok());
+    QCOMPARE(FileType(MasterPath()), type);
 }
 
 void StartUpTest::secondInstanceRefused_data()
