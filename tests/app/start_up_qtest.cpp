@@ -258,6 +258,8 @@ private slots:
     void masterReadThrows();
     void nonRegularMasterRefused_data();
     void nonRegularMasterRefused();
+    void symlinkedMasterRewrittenInPlace_data();
+    void symlinkedMasterRewrittenInPlace();
     void secondInstanceRefused_data();
     void secondInstanceRefused();
     void oldLockFileIgnored_data();
@@ -891,6 +893,44 @@ void StartUpTest::nonRegularMasterRefused()
     QVERIFY(m_session->master.unreadable);
     QVERIFY(!SaveMasterFile(&m_session->master).ok());
     QCOMPARE(FileType(MasterPath()), type);
+}
+
+void StartUpTest::symlinkedMasterRewrittenInPlace_data()
+{
+    QTest::addColumn<bool>("relativeLink");
+    QTest::newRow("absolute link") << false;
+    QTest::newRow("relative link") << true;
+}
+
+void StartUpTest::symlinkedMasterRewrittenInPlace()
+{
+    QFETCH(bool, relativeLink);
+    const std::string elsewhere = m_home + "synced/";
+    const std::string target = elsewhere + "master.dat";
+    WriteBytes(target, MasterBytes(kThreeRegistrations));
+    QCOMPARE(::chmod(target.c_str(), 0600), 0);
+    MakeFolderPath(Data());
+    const std::string link = relativeLink ? "../synced/master.dat" : target;
+    std::filesystem::create_symlink(link, MasterPath());
+
+    // The database is missing: the start renumbers and saves the master.
+    BoxRecorder boxes;
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+
+    QCOMPARE(FileType(MasterPath()), mode_t(S_IFLNK));
+    QCOMPARE(std::filesystem::read_symlink(MasterPath()).string(), link);
+    QCOMPARE(ReadBytes(target), MasterBytes(Renumbered(kThreeRegistrations)));
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(target.c_str(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QVERIFY(ReadBytes(DbPath()).size() > 3 * kDbRecordSize);
+    // Nothing of the write is left beside the target.
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(elsewhere),
+                 std::filesystem::directory_iterator()),
+        std::ptrdiff_t(1));
 }
 
 void StartUpTest::secondInstanceRefused_data()
