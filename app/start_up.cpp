@@ -163,6 +163,22 @@ InstanceLockResult TakeInstanceLock()
     return result;
 }
 
+// A writer killed between creating its temporary file and renaming it leaves
+// the file behind. Only while the lock is held: then no writer of ours runs.
+void RemoveLeftoverTemporaryFiles()
+{
+    std::set<std::string> folders {ProgramFolder(), DataFolder(), PhotoFolderPath()};
+    // A data file kept elsewhere through a symlink is written in its target's folder.
+    for (const std::string& path :
+        {MasterFilePath(), DbFilePath(), PhotoLinkFilePath(), SettingsFilePath()}) {
+        std::string target;
+        if (ResolveLinkTarget(path, &target).ok())
+            folders.insert(SplitPath(target).folder);
+    }
+    for (const std::string& folder : folders)
+        RemoveStaleTemporaryFiles(folder);
+}
+
 // Whatever a read of the master fails with, a thrown exception included, is a
 // failure to read it: taken for an empty file, it would have the first-start
 // sample written over the user's registrations.
@@ -458,6 +474,8 @@ StepOutcome PlaceMainFrame(StartUpContext& context)
         ShowBox(kAlreadyRunningMessage, BoxIcon::None, BoxButtons::Ok);
         return StepOutcome::EndProcess;
     }
+    if (InstanceLock().IsHeld())
+        RemoveLeftoverTemporaryFiles();
     context.frame.PlaceFrame();
     return StepOutcome::Continue;
 }

@@ -260,6 +260,8 @@ private slots:
     void nonRegularMasterRefused();
     void symlinkedMasterRewrittenInPlace_data();
     void symlinkedMasterRewrittenInPlace();
+    void staleTemporaryFilesRemoved_data();
+    void staleTemporaryFilesRemoved();
     void secondInstanceRefused_data();
     void secondInstanceRefused();
     void oldLockFileIgnored_data();
@@ -931,6 +933,56 @@ void StartUpTest::symlinkedMasterRewrittenInPlace()
     QCOMPARE(std::distance(std::filesystem::directory_iterator(elsewhere),
                  std::filesystem::directory_iterator()),
         std::ptrdiff_t(1));
+}
+
+void StartUpTest::staleTemporaryFilesRemoved_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("program folder") << "home";
+    QTest::newRow("data folder") << "data";
+    QTest::newRow("photo folder") << "photos";
+    QTest::newRow("folder of the master's link target") << "master link";
+    QTest::newRow("folder of the database's link target") << "db link";
+}
+
+void StartUpTest::staleTemporaryFilesRemoved()
+{
+    QFETCH(QString, where);
+    PrepareFinishedInstallation();
+    MakeFolderPath(Photos());
+    std::string folder = where == "home" ? Home() : where == "data" ? Data() : Photos();
+    std::string name = kDbFileName;
+    if (where.endsWith("link")) {
+        folder = m_home + "synced/";
+        name = where == "master link" ? kMasterFileName : kDbFileName;
+        MakeFolderPath(folder);
+        std::filesystem::rename(Data() + name, folder + name);
+        std::filesystem::create_symlink(folder + name, Data() + name);
+    }
+    const std::string stale = folder + TemporaryFileName(name);
+    WriteBytes(stale, "half written");
+    // Near misses of the pattern: not ours, so not to be touched.
+    const std::vector<std::string> foreign = {
+        folder + name + ".memoran-tmp-99999-deadbeef", // no leading dot
+        folder + "." + name + ".memoran-tmp-99999-DEADBEEF",
+        folder + "." + name + ".memoran-tmp-99999-deadbee",
+        folder + "." + name + ".memoran-tmp-0-deadbeef",
+        folder + "." + name + ".memoran-temp-99999-deadbeef",
+    };
+    for (const std::string& path : foreign)
+        WriteBytes(path, "someone else's");
+    // Our pattern on a symlink: we only ever leave regular files.
+    const std::string link = folder + TemporaryFileName(name);
+    std::filesystem::create_symlink(folder + foreign[0], link);
+
+    BoxRecorder boxes;
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+
+    QVERIFY(!Exists(stale));
+    for (const std::string& path : foreign)
+        QVERIFY2(ReadBytes(path) == "someone else's", path.c_str());
+    QCOMPARE(FileType(link), mode_t(S_IFLNK));
 }
 
 void StartUpTest::secondInstanceRefused_data()
