@@ -30,12 +30,15 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <exception>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -217,6 +220,24 @@ IoResult LoadMasterTableGuarded(StartUpContext& context)
     return Guarded([&] { return FillMasterTable(file, std::move(opened), &master); });
 }
 
+// A database older than its master is one that a kill between the two
+// renames of a save left behind (a save writes the master first): it no
+// longer matches. Equal times are not older: a coarse clock gives both the
+// same second.
+bool DatabaseOlderThanMaster()
+{
+    struct stat master
+    {
+    };
+    struct stat db
+    {
+    };
+    if (::stat(MasterFilePath().c_str(), &master) != 0 || ::stat(DbFilePath().c_str(), &db) != 0)
+        return false;
+    return std::tie(db.st_mtim.tv_sec, db.st_mtim.tv_nsec)
+        < std::tie(master.st_mtim.tv_sec, master.st_mtim.tv_nsec);
+}
+
 // Notices the first paint of the calendar screen or of anything on it.
 class FirstPaintWatcher : public QObject
 {
@@ -367,7 +388,8 @@ StepOutcome CreateFirstStartOrLostData(StartUpContext& context)
         return StepOutcome::Continue;
     if (context.session.master.count == 0)
         CreateSampleData(context);
-    else if (context.dbOpened.ok() && context.session.anniversaries.dbCount == 0)
+    else if (context.dbOpened.ok()
+        && (context.session.anniversaries.dbCount == 0 || DatabaseOlderThanMaster()))
         RegenerateDatabase(context);
     return StepOutcome::Continue;
 }

@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -214,6 +215,23 @@ InstanceLockResult ProbeInstanceLock(const std::string& folder)
     return result;
 }
 
+std::int64_t MtimeNs(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    return std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+bool SetMtimeNs(const std::string& path, std::int64_t ns)
+{
+    const timespec when {time_t(ns / 1000000000), long(ns % 1000000000)};
+    const timespec times[2] = {when, when};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 mode_t FileType(const std::string& path)
 {
     struct stat info
@@ -262,6 +280,8 @@ private slots:
     void symlinkedMasterRewrittenInPlace();
     void staleTemporaryFilesRemoved_data();
     void staleTemporaryFilesRemoved();
+    void databaseOlderThanMaster_data();
+    void databaseOlderThanMaster();
     void secondInstanceRefused_data();
     void secondInstanceRefused();
     void oldLockFileIgnored_data();
@@ -983,6 +1003,56 @@ void StartUpTest::staleTemporaryFilesRemoved()
     for (const std::string& path : foreign)
         QVERIFY2(ReadBytes(path) == "someone else's", path.c_str());
     QCOMPARE(FileType(link), mode_t(S_IFLNK));
+}
+
+void StartUpTest::databaseOlderThanMaster_data()
+{
+    QTest::addColumn<qint64>("masterLaterNs");
+    QTest::addColumn<bool>("regenerated");
+    QTest::newRow("master a second newer") << qint64(1000000000) << true;
+    QTest::newRow("master a nanosecond newer") << qint64(1) << true;
+    QTest::newRow("same time") << qint64(0) << false;
+    QTest::newRow("master a nanosecond older") << qint64(-1) << false;
+    QTest::newRow("master a day older") << qint64(-86400) * 1000000000 << false;
+}
+
+void StartUpTest::databaseOlderThanMaster()
+{
+    QFETCH(qint64, masterLaterNs);
+    QFETCH(bool, regenerated);
+    // The database of an earlier master: two registrations of the three.
+    const std::vector<Registration> earlier(
+        kThreeRegistrations.begin(), kThreeRegistrations.begin() + 2);
+    WriteBytes(MasterPath(), MasterBytes(Renumbered(earlier)));
+    {
+        Session written;
+        QVERIFY(LoadMasterTable(&written.master).ok());
+        QVERIFY(WriteAnniversaryDb(written.master, &written.anniversaries).ok());
+    }
+    const std::string oldDb = ReadBytes(DbPath());
+    PrepareFinishedInstallation();
+    const std::string currentDb = ReadBytes(DbPath());
+    QVERIFY(currentDb != oldDb);
+    WriteBytes(DbPath(), oldDb);
+    // Mid-second, so that a comparison by whole seconds would see no difference.
+    const std::int64_t dbTime = std::int64_t(1766000000) * 1000000000 + 500000000;
+    QVERIFY(SetMtimeNs(DbPath(), dbTime));
+    QVERIFY(SetMtimeNs(MasterPath(), dbTime + masterLaterNs));
+    const FileStamp db = Stamp(DbPath());
+
+    BoxRecorder boxes;
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+
+    QCOMPARE(ReadBytes(MasterPath()), MasterBytes(Renumbered(kThreeRegistrations)));
+    if (regenerated) {
+        QCOMPARE(ReadBytes(DbPath()), currentDb);
+        QVERIFY(MtimeNs(DbPath()) >= MtimeNs(MasterPath()));
+        QCOMPARE(std::size_t(m_session->anniversaries.dbCount) * kDbRecordSize, currentDb.size());
+    } else {
+        QVERIFY(Stamp(DbPath()) == db);
+        QCOMPARE(std::size_t(m_session->anniversaries.dbCount) * kDbRecordSize, oldDb.size());
+    }
 }
 
 void StartUpTest::secondInstanceRefused_data()
