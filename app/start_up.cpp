@@ -2,6 +2,7 @@
 #include "app/start_up_testing.h"
 
 #include "app/main_frame.h"
+#include "app/single_instance.h"
 #include "calc/calculation_tables.h"
 #include "calc/calendar_layout.h"
 #include "calc/holiday_table.h"
@@ -26,15 +27,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QLockFile>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace memoran {
@@ -44,6 +49,8 @@ namespace {
 constexpr double kOpeningPauseSeconds = 0.7;
 // An exception out of a step: the classic "internal error".
 constexpr int kStepFailureCode = 51;
+// The classic "out of memory".
+constexpr int kOutOfMemoryCode = 7;
 // The longest wait for the calendar's first paint before the test exit.
 constexpr int kFirstPaintWaitMs = 5000;
 // The header and the five rows for new entries, as a failed load leaves them.
@@ -54,35 +61,46 @@ constexpr char kFirstStartLine2[] = "サンプルデータを生成します。"
 constexpr char kMasterKeptLine1[]
     = "記念日マスタ.datは読み込めなかったため、変更せずにそのまま残します。";
 constexpr char kMasterKeptLine2[] = "この起動中は記念日の登録を保存できません。";
+constexpr char kMasterDetailPrefix[] = "　エラー詳細： ";
 
 constexpr char kMasterReadLabel[] = "記念日マスタ読込";
 constexpr char kDbReadLabel[] = "記念日データ読込";
 constexpr char kPhotoLinkReadLabel[] = "顔写真リンク読込";
+
+IoResult NotReadYet()
+{
+    return IoResult::Failure(kStepFailureCode, "読み込みが完了していません。");
+}
 
 // What the steps work on, the outcomes that later steps decide on, and the
 // failures shown so far: a file that cannot be read is reported once,
 // however many steps read it.
 struct StartUpContext
 {
-    StartUpContext(Session& s, MainFrame& f)
+    StartUpContext(Session& s, MainFrame& f, MasterReader reader)
         : session(s)
         , frame(f)
+        , readMaster(std::move(reader))
     {
     }
 
     Session& session;
     MainFrame& frame;
+    MasterReader readMaster;
     std::unique_ptr<SplashWindow> splash;
     int step = 0;
-    IoResult masterOpened;
-    IoResult dbOpened;
+    // Failed until the step that opens them has read them: a step that ends
+    // early must not leave a file taken for missing and made anew.
+    IoResult masterOpened = NotReadYet();
+    IoResult dbOpened = NotReadYet();
     std::set<std::string> reported;
     OpeningWindow openingWindow = OpeningWindow::None;
 };
 
-std::unique_ptr<QLockFile>& InstanceLock()
+// Held until the process ends; the kernel drops it then, however it ends.
+SingleInstanceLock& InstanceLock()
 {
-    static std::unique_ptr<QLockFile> lock;
+    static SingleInstanceLock lock;
     return lock;
 }
 
@@ -114,41 +132,110 @@ void ReportMasterUnreadable(StartUpContext& context, const IoResult& result)
     MessageLineBuffer& lines = context.session.messageLines;
     BuildErrorBoxMessage(
         lines, Location(context, kMasterReadLabel), result.code, result.description);
+    std::vector<std::string> notes;
+    // A known code shows the table's general text; what exactly went wrong
+    // (a FIFO, a device) is what the user needs to put it right.
+    if (!result.description.empty()
+        && ErrorTextFor(result.code, result.description).content != result.description)
+        notes.push_back(kMasterDetailPrefix + result.description);
+    notes.insert(notes.end(), {kMasterKeptLine1, kMasterKeptLine2});
     // After the remedy line, before the closing advice (lines 6, 7 and the end).
     const std::vector<std::string> tail(lines.begin() + 6, lines.begin() + 9);
     std::size_t i = 6;
-    for (const char* note : {kMasterKeptLine1, kMasterKeptLine2})
+    for (const std::string& note : notes)
         lines[i++] = note;
     for (const std::string& line : tail)
         lines[i++] = line;
     ShowBox(BuildMessage(lines), BoxIcon::Information, BoxButtons::Ok, kErrorBoxTitle);
 }
 
-bool TryLock(QLockFile& lock)
-{
-    lock.setStaleLockTime(0);
-    return lock.tryLock(0);
-}
-
-// True unless another instance holds the lock. A folder that cannot hold a
-// lock file at all (read-only, unreachable) tells nothing about other
-// instances, so the start goes on.
-bool TakeInstanceLock()
+// Only OtherInstance stops the start: a folder that cannot be locked tells
+// nothing about other instances.
+InstanceLockResult TakeInstanceLock()
 {
     const std::string folder = ProgramFolder();
-    auto lock = std::make_unique<QLockFile>(QString::fromStdString(folder + kInstanceLockName));
-    bool locked = TryLock(*lock);
-    if (!locked && lock->error() != QLockFile::LockFailedError) {
+    InstanceLockResult result = InstanceLockResult::Unavailable;
+    SingleInstanceLock lock = SingleInstanceLock::Acquire(folder, &result);
+    if (result == InstanceLockResult::Unavailable) {
         // A program folder named by MEMORAKU_HOME may not exist yet; the
         // first start creates it like every other folder of its own.
         MakeFolderPath(folder);
-        locked = TryLock(*lock);
+        lock = SingleInstanceLock::Acquire(folder, &result);
     }
-    if (locked) {
-        InstanceLock() = std::move(lock);
-        return true;
+    InstanceLock() = std::move(lock);
+    return result;
+}
+
+// A writer killed between creating its temporary file and renaming it leaves
+// the file behind. Only while the lock is held: then no writer of ours runs.
+void RemoveLeftoverTemporaryFiles()
+{
+    std::set<std::string> folders {ProgramFolder(), DataFolder(), PhotoFolderPath()};
+    // A data file kept elsewhere through a symlink is written in its target's folder.
+    for (const std::string& path :
+        {MasterFilePath(), DbFilePath(), PhotoLinkFilePath(), SettingsFilePath()}) {
+        std::string target;
+        if (ResolveLinkTarget(path, &target).ok())
+            folders.insert(SplitPath(target).folder);
     }
-    return lock->error() != QLockFile::LockFailedError;
+    for (const std::string& folder : folders)
+        RemoveStaleTemporaryFiles(folder);
+}
+
+// Whatever a read of the master fails with, a thrown exception included, is a
+// failure to read it: taken for an empty file, it would have the first-start
+// sample written over the user's registrations.
+template<typename Read> IoResult Guarded(Read&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return IoResult::Failure(kOutOfMemoryCode, "メモリが不足しています。");
+    } catch (const std::exception& failure) {
+        return IoResult::Failure(kStepFailureCode, failure.what());
+    } catch (...) {
+        return IoResult::Failure(kStepFailureCode, "不明な例外が発生しました。");
+    }
+}
+
+IoResult ReadMaster(StartUpContext& context, MasterFile* file)
+{
+    IoResult result = Guarded(
+        [&] { return context.readMaster ? context.readMaster(file) : OpenMasterFile(file); });
+    if (!result.ok())
+        *file = MasterFile {};
+    return result;
+}
+
+// The MasterTable from the file, or empty and never to be saved when the
+// file cannot be read.
+IoResult LoadMasterTableGuarded(StartUpContext& context)
+{
+    MasterData& master = context.session.master;
+    // Before the fill: an exception halfway must not leave it cleared.
+    master.unreadable = true;
+    MasterFile file;
+    IoResult opened = ReadMaster(context, &file);
+    // A failed read still goes through the fill, which sets up the empty table.
+    return Guarded([&] { return FillMasterTable(file, std::move(opened), &master); });
+}
+
+// A database older than its master is one that a kill between the two
+// renames of a save left behind (a save writes the master first): it no
+// longer matches. Equal times are not older: a coarse clock gives both the
+// same second.
+bool DatabaseOlderThanMaster()
+{
+    struct stat master
+    {
+    };
+    struct stat db
+    {
+    };
+    if (::stat(MasterFilePath().c_str(), &master) != 0 || ::stat(DbFilePath().c_str(), &db) != 0)
+        return false;
+    return std::tie(db.st_mtim.tv_sec, db.st_mtim.tv_nsec)
+        < std::tie(master.st_mtim.tv_sec, master.st_mtim.tv_nsec);
 }
 
 // Notices the first paint of the calendar screen or of anything on it.
@@ -254,13 +341,14 @@ StepOutcome OpenDataFiles(StartUpContext& context)
 {
     Session& session = context.session;
     MasterFile master;
-    context.masterOpened = OpenMasterFile(&master);
+    context.masterOpened = ReadMaster(context, &master);
     session.master.count = master.count;
     if (!context.masterOpened.ok())
         session.master.unreadable = true;
     ReportMasterUnreadable(context, context.masterOpened);
     DbFile db;
-    context.dbOpened = OpenDbFile(&db);
+    // Refused too when it throws: an unreadable database is never regenerated.
+    context.dbOpened = Guarded([&] { return OpenDbFile(&db); });
     session.anniversaries.dbCount = db.count;
     Report(context, kDbReadLabel, context.dbOpened);
     return StepOutcome::Continue;
@@ -281,7 +369,7 @@ void CreateSampleData(StartUpContext& context)
 void RegenerateDatabase(StartUpContext& context)
 {
     Session& session = context.session;
-    if (IoResult loaded = LoadMasterTable(&session.master); !loaded.ok()) {
+    if (IoResult loaded = LoadMasterTableGuarded(context); !loaded.ok()) {
         ReportMasterUnreadable(context, loaded);
         return;
     }
@@ -300,7 +388,8 @@ StepOutcome CreateFirstStartOrLostData(StartUpContext& context)
         return StepOutcome::Continue;
     if (context.session.master.count == 0)
         CreateSampleData(context);
-    else if (context.dbOpened.ok() && context.session.anniversaries.dbCount == 0)
+    else if (context.dbOpened.ok()
+        && (context.session.anniversaries.dbCount == 0 || DatabaseOlderThanMaster()))
         RegenerateDatabase(context);
     return StepOutcome::Continue;
 }
@@ -316,7 +405,7 @@ StepOutcome LoadMaster(StartUpContext& context)
         master.unreadable = true;
         return StepOutcome::Continue;
     }
-    ReportMasterUnreadable(context, LoadMasterTable(&master));
+    ReportMasterUnreadable(context, LoadMasterTableGuarded(context));
     return StepOutcome::Continue;
 }
 
@@ -403,10 +492,12 @@ StepOutcome StartUnsavedMarker(StartUpContext& context)
 
 StepOutcome PlaceMainFrame(StartUpContext& context)
 {
-    if (!TakeInstanceLock()) {
+    if (TakeInstanceLock() == InstanceLockResult::OtherInstance) {
         ShowBox(kAlreadyRunningMessage, BoxIcon::None, BoxButtons::Ok);
         return StepOutcome::EndProcess;
     }
+    if (InstanceLock().IsHeld())
+        RemoveLeftoverTemporaryFiles();
     context.frame.PlaceFrame();
     return StepOutcome::Continue;
 }
@@ -444,9 +535,9 @@ const StartUpStep kSteps[] = {
 
 } // namespace
 
-StartUpOutcome RunStartUp(MainFrame& frame, Session& session)
+StartUpOutcome RunStartUp(MainFrame& frame, Session& session, MasterReader readMaster)
 {
-    StartUpContext context {session, frame};
+    StartUpContext context {session, frame, std::move(readMaster)};
     StartUpOutcome outcome;
     for (std::size_t i = 0; i < std::size(kSteps); ++i) {
         const StartUpStep& step = kSteps[i];
@@ -482,7 +573,7 @@ OpeningWindow ChooseOpeningWindow(DisplaySetting showComment, DisplaySetting sho
 
 void ReleaseInstanceLockForTesting()
 {
-    InstanceLock().reset();
+    InstanceLock().Release();
 }
 
 } // namespace memoran

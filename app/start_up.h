@@ -1,14 +1,16 @@
 #pragma once
 
+#include "core/file_error.h"
 #include "store/settings_file.h"
+
+#include <functional>
 
 namespace memoran {
 
 class MainFrame;
+struct MasterFile;
 struct Session;
 
-// In the program folder, which exists before anything is created in it.
-inline constexpr char kInstanceLockName[] = "memoran.lock";
 inline constexpr char kAlreadyRunningMessage[] = "このアプリケーションは　すでに起動されています。";
 // The picture shown for people without a photo, written at every start.
 inline constexpr char kPlaceholderPhotoFile[] = "No_Data.JPG";
@@ -30,7 +32,12 @@ struct StartUpOutcome
 // in their fixed order, on the main frame that exists by then. A failing
 // step is reported through the error box and the start goes on. Another
 // instance running: the notice, and the end without touching any file.
-StartUpOutcome RunStartUp(MainFrame& frame, Session& session);
+//
+// Every read of the master goes through `readMaster` (OpenMasterFile when
+// empty); whatever it fails with, a thrown exception included, leaves the
+// master unreadable for the whole session.
+using MasterReader = std::function<IoResult(MasterFile*)>;
+StartUpOutcome RunStartUp(MainFrame& frame, Session& session, MasterReader readMaster = {});
 
 // The window that opens after the start: the comment when its setting is on,
 // else the upcoming events when theirs is.

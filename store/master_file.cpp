@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace memoran {
 
@@ -153,11 +154,17 @@ MasterRecord ReadMasterRecord(const MasterFile& file, int n, bool* ok)
 
 IoResult LoadMasterTable(MasterData* master)
 {
+    MasterFile file;
+    IoResult opened = OpenMasterFile(&file);
+    return FillMasterTable(file, std::move(opened), master);
+}
+
+IoResult FillMasterTable(const MasterFile& file, IoResult opened, MasterData* master)
+{
     Grid& table = master->table;
     SetUpMasterTable(&table);
-    MasterFile file;
-    IoResult result = OpenMasterFile(&file);
-    master->count = file.count;
+    IoResult result = std::move(opened);
+    master->count = result.ok() ? file.count : 0;
 
     std::vector<MasterRecord> records;
     if (result.ok()) {

@@ -70,6 +70,10 @@ MasterRecord ReadMasterRecord(const MasterFile& file, int n, bool* ok = nullptr)
 // clean load clears it.
 IoResult LoadMasterTable(MasterData* master);
 
+// LoadMasterTable on a file already opened, `opened` being the outcome of
+// its OpenMasterFile: a failed open is reported back as a read failure.
+IoResult FillMasterTable(const MasterFile& file, IoResult opened, MasterData* master);
+
 // Writes every row with a category as record r (a gap stays 72 zero bytes,
 // trailing empty rows are not written) through the atomic writer; only then
 // sets the count, renumbers the row and record columns, cuts the table to

@@ -2,7 +2,9 @@
 #include "app/start_up_testing.h"
 
 #include "app/main_frame.h"
+#include "app/single_instance.h"
 #include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 #include "core/clock.h"
 #include "core/clock_testing.h"
 #include "core/messages.h"
@@ -12,7 +14,6 @@
 #include "screens/calendar/calendar_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/registration/sample_data.h"
-#include "core/atomic_writer_testing.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
@@ -31,13 +32,16 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,7 +50,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -201,6 +207,41 @@ SplashWindow* FindSplash()
     return nullptr;
 }
 
+// What a second instance would find on the folder.
+InstanceLockResult ProbeInstanceLock(const std::string& folder)
+{
+    InstanceLockResult result = InstanceLockResult::Unavailable;
+    SingleInstanceLock probe = SingleInstanceLock::Acquire(folder, &result);
+    return result;
+}
+
+std::int64_t MtimeNs(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    return std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+bool SetMtimeNs(const std::string& path, std::int64_t ns)
+{
+    const timespec when {time_t(ns / 1000000000), long(ns % 1000000000)};
+    const timespec times[2] = {when, when};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+mode_t FileType(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) != 0)
+        return 0;
+    return info.st_mode & S_IFMT;
+}
+
 } // namespace
 
 class StartUpTest : public QObject
@@ -231,7 +272,21 @@ private slots:
     void openingWindowChoice();
     void openingWindowAtStartUp_data();
     void openingWindowAtStartUp();
+    void masterReadThrows_data();
+    void masterReadThrows();
+    void nonRegularMasterRefused_data();
+    void nonRegularMasterRefused();
+    void symlinkedMasterRewrittenInPlace_data();
+    void symlinkedMasterRewrittenInPlace();
+    void staleTemporaryFilesRemoved_data();
+    void staleTemporaryFilesRemoved();
+    void databaseOlderThanMaster_data();
+    void databaseOlderThanMaster();
+    void secondInstanceRefused_data();
     void secondInstanceRefused();
+    void oldLockFileIgnored_data();
+    void oldLockFileIgnored();
+    void secondInstanceProcess_data();
     void secondInstanceProcess();
 
 private:
@@ -246,7 +301,7 @@ private:
 
     // A new frame on a fresh AppState, as the program builds it.
     void MakeFrame();
-    bool Start();
+    bool Start(MasterReader readMaster = {});
     // Ends the running start-up's frame and lock, so that a next one can run.
     void Stop();
     // A master and its database, the settings and the link file, all written
@@ -255,6 +310,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_home;
+    // Given back their modes in cleanup, so that the folder can be removed.
+    std::vector<std::string> m_readOnly;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<MainFrame> m_frame;
     StartUpOutcome m_outcome;
@@ -281,6 +338,9 @@ void StartUpTest::init()
 void StartUpTest::cleanup()
 {
     Stop();
+    for (const std::string& folder : m_readOnly)
+        ::chmod(folder.c_str(), 0700);
+    m_readOnly.clear();
     ClearFileFaultsForTesting();
     SetTodayForTesting(std::nullopt);
     SetProgramFolderForTesting(std::nullopt);
@@ -294,11 +354,11 @@ void StartUpTest::MakeFrame()
     m_frame = std::make_unique<MainFrame>(*m_session, [] {});
 }
 
-bool StartUpTest::Start()
+bool StartUpTest::Start(MasterReader readMaster)
 {
     if (!m_frame)
         MakeFrame();
-    m_outcome = RunStartUp(*m_frame, *m_session);
+    m_outcome = RunStartUp(*m_frame, *m_session, std::move(readMaster));
     return !m_outcome.endProcess;
 }
 
@@ -351,7 +411,9 @@ void StartUpTest::firstStart()
 
     QVERIFY(std::filesystem::is_directory(Data()));
     QVERIFY(std::filesystem::is_directory(Photos()));
-    QVERIFY(Exists(Home() + kInstanceLockName));
+    // Held until the process ends, with no lock file.
+    QCOMPARE(ProbeInstanceLock(Home()), InstanceLockResult::OtherInstance);
+    QVERIFY(!Exists(Home() + kOldInstanceLockFileName));
 
     QCOMPARE(ReadBytes(MasterPath()),
         MasterRecordBytes({"誕生日", kSampleName, kSampleDate, "自動計算", 1, 1}));
@@ -733,10 +795,284 @@ void StartUpTest::openingWindowAtStartUp()
     QVERIFY(std::count(PauseLog().begin(), PauseLog().end(), 0.7) == 1);
 }
 
+void StartUpTest::masterReadThrows_data()
+{
+    QTest::addColumn<QString>("thrown");
+    QTest::addColumn<int>("failingRead"); // 1 the first read, 0 every read
+    QTest::addColumn<bool>("dbPresent");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("errorLine");
+    QTest::newRow("out of memory, no database")
+        << "bad_alloc" << 0 << false << "記念日マスタ読込 : 9"
+        << "エラー番号： 7";
+    QTest::newRow("out of memory, database present")
+        << "bad_alloc" << 0 << true << "記念日マスタ読込 : 9"
+        << "エラー番号： 7";
+    QTest::newRow("runtime error") << "runtime_error" << 0 << false << "記念日マスタ読込 : 9"
+                                   << "壊れた読み込み";
+    QTest::newRow("not an exception class") << "int" << 0 << true << "記念日マスタ読込 : 9"
+                                            << "エラー番号： 51";
+    QTest::newRow("only the first read") << "bad_alloc" << 1 << false << "記念日マスタ読込 : 9"
+                                         << "エラー番号： 7";
+    // The first read went well: the second, which fills the table, fails.
+    QTest::newRow("only the table's read") << "bad_alloc" << 2 << true << "記念日マスタ読込 : 11"
+                                           << "エラー番号： 7";
+}
+
+void StartUpTest::masterReadThrows()
+{
+    QFETCH(QString, thrown);
+    QFETCH(int, failingRead);
+    QFETCH(bool, dbPresent);
+    QFETCH(QString, location);
+    QFETCH(QString, errorLine);
+    PrepareFinishedInstallation();
+    if (!dbPresent)
+        QVERIFY(std::filesystem::remove(DbPath()));
+    const FileStamp master = Stamp(MasterPath());
+    const FileStamp db = Stamp(DbPath());
+    int reads = 0;
+    auto reader = [&](MasterFile* file) -> IoResult {
+        ++reads;
+        if (failingRead == 0 || reads == failingRead) {
+            if (thrown == "bad_alloc")
+                throw std::bad_alloc();
+            if (thrown == "runtime_error")
+                throw std::runtime_error("壊れた読み込み");
+            throw 42;
+        }
+        return OpenMasterFile(file);
+    };
+
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start(reader));
+
+    const BoxRequest box = boxes.single();
+    QCOMPARE(box.title, std::string(kErrorBoxTitle));
+    QVERIFY2(box.text.find(location.toStdString()) != std::string::npos, box.text.c_str());
+    QVERIFY2(box.text.find(errorLine.toStdString()) != std::string::npos, box.text.c_str());
+    QVERIFY(box.text.find("変更せずにそのまま残します。") != std::string::npos);
+    QVERIFY(Stamp(MasterPath()) == master);
+    if (dbPresent)
+        QVERIFY(Stamp(DbPath()) == db);
+    else
+        QCOMPARE(ReadBytes(DbPath()), std::string());
+    QVERIFY(!Exists(Photos() + kSamplePhotoFile));
+    QVERIFY(MasterTableIsEmpty(m_session->master.table));
+    QCOMPARE(m_session->master.table.Rows(), 1 + 5);
+    QVERIFY(m_session->master.unreadable);
+
+    QVERIFY(!SaveMasterFile(&m_session->master).ok());
+    QVERIFY(!WriteAnniversaryDb(m_session->master, &m_session->anniversaries).ok());
+    QVERIFY(Stamp(MasterPath()) == master);
+    QVERIFY(m_frame->isVisible());
+}
+
+void StartUpTest::nonRegularMasterRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("dbPresent");
+    QTest::newRow("FIFO, no database") << "fifo" << false;
+    QTest::newRow("FIFO, database present") << "fifo" << true;
+    QTest::newRow("symlink to /dev/zero") << "zero" << false;
+}
+
+void StartUpTest::nonRegularMasterRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, dbPresent);
+    PrepareFinishedInstallation();
+    if (!dbPresent)
+        QVERIFY(std::filesystem::remove(DbPath()));
+    const FileStamp db = Stamp(DbPath());
+    QVERIFY(std::filesystem::remove(MasterPath()));
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(MasterPath().c_str(), 0644), 0);
+    else
+        std::filesystem::create_symlink("/dev/zero", MasterPath());
+    const mode_t type = FileType(MasterPath());
+
+    // A read that waited on the FIFO or read /dev/zero would never come back.
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+
+    const BoxRequest box = boxes.single();
+    QCOMPARE(box.title, std::string(kErrorBoxTitle));
+    QVERIFY2(box.text.find("記念日マスタ読込 : 9") != std::string::npos, box.text.c_str());
+    QVERIFY(
+        box.text.find("「記念日マスタ.dat」は通常のファイルではありません。") != std::string::npos);
+    QVERIFY(box.text.find("変更せずにそのまま残します。") != std::string::npos);
+    QCOMPARE(FileType(MasterPath()), type);
+    if (kind == "zero")
+        QCOMPARE(std::filesystem::read_symlink(MasterPath()).string(), std::string("/dev/zero"));
+    if (dbPresent)
+        QVERIFY(Stamp(DbPath()) == db);
+    else
+        QCOMPARE(ReadBytes(DbPath()), std::string());
+    QVERIFY(!Exists(Photos() + kSamplePhotoFile));
+    QVERIFY(m_session->master.unreadable);
+    QVERIFY(!SaveMasterFile(&m_session->master).ok());
+    QCOMPARE(FileType(MasterPath()), type);
+}
+
+void StartUpTest::symlinkedMasterRewrittenInPlace_data()
+{
+    QTest::addColumn<bool>("relativeLink");
+    QTest::newRow("absolute link") << false;
+    QTest::newRow("relative link") << true;
+}
+
+void StartUpTest::symlinkedMasterRewrittenInPlace()
+{
+    QFETCH(bool, relativeLink);
+    const std::string elsewhere = m_home + "synced/";
+    const std::string target = elsewhere + "master.dat";
+    WriteBytes(target, MasterBytes(kThreeRegistrations));
+    QCOMPARE(::chmod(target.c_str(), 0600), 0);
+    MakeFolderPath(Data());
+    const std::string link = relativeLink ? "../synced/master.dat" : target;
+    std::filesystem::create_symlink(link, MasterPath());
+
+    // The database is missing: the start renumbers and saves the master.
+    BoxRecorder boxes;
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+
+    QCOMPARE(FileType(MasterPath()), mode_t(S_IFLNK));
+    QCOMPARE(std::filesystem::read_symlink(MasterPath()).string(), link);
+    QCOMPARE(ReadBytes(target), MasterBytes(Renumbered(kThreeRegistrations)));
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(target.c_str(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QVERIFY(ReadBytes(DbPath()).size() > 3 * kDbRecordSize);
+    // Nothing of the write is left beside the target.
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(elsewhere),
+                 std::filesystem::directory_iterator()),
+        std::ptrdiff_t(1));
+}
+
+void StartUpTest::staleTemporaryFilesRemoved_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("program folder") << "home";
+    QTest::newRow("data folder") << "data";
+    QTest::newRow("photo folder") << "photos";
+    QTest::newRow("folder of the master's link target") << "master link";
+    QTest::newRow("folder of the database's link target") << "db link";
+}
+
+void StartUpTest::staleTemporaryFilesRemoved()
+{
+    QFETCH(QString, where);
+    PrepareFinishedInstallation();
+    MakeFolderPath(Photos());
+    std::string folder = where == "home" ? Home() : where == "data" ? Data() : Photos();
+    std::string name = kDbFileName;
+    if (where.endsWith("link")) {
+        folder = m_home + "synced/";
+        name = where == "master link" ? kMasterFileName : kDbFileName;
+        MakeFolderPath(folder);
+        std::filesystem::rename(Data() + name, folder + name);
+        std::filesystem::create_symlink(folder + name, Data() + name);
+    }
+    const std::string stale = folder + TemporaryFileName(name);
+    WriteBytes(stale, "half written");
+    // Near misses of the pattern: not ours, so not to be touched.
+    const std::vector<std::string> foreign = {
+        folder + name + ".memoran-tmp-99999-deadbeef", // no leading dot
+        folder + "." + name + ".memoran-tmp-99999-DEADBEEF",
+        folder + "." + name + ".memoran-tmp-99999-deadbee",
+        folder + "." + name + ".memoran-tmp-0-deadbeef",
+        folder + "." + name + ".memoran-temp-99999-deadbeef",
+    };
+    for (const std::string& path : foreign)
+        WriteBytes(path, "someone else's");
+    // Our pattern on a symlink: we only ever leave regular files.
+    const std::string link = folder + TemporaryFileName(name);
+    std::filesystem::create_symlink(folder + foreign[0], link);
+
+    BoxRecorder boxes;
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+
+    QVERIFY(!Exists(stale));
+    for (const std::string& path : foreign)
+        QVERIFY2(ReadBytes(path) == "someone else's", path.c_str());
+    QCOMPARE(FileType(link), mode_t(S_IFLNK));
+}
+
+void StartUpTest::databaseOlderThanMaster_data()
+{
+    QTest::addColumn<qint64>("masterLaterNs");
+    QTest::addColumn<bool>("regenerated");
+    QTest::newRow("master a second newer") << qint64(1000000000) << true;
+    QTest::newRow("master a nanosecond newer") << qint64(1) << true;
+    QTest::newRow("same time") << qint64(0) << false;
+    QTest::newRow("master a nanosecond older") << qint64(-1) << false;
+    QTest::newRow("master a day older") << qint64(-86400) * 1000000000 << false;
+}
+
+void StartUpTest::databaseOlderThanMaster()
+{
+    QFETCH(qint64, masterLaterNs);
+    QFETCH(bool, regenerated);
+    // The database of an earlier master: two registrations of the three.
+    const std::vector<Registration> earlier(
+        kThreeRegistrations.begin(), kThreeRegistrations.begin() + 2);
+    WriteBytes(MasterPath(), MasterBytes(Renumbered(earlier)));
+    {
+        Session written;
+        QVERIFY(LoadMasterTable(&written.master).ok());
+        QVERIFY(WriteAnniversaryDb(written.master, &written.anniversaries).ok());
+    }
+    const std::string oldDb = ReadBytes(DbPath());
+    PrepareFinishedInstallation();
+    const std::string currentDb = ReadBytes(DbPath());
+    QVERIFY(currentDb != oldDb);
+    WriteBytes(DbPath(), oldDb);
+    // Mid-second, so that a comparison by whole seconds would see no difference.
+    const std::int64_t dbTime = std::int64_t(1766000000) * 1000000000 + 500000000;
+    QVERIFY(SetMtimeNs(DbPath(), dbTime));
+    QVERIFY(SetMtimeNs(MasterPath(), dbTime + masterLaterNs));
+    const FileStamp db = Stamp(DbPath());
+
+    BoxRecorder boxes;
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+
+    QCOMPARE(ReadBytes(MasterPath()), MasterBytes(Renumbered(kThreeRegistrations)));
+    if (regenerated) {
+        QCOMPARE(ReadBytes(DbPath()), currentDb);
+        QVERIFY(MtimeNs(DbPath()) >= MtimeNs(MasterPath()));
+        QCOMPARE(std::size_t(m_session->anniversaries.dbCount) * kDbRecordSize, currentDb.size());
+    } else {
+        QVERIFY(Stamp(DbPath()) == db);
+        QCOMPARE(std::size_t(m_session->anniversaries.dbCount) * kDbRecordSize, oldDb.size());
+    }
+}
+
+void StartUpTest::secondInstanceRefused_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("writable program folder") << false;
+    QTest::newRow("read-only program folder") << true;
+}
+
 void StartUpTest::secondInstanceRefused()
 {
-    QLockFile other(QString::fromStdString(Home() + kInstanceLockName));
-    QVERIFY(other.tryLock(0));
+    QFETCH(bool, readOnly);
+    PrepareFinishedInstallation();
+    if (readOnly) {
+        QCOMPARE(::chmod(Home().c_str(), 0555), 0);
+        m_readOnly.push_back(Home());
+    }
+    InstanceLockResult held = InstanceLockResult::Unavailable;
+    SingleInstanceLock other = SingleInstanceLock::Acquire(Home(), &held);
+    QCOMPARE(held, InstanceLockResult::Acquired);
     const Listing before = ListFolder(Home());
 
     MakeFrame();
@@ -752,14 +1088,63 @@ void StartUpTest::secondInstanceRefused()
     QVERIFY(ListFolder(Home()) == before);
     QVERIFY(FindSplash() == nullptr);
     QVERIFY(!m_frame->isVisible());
+
+    // Once the other one has ended, the start goes through and holds the folder.
+    other.Release();
+    MakeFrame();
+    QVERIFY(Start());
+    QCOMPARE(ProbeInstanceLock(Home()), InstanceLockResult::OtherInstance);
+}
+
+void StartUpTest::oldLockFileIgnored_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // What a power cut leaves of a file being written.
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\xff\xfe\x00\x01zz\n", 7);
+    QTest::newRow("another host") << QByteArray("4242\nmemoran\nother-host.example\n");
+    QTest::newRow("this host, a live process of another program")
+        << (QByteArray::number(qint64(::getpid())) + "\nmemoran\n"
+               + QSysInfo::machineHostName().toUtf8() + "\n");
+}
+
+void StartUpTest::oldLockFileIgnored()
+{
+    QFETCH(QByteArray, content);
+    PrepareFinishedInstallation();
+    const std::string lockFile = Home() + kOldInstanceLockFileName;
+    WriteBytes(lockFile, content.toStdString());
+
+    BoxRecorder boxes; // not the notice, nor anything else
+    QVERIFY(Start());
+    QVERIFY(boxes.requests().empty());
+    QVERIFY(m_frame->isVisible());
+    QVERIFY(!Exists(lockFile));
+    QCOMPARE(ProbeInstanceLock(Home()), InstanceLockResult::OtherInstance);
+}
+
+void StartUpTest::secondInstanceProcess_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("writable program folder") << false;
+    // Without root's override of modes, which a user does not have either.
+    QTest::newRow("read-only program folder") << true;
 }
 
 void StartUpTest::secondInstanceProcess()
 {
+    QFETCH(bool, readOnly);
     const QString logs = QString::fromStdString(m_home) + "logs/";
     const std::string home = m_home + "home/";
     QVERIFY(std::filesystem::create_directories(logs.toStdString()));
     QVERIFY(std::filesystem::create_directories(home));
+    if (readOnly) {
+        // The folders of its own exist, as after a first start.
+        MakeFolderPath(home + "DataCabinet/");
+        MakeFolderPath(home + "顔写真書庫/");
+        QCOMPARE(::chmod(home.c_str(), 0555), 0);
+        m_readOnly.push_back(home);
+    }
     auto environment = [&](const QString& boxLog, bool exitWhenShown) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MEMORAKU_HOME", QString::fromStdString(home));
@@ -771,6 +1156,16 @@ void StartUpTest::secondInstanceProcess()
             env.insert("MEMORAKU_EXIT_WHEN_SHOWN", "1");
         return env;
     };
+    auto prepare = [&](QProcess& process, const QString& boxLog, bool exitWhenShown) {
+        process.setProcessEnvironment(environment(boxLog, exitWhenShown));
+        // Run as root, the program would write into a read-only folder anyway;
+        // dropped from the bounding set, the override is gone after exec.
+        // As a user the drop fails, and the modes hold already.
+        process.setChildProcessModifier([] {
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        });
+    };
     auto logLines = [&](const QString& boxLog) {
         std::vector<std::string> lines;
         std::ifstream in((logs + boxLog).toStdString());
@@ -781,17 +1176,18 @@ void StartUpTest::secondInstanceProcess()
     const std::string placeholder = home + "顔写真書庫/" + kPlaceholderPhotoFile;
 
     QProcess first;
-    first.setProcessEnvironment(environment("first.log", false));
+    prepare(first, "first.log", false);
     first.start(MEMORAKU_BINARY, {});
     QVERIFY(first.waitForStarted());
     // The placeholder is the last file a start writes.
     QVERIFY(QTest::qWaitFor([&] { return Exists(placeholder); }, 30000));
     QCOMPARE(logLines("first.log").size(), std::size_t(1));
     const Listing running = ListFolder(home);
-    QVERIFY(running.count(kInstanceLockName) == 1);
+    QVERIFY(running.count(kOldInstanceLockFileName) == 0);
+    QCOMPARE(ProbeInstanceLock(home), InstanceLockResult::OtherInstance);
 
     QProcess second;
-    second.setProcessEnvironment(environment("second.log", false));
+    prepare(second, "second.log", false);
     second.start(MEMORAKU_BINARY, {});
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -802,14 +1198,16 @@ void StartUpTest::secondInstanceProcess()
     QVERIFY(ListFolder(home) == running);
     QCOMPARE(first.state(), QProcess::Running);
 
+    // SIGKILL: nothing of the first runs after this, and its lock is gone with
+    // it.
     first.kill();
     QVERIFY(first.waitForFinished(30000));
-    QVERIFY(Exists(home + kInstanceLockName));
+    QCOMPARE(ProbeInstanceLock(home), InstanceLockResult::Acquired);
     const std::string master = ReadBytes(home + "DataCabinet/" + kMasterFileName);
     QVERIFY(std::filesystem::remove(placeholder));
 
     QProcess third;
-    third.setProcessEnvironment(environment("third.log", true));
+    prepare(third, "third.log", true);
     third.start(MEMORAKU_BINARY, {});
     QVERIFY(third.waitForFinished(30000));
     QCOMPARE(third.exitStatus(), QProcess::NormalExit);
