@@ -2,6 +2,7 @@
 #include "core/atomic_writer_testing.h"
 
 #include "core/paths.h"
+#include "core/text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -83,11 +84,6 @@ std::uint32_t RandomPart()
 bool IsLowerHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 int OpenUniqueTemporary(
@@ -204,7 +200,7 @@ bool IsTemporaryFileName(std::string_view name)
     if (name[--end] != '-')
         return false;
     std::size_t pidStart = end;
-    while (pidStart > 0 && IsDigit(name[pidStart - 1]) && end - pidStart < kMaxPidDigits)
+    while (pidStart > 0 && IsAsciiDigit(name[pidStart - 1]) && end - pidStart < kMaxPidDigits)
         --pidStart;
     if (pidStart == end || name[pidStart] == '0')
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/grid_internal.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,11 +32,6 @@ constexpr std::size_t kCellsPerPooledText = 16;
 // A map of styled cells costs about ten times a dense entry per cell.
 constexpr std::size_t kMinDenseStyles = 64;
 constexpr std::size_t kCellsPerSparseStyle = 8;
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 bool IsSpace(char c)
 {
@@ -441,7 +437,7 @@ bool ParseNumber(std::string_view text, double* value)
     int digits = 0;
     int points = 0;
     for (char c : body) {
-        if (IsDigit(c))
+        if (IsAsciiDigit(c))
             ++digits;
         else if (c == '.')
             ++points;
@@ -469,11 +465,11 @@ double LeadingNumber(std::string_view text)
     std::size_t start = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;
-    while (i < text.size() && IsDigit(text[i]))
+    while (i < text.size() && IsAsciiDigit(text[i]))
         ++i;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && IsDigit(text[i]))
+        while (i < text.size() && IsAsciiDigit(text[i]))
             ++i;
     }
     double value = 0;
@@ -484,7 +480,7 @@ double LeadingNumber(std::string_view text)
 
 std::string FormatForDisplay(std::string_view text, const std::string& format)
 {
-    if (format == "yyyy/mm/dd") {
+    if (format == kDateFormat) {
         if (auto date = ParseDate(text))
             return FormatDate(*date);
         return std::string(text);
