@@ -51,13 +51,13 @@ SplashWindow::SplashWindow(QWidget* frame)
     setFixedSize(kSplashSize);
     FillBackground(this, kBackgroundColour);
 
-    m_left->setObjectName(QStringLiteral("Image1"));
-    m_right->setObjectName(QStringLiteral("Image2"));
-    m_bar->setObjectName(QStringLiteral("Shape1"));
+    m_left->setObjectName(QStringLiteral("LeftPicture"));
+    m_right->setObjectName(QStringLiteral("RightPicture"));
+    m_bar->setObjectName(QStringLiteral("Bar"));
     m_bar->setGeometry(kBarRect);
     FillBackground(m_bar, kBarColour);
 
-    m_message->setObjectName(QStringLiteral("Label1"));
+    m_message->setObjectName(QStringLiteral("Message"));
     m_message->setGeometry(kMessageRect);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
