@@ -259,9 +259,7 @@ StepOutcome OpenDataFiles(StartUpContext& context)
     if (!context.masterOpened.ok())
         session.master.unreadable = true;
     ReportMasterUnreadable(context, context.masterOpened);
-    DbFile db;
-    context.dbOpened = OpenDbFile(&db);
-    session.anniversaries.dbCount = db.count;
+    context.dbOpened = CountDbRecords(&session.anniversaries.dbCount);
     Report(context, kDbReadLabel, context.dbOpened);
     return StepOutcome::Continue;
 }

@@ -335,17 +335,17 @@ IoResult NotRegularFile(const std::string& path)
     return IoResult::Failure(IoResultFromErrno(EINVAL).code, std::move(description));
 }
 
-IoResult ReadWholeFile(const std::string& path, std::string* bytes)
+namespace {
+
+// Opens a regular file for reading, refusing anything else before and after
+// the open; `info` is the opened file's.
+IoResult OpenRegularFile(const std::string& path, int* fdOut, struct stat* info)
 {
-    bytes->clear();
     // Checked before opening: opening a FIFO waits for a writer for ever, and
     // opening a device may act on it.
-    struct stat info
-    {
-    };
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(path.c_str(), info) != 0)
         return IoResultFromErrno(errno);
-    if (IoResult regular = RequireRegularFile(info, path); !regular.ok())
+    if (IoResult regular = RequireRegularFile(*info, path); !regular.ok())
         return regular;
     // In case the name was swapped since the stat: O_NONBLOCK keeps the open
     // of a FIFO from waiting, O_NOCTTY a terminal from becoming ours, and the
@@ -358,7 +358,7 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes)
         return IoResultFromErrno(FileFaults().read.error);
     }
     IoResult checked
-        = ::fstat(fd, &info) == 0 ? RequireRegularFile(info, path) : IoResultFromErrno(errno);
+        = ::fstat(fd, info) == 0 ? RequireRegularFile(*info, path) : IoResultFromErrno(errno);
     if (checked.ok()) {
         int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -368,6 +368,35 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes)
         ::close(fd);
         return checked;
     }
+    *fdOut = fd;
+    return IoResult::Success();
+}
+
+} // namespace
+
+IoResult RegularFileSize(const std::string& path, std::uint64_t* size)
+{
+    *size = 0;
+    int fd = -1;
+    struct stat info
+    {
+    };
+    if (IoResult opened = OpenRegularFile(path, &fd, &info); !opened.ok())
+        return opened;
+    ::close(fd);
+    *size = std::uint64_t(info.st_size);
+    return IoResult::Success();
+}
+
+IoResult ReadWholeFile(const std::string& path, std::string* bytes)
+{
+    bytes->clear();
+    int fd = -1;
+    struct stat info
+    {
+    };
+    if (IoResult opened = OpenRegularFile(path, &fd, &info); !opened.ok())
+        return opened;
     if (info.st_size > 0)
         bytes->reserve(std::size_t(info.st_size));
     char buffer[65536];
