@@ -354,8 +354,8 @@ StepOutcome ReadSettingsAndUpcoming(StartUpContext& context)
 StepOutcome WritePlaceholderPhoto(StartUpContext& context)
 {
     Report(context, "No_Data.JPG書込",
-        WriteJpegFile(
-            context.session.photoFolder + kPlaceholderPhotoFile, PictureStore::PlaceholderPhoto()));
+        WritePhotoBytes(context.session.photoFolder + kPlaceholderPhotoFile,
+            PictureStore::PlaceholderPhotoJpeg()));
     return StepOutcome::Continue;
 }
 
