@@ -145,14 +145,9 @@ std::vector<std::string> StartUpEnvironment(const std::string& home)
 
 // Birthdays (142 occasions each, so 1,000 registrations are the 9.9 MB
 // database of a large family), generated and written by the store as an
-// installation holds them; "" on failure.
-std::string PrepareHome(int registrations)
+// installation holds them.
+bool MakeHome(const std::string& home, int registrations)
 {
-    std::string pattern
-        = (std::filesystem::temp_directory_path() / "memoran-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return {};
-    const std::string home = pattern + "/";
     memoran::SetProgramFolderForTesting(home);
     memoran::MasterData master;
     memoran::AnniversaryDb db;
@@ -169,9 +164,31 @@ std::string PrepareHome(int registrations)
         table.SetText(r, memoran::kMasterColIconNumber, std::to_string(1 + r % 20));
     }
     if (!memoran::SaveMasterFile(&master).ok() || !memoran::WriteAnniversaryDb(master, &db).ok())
-        return {};
+        return false;
     std::printf(
         "prepared: %d registrations, %d occasions in %s\n", master.count, db.dbCount, home.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+// A program folder for the family, warmed by one start of each child; "" on
+// failure.
+std::string PrepareHome(int registrations)
+{
+    std::string pattern
+        = (std::filesystem::temp_directory_path() / "memoran-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    const std::string home = pattern + "/";
+    // Made in a child: a spawned child's peak resident size counts what its
+    // parent held at the spawn, so this process keeps no tables.
+    const pid_t maker = ::fork();
+    if (maker == 0)
+        std::_Exit(MakeHome(home, registrations) ? 0 : 1);
+    int status = 0;
+    if (maker < 0 || ::waitpid(maker, &status, 0) != maker || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
+        return {};
     // Warm file cache for both; the first start also writes the settings and
     // the link file, which later starts only read.
     if (RunChild(g_self, {kBareWindowFlag}, BareEnvironment()).seconds < 0
