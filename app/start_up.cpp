@@ -346,10 +346,8 @@ StepOutcome OpenDataFiles(StartUpContext& context)
     if (!context.masterOpened.ok())
         session.master.unreadable = true;
     ReportMasterUnreadable(context, context.masterOpened);
-    DbFile db;
     // Refused too when it throws: an unreadable database is never regenerated.
-    context.dbOpened = Guarded([&] { return OpenDbFile(&db); });
-    session.anniversaries.dbCount = db.count;
+    context.dbOpened = Guarded([&] { return CountDbRecords(&session.anniversaries.dbCount); });
     Report(context, kDbReadLabel, context.dbOpened);
     return StepOutcome::Continue;
 }
@@ -445,8 +443,8 @@ StepOutcome ReadSettingsAndUpcoming(StartUpContext& context)
 StepOutcome WritePlaceholderPhoto(StartUpContext& context)
 {
     Report(context, "No_Data.JPG書込",
-        WriteJpegFile(
-            context.session.photoFolder + kPlaceholderPhotoFile, PictureStore::PlaceholderPhoto()));
+        WritePhotoBytes(context.session.photoFolder + kPlaceholderPhotoFile,
+            PictureStore::PlaceholderPhotoJpeg()));
     return StepOutcome::Continue;
 }
 

@@ -23,15 +23,15 @@ void ResetTables()
 
 using namespace memoran;
 
-constexpr int kRegistrations = 1000;
 constexpr int kEntriesPerBirthday = 142;
 
-// A large family: 1,000 birthdays spread over a century of dates.
-void FillMaster()
+// Families of 100, 1,000 (the large one) and 5,000 birthdays spread over a
+// century of dates.
+void FillMaster(int registrations)
 {
     Grid& master = g_master.table;
-    master.Reset(kRegistrations + 6, 8);
-    for (int i = 0; i < kRegistrations; ++i) {
+    master.Reset(registrations + 6, 8);
+    for (int i = 0; i < registrations; ++i) {
         const Ymd birth = MakeDate(1920 + i % 100, 1 + i % 12, 1 + i % 28);
         master.SetText(i + 1, 1, "誕生日");
         master.SetText(i + 1, 2, "家族" + std::to_string(i));
@@ -41,51 +41,54 @@ void FillMaster()
     }
 }
 
-void BM_Generate1000Birthdays(benchmark::State& state)
+void BM_GenerateBirthdays(benchmark::State& state)
 {
+    const int registrations = int(state.range(0));
     ResetTables();
-    FillMaster();
+    FillMaster(registrations);
     for (auto _ : state) {
         GenerateAnniversaries(g_master.table, &g_db.table);
         benchmark::DoNotOptimize(g_db.table.Rows());
     }
-    state.SetItemsProcessed(state.iterations() * kRegistrations * kEntriesPerBirthday);
+    state.SetItemsProcessed(state.iterations() * registrations * kEntriesPerBirthday);
 }
-BENCHMARK(BM_Generate1000Birthdays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateBirthdays)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // Floor: the same number of "yyyy/mm/dd" texts through FormatDate into a vector.
 void BM_FloorFormatDates(benchmark::State& state)
 {
+    const int registrations = int(state.range(0));
     const Ymd base = MakeDate(1920, 1, 1);
     for (auto _ : state) {
         std::vector<std::string> dates;
-        dates.reserve(kRegistrations * kEntriesPerBirthday);
-        for (int i = 0; i < kRegistrations * kEntriesPerBirthday; ++i)
+        dates.reserve(registrations * kEntriesPerBirthday);
+        for (int i = 0; i < registrations * kEntriesPerBirthday; ++i)
             dates.push_back(FormatDate(AddDays(base, i % 80000)));
         benchmark::DoNotOptimize(dates.data());
     }
-    state.SetItemsProcessed(state.iterations() * kRegistrations * kEntriesPerBirthday);
+    state.SetItemsProcessed(state.iterations() * registrations * kEntriesPerBirthday);
 }
-BENCHMARK(BM_FloorFormatDates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorFormatDates)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // Second floor: the bare grid work of the same size (6 prepared texts per row).
 void BM_FloorGridFill(benchmark::State& state)
 {
+    const int registrations = int(state.range(0));
     const std::vector<std::string> texts
         = {"142000", "2035/06/15", "家族999", "還暦(かんれき)", "60", "20"};
     Grid grid;
     for (auto _ : state) {
         grid.BeginUpdate();
-        grid.Reset(kRegistrations * kEntriesPerBirthday + 1, 6);
-        for (int r = 1; r <= kRegistrations * kEntriesPerBirthday; ++r)
+        grid.Reset(registrations * kEntriesPerBirthday + 1, 6);
+        for (int r = 1; r <= registrations * kEntriesPerBirthday; ++r)
             for (int c = 0; c < 6; ++c)
                 grid.SetText(r, c, texts[std::size_t(c)]);
         grid.EndUpdate();
         benchmark::DoNotOptimize(grid.Rows());
     }
-    state.SetItemsProcessed(state.iterations() * kRegistrations * kEntriesPerBirthday);
+    state.SetItemsProcessed(state.iterations() * registrations * kEntriesPerBirthday);
 }
-BENCHMARK(BM_FloorGridFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorGridFill)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,10 @@
 // Start-up of the real program, from launch until the calendar screen is
 // first painted (MEMORAKU_EXIT_WHEN_SHOWN=1: the 0.7 s pause and the comment
-// are left out), for a family of 70 registrations. The floor is a bare Qt
-// window painting one line of Japanese text, started the same way: this
-// binary re-executed with kBareWindowFlag.
+// are left out), for 100, 1,000 and 5,000 registrations. The floor is a bare
+// Qt window painting one line of Japanese text, started the same way: this
+// binary re-executed with kBareWindowFlag. The two are launched in turn, so
+// that both see the same load on the machine; each reports its median time
+// and its peak resident memory (the child's ru_maxrss).
 
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
@@ -17,14 +19,17 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,16 +37,11 @@ extern char** environ;
 
 namespace {
 
-memoran::MasterData g_master;
-memoran::AnniversaryDb g_db;
-
 constexpr char kBareWindowFlag[] = "--bare-window";
-constexpr int kRegistrations = 70;
 
 std::string g_self;
-std::string g_home;
-double g_bareSeconds = 0;
-double g_startUpSeconds = 0;
+// Program folders by registration count, made on first use.
+std::map<int, std::string> g_homes;
 
 class BareWindow : public QWidget
 {
@@ -85,8 +85,13 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overri
     return env;
 }
 
-// Seconds from spawn to exit; negative when the child failed.
-double RunChild(const std::string& program, const std::vector<std::string>& args,
+struct ChildRun
+{
+    double seconds = -1; // from spawn to exit; negative when the child failed
+    double peakMegabytes = 0; // resident, at its highest
+};
+
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
     const std::vector<std::string>& env)
 {
     std::vector<char*> argv {const_cast<char*>(program.c_str())};
@@ -98,14 +103,27 @@ double RunChild(const std::string& program, const std::vector<std::string>& args
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
+    ChildRun run;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
+        return run;
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    struct rusage usage
+    {
+    };
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return run;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 std::string Platform()
@@ -114,79 +132,118 @@ std::string Platform()
     return platform != nullptr && *platform != '\0' ? platform : "offscreen";
 }
 
-void Measure(benchmark::State& state, const std::string& program,
-    const std::vector<std::string>& args, const std::vector<std::string>& env, double* mean)
-{
-    double total = 0;
-    for (auto _ : state) {
-        const double seconds = RunChild(program, args, env);
-        if (seconds < 0) {
-            state.SkipWithError("the child process failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    *mean = total / double(state.iterations());
-}
-
 std::vector<std::string> BareEnvironment()
 {
     return ChildEnvironment({"QT_QPA_PLATFORM=" + Platform()});
 }
 
-std::vector<std::string> StartUpEnvironment()
+std::vector<std::string> StartUpEnvironment(const std::string& home)
 {
-    return ChildEnvironment({"QT_QPA_PLATFORM=" + Platform(), "MEMORAKU_HOME=" + g_home,
+    return ChildEnvironment({"QT_QPA_PLATFORM=" + Platform(), "MEMORAKU_HOME=" + home,
         "MEMORAKU_EXIT_WHEN_SHOWN=1", "MEMORAKU_TODAY=2026-12-18"});
 }
 
-void BM_BareQtWindow(benchmark::State& state)
+// Birthdays (142 occasions each, so 1,000 registrations are the 9.9 MB
+// database of a large family), generated and written by the store as an
+// installation holds them.
+bool MakeHome(const std::string& home, int registrations)
 {
-    Measure(state, g_self, {kBareWindowFlag}, BareEnvironment(), &g_bareSeconds);
+    memoran::SetProgramFolderForTesting(home);
+    memoran::MasterData master;
+    memoran::AnniversaryDb db;
+    memoran::SetUpMasterTable(&master.table);
+    memoran::Grid& table = master.table;
+    table.SetRows(registrations + 1);
+    for (int r = 1; r <= registrations; ++r) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d/%02d/%02d", 1930 + r % 90, 1 + r % 12, 1 + r % 28);
+        table.SetText(r, memoran::kMasterColCategory, "誕生日");
+        table.SetText(r, memoran::kMasterColName, "家族" + std::to_string(r));
+        table.SetText(r, memoran::kMasterColDate, date);
+        table.SetText(r, memoran::kMasterColFrequency, "自動計算");
+        table.SetText(r, memoran::kMasterColIconNumber, std::to_string(1 + r % 20));
+    }
+    if (!memoran::SaveMasterFile(&master).ok() || !memoran::WriteAnniversaryDb(master, &db).ok())
+        return false;
+    std::printf(
+        "prepared: %d registrations, %d occasions in %s\n", master.count, db.dbCount, home.c_str());
+    std::fflush(stdout);
+    return true;
 }
 
-void BM_StartUpToCalendar(benchmark::State& state)
-{
-    Measure(state, MEMORAKU_BINARY, {}, StartUpEnvironment(), &g_startUpSeconds);
-}
-
-// 70 birthdays, weddings, deaths and yearly events, their database generated
-// and written by the store, as a family's installation holds them.
-bool PrepareHome()
+// A program folder for the family, warmed by one start of each child; "" on
+// failure.
+std::string PrepareHome(int registrations)
 {
     std::string pattern
         = (std::filesystem::temp_directory_path() / "memoran-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
-        return false;
-    g_home = pattern + "/";
-    memoran::SetProgramFolderForTesting(g_home);
-    memoran::SetUpMasterTable(&g_master.table);
-    memoran::Grid& table = g_master.table;
-    const char* categories[] = {"誕生日", "結婚", "逝去", "旅行"};
-    const char* frequencies[] = {"自動計算", "自動計算", "自動計算", "毎年"};
-    for (int r = 1; r <= kRegistrations; ++r) {
-        const int kind = r % 4;
-        char date[16];
-        std::snprintf(date, sizeof date, "%04d/%02d/%02d", 1930 + r, 1 + r % 12, 1 + r % 28);
-        table.SetText(r, memoran::kMasterColCategory, categories[kind]);
-        table.SetText(r, memoran::kMasterColName, "家族" + std::to_string(r));
-        table.SetText(r, memoran::kMasterColDate, date);
-        table.SetText(r, memoran::kMasterColFrequency, frequencies[kind]);
-        table.SetText(r, memoran::kMasterColIconNumber, std::to_string(1 + r % 20));
+        return {};
+    const std::string home = pattern + "/";
+    // Made in a child: a spawned child's peak resident size counts what its
+    // parent held at the spawn, so this process keeps no tables.
+    const pid_t maker = ::fork();
+    if (maker == 0)
+        std::_Exit(MakeHome(home, registrations) ? 0 : 1);
+    int status = 0;
+    if (maker < 0 || ::waitpid(maker, &status, 0) != maker || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
+        return {};
+    // Warm file cache for both; the first start also writes the settings and
+    // the link file, which later starts only read.
+    if (RunChild(g_self, {kBareWindowFlag}, BareEnvironment()).seconds < 0
+        || RunChild(MEMORAKU_BINARY, {}, StartUpEnvironment(home)).seconds < 0)
+        return {};
+    return home;
+}
+
+// Manual time is the program's start-up; the bare window's figures stand beside
+// it as counters, medians over the same iterations.
+void BM_StartUpToCalendar(benchmark::State& state)
+{
+    const int registrations = int(state.range(0));
+    std::string& home = g_homes[registrations];
+    if (home.empty())
+        home = PrepareHome(registrations);
+    if (home.empty()) {
+        state.SkipWithError("cannot prepare the program folder");
+        return;
     }
-    if (!memoran::SaveMasterFile(&g_master).ok()
-        || !memoran::WriteAnniversaryDb(g_master, &g_db).ok())
-        return false;
-    std::printf("prepared: %d registrations, %d occasions in %s\n", g_master.count, g_db.dbCount,
-        g_home.c_str());
-    return true;
+    const std::vector<std::string> bareEnv = BareEnvironment();
+    const std::vector<std::string> startEnv = StartUpEnvironment(home);
+    std::vector<double> startMs, bareMs, startMb, bareMb;
+    for (auto _ : state) {
+        const ChildRun bare = RunChild(g_self, {kBareWindowFlag}, bareEnv);
+        const ChildRun program = RunChild(MEMORAKU_BINARY, {}, startEnv);
+        if (bare.seconds < 0 || program.seconds < 0) {
+            state.SkipWithError("a child process failed");
+            return;
+        }
+        state.SetIterationTime(program.seconds);
+        startMs.push_back(program.seconds * 1000);
+        bareMs.push_back(bare.seconds * 1000);
+        startMb.push_back(program.peakMegabytes);
+        bareMb.push_back(bare.peakMegabytes);
+    }
+    const double start = Median(startMs);
+    const double floor = Median(bareMs);
+    state.counters["start_ms"] = start;
+    state.counters["bare_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? start / floor : 0;
+    state.counters["start_MB"] = Median(startMb);
+    state.counters["bare_MB"] = Median(bareMb);
+    state.counters["extra_MB"] = Median(startMb) - Median(bareMb);
 }
 
 } // namespace
 
-BENCHMARK(BM_BareQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartUpToCalendar)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartUpToCalendar)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 int main(int argc, char** argv)
 {
@@ -194,24 +251,11 @@ int main(int argc, char** argv)
         return RunBareWindow(argc, argv);
 
     g_self = std::filesystem::canonical("/proc/self/exe").string();
-    if (!PrepareHome()) {
-        std::fprintf(stderr, "cannot prepare the program folder\n");
-        return 1;
-    }
-    // Warm file cache for both; the first start also writes the settings and
-    // the link file, which later starts only read.
-    if (RunChild(g_self, {kBareWindowFlag}, BareEnvironment()) < 0
-        || RunChild(MEMORAKU_BINARY, {}, StartUpEnvironment()) < 0) {
-        std::fprintf(stderr, "a child process failed\n");
-        return 1;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bareSeconds > 0 && g_startUpSeconds > 0) {
-        std::printf("start-up to calendar: %.1f ms, bare Qt window: %.1f ms, ratio %.2f\n",
-            g_startUpSeconds * 1000, g_bareSeconds * 1000, g_startUpSeconds / g_bareSeconds);
-    }
-    std::filesystem::remove_all(g_home);
+    for (const auto& [registrations, home] : g_homes)
+        if (!home.empty())
+            std::filesystem::remove_all(home);
     return 0;
 }

@@ -9,22 +9,23 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace memoran {
 namespace {
 
-MasterData g_master;
-AnniversaryDb g_db;
-
-// A large family: 1,000 birthday registrations, 142 occasions each.
-constexpr int kRegistrations = 1000;
-
+// Families of 100, 1,000 (the large one: 142,000 occasions, 9.9 MB) and 5,000
+// birthday registrations, 142 occasions each.
 const char* const kSurnames[] = {"佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "山本", "中村",
     "小林", "加藤", "吉田", "山田", "佐々木", "山口", "松本", "井上", "木村", "林", "斎藤", "清水"};
 const char* const kGivenNames[] = {"太郎", "花子", "一郎", "美咲", "健太", "陽菜", "大輔", "結衣",
@@ -39,8 +40,10 @@ struct Fixture
     std::string dbPath;
     std::string bytes;
     std::string floorPath;
+    MasterData master;
+    AnniversaryDb db;
 
-    Fixture()
+    explicit Fixture(int registrations)
     {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/memoran-bench-XXXXXX";
@@ -52,31 +55,31 @@ struct Fixture
         SetProgramFolderForTesting(folder);
         MakeFolderPath(DataFolder());
 
-        SetUpMasterTable(&g_master.table);
-        Grid& master = g_master.table;
-        master.SetRows(kRegistrations + 1);
-        for (int i = 0; i < kRegistrations; ++i) {
+        SetUpMasterTable(&master.table);
+        Grid& table = master.table;
+        table.SetRows(registrations + 1);
+        for (int i = 0; i < registrations; ++i) {
             int r = i + 1;
             std::string name = std::string(kSurnames[i % 20]) + kGivenNames[i / 20 % 50];
             char date[16];
             std::snprintf(
                 date, sizeof date, "%04d/%02d/%02d", 1930 + i % 90, 1 + i % 12, 1 + i * 7 % 28);
-            master.SetText(r, kMasterColCategory, "誕生日");
-            master.SetText(r, kMasterColName, name);
-            master.SetText(r, kMasterColDate, date);
-            master.SetText(r, kMasterColFrequency, "自動計算");
-            master.SetText(r, kMasterColIconNumber, std::to_string(1 + i % 20));
+            table.SetText(r, kMasterColCategory, "誕生日");
+            table.SetText(r, kMasterColName, name);
+            table.SetText(r, kMasterColDate, date);
+            table.SetText(r, kMasterColFrequency, "自動計算");
+            table.SetText(r, kMasterColIconNumber, std::to_string(1 + i % 20));
         }
         dbPath = DbFilePath();
-        IoResult written = WriteAnniversaryDb(g_master, &g_db);
+        IoResult written = WriteAnniversaryDb(master, &db);
         if (!written.ok() || ReadWholeFile(dbPath, &bytes).code != 0) {
             std::fprintf(stderr, "store_bench: cannot build the database: %s\n",
                 written.description.c_str());
             std::exit(1);
         }
         floorPath = DataFolder() + "floor.dat";
-        std::fprintf(stderr, "store_bench: %d records, %zu bytes in %s\n", g_db.dbCount,
-            bytes.size(), dbPath.c_str());
+        std::fprintf(stderr, "store_bench: %d registrations, %d records, %zu bytes in %s\n",
+            registrations, db.dbCount, bytes.size(), dbPath.c_str());
     }
 
     ~Fixture()
@@ -86,46 +89,161 @@ struct Fixture
     }
 };
 
-Fixture& Data()
+// The fixture of a size, its folder made the program folder.
+Fixture& Data(benchmark::State& state)
 {
-    static Fixture fixture;
-    return fixture;
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    const int registrations = int(state.range(0));
+    std::unique_ptr<Fixture>& fixture = fixtures[registrations];
+    if (!fixture)
+        fixture = std::make_unique<Fixture>(registrations);
+    SetProgramFolderForTesting(fixture->folder);
+    return *fixture;
 }
 
-void BM_PlainRead(benchmark::State& state)
+void SetBytes(benchmark::State& state, const Fixture& f)
 {
-    Fixture& f = Data();
-    std::string buffer(f.bytes.size(), '\0');
-    for (auto _ : state) {
-        int fd = ::open(f.dbPath.c_str(), O_RDONLY | O_CLOEXEC);
-        std::size_t done = 0;
-        while (done < buffer.size()) {
-            ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
-            if (n <= 0)
-                break;
-            done += std::size_t(n);
-        }
-        ::close(fd);
-        benchmark::DoNotOptimize(buffer.data());
-    }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
 }
 
+bool ReadInto(const std::string& path, char* buffer, std::size_t size)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd, buffer + done, size - done);
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    return done == size;
+}
+
+// Floor of the warm load: one read() of the file into a buffer kept across
+// iterations.
+void BM_PlainRead(benchmark::State& state)
+{
+    Fixture& f = Data(state);
+    std::string buffer(f.bytes.size(), '\0');
+    for (auto _ : state) {
+        ReadInto(f.dbPath, buffer.data(), buffer.size());
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    SetBytes(state, f);
+}
+
+// Loading again into the session's table, as a reload after saving does.
 void BM_LoadAnniversaryDb(benchmark::State& state)
 {
-    Fixture& f = Data();
+    Fixture& f = Data(state);
     for (auto _ : state) {
-        IoResult result = LoadAnniversaryDb(&g_db);
+        IoResult result = LoadAnniversaryDb(&f.db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
-    state.counters["rows"] = g_db.table.Rows() - 1;
+    SetBytes(state, f);
+    state.counters["rows"] = f.db.table.Rows() - 1;
+}
+
+// Runs `work` in a child process and returns the seconds it took there, so
+// that it meets memory as a fresh start does: nothing of an earlier iteration
+// is kept or reused; negative on failure.
+template<typename Work> double SecondsInChild(Work work)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = work();
+        double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!ok)
+            seconds = -1;
+        ssize_t written = ::write(pipeFds[1], &seconds, sizeof seconds);
+        ::_exit(written == sizeof seconds ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    double seconds = -1;
+    if (pid < 0 || ::read(pipeFds[0], &seconds, sizeof seconds) != sizeof seconds)
+        seconds = -1;
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    return seconds;
+}
+
+void RunInChildren(benchmark::State& state, const Fixture& f, const std::function<bool()>& work)
+{
+    for (auto _ : state) {
+        const double seconds = SecondsInChild(work);
+        if (seconds < 0) {
+            state.SkipWithError("the child failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    SetBytes(state, f);
+}
+
+// Floor of the fresh load: one read() into memory allocated for it.
+void BM_PlainReadFresh(benchmark::State& state)
+{
+    Fixture& f = Data(state);
+    RunInChildren(state, f, [&f] {
+        std::unique_ptr<char[]> buffer(new char[f.bytes.size()]);
+        const bool ok = ReadInto(f.dbPath, buffer.get(), f.bytes.size());
+        benchmark::DoNotOptimize(buffer.get());
+        return ok;
+    });
+}
+
+// The load of a start: a new table in a process that has loaded nothing yet.
+void BM_LoadAnniversaryDbFresh(benchmark::State& state)
+{
+    Fixture& f = Data(state);
+    RunInChildren(state, f, [] {
+        AnniversaryDb db;
+        const bool ok = LoadAnniversaryDb(&db).ok();
+        benchmark::DoNotOptimize(db.table.Rows());
+        return ok;
+    });
+}
+
+// The count start-up takes before loading, against reading the file for it.
+void BM_CountDbRecords(benchmark::State& state)
+{
+    Fixture& f = Data(state);
+    for (auto _ : state) {
+        std::int32_t count = 0;
+        if (!CountDbRecords(&count).ok())
+            state.SkipWithError("count failed");
+        benchmark::DoNotOptimize(count);
+    }
+    SetBytes(state, f);
+}
+
+void BM_OpenDbFile(benchmark::State& state)
+{
+    Fixture& f = Data(state);
+    for (auto _ : state) {
+        DbFile file;
+        if (!OpenDbFile(&file).ok())
+            state.SkipWithError("open failed");
+        benchmark::DoNotOptimize(file.count);
+    }
+    SetBytes(state, f);
 }
 
 void PlainWrite(benchmark::State& state, bool sync)
 {
-    Fixture& f = Data();
+    Fixture& f = Data(state);
     for (auto _ : state) {
         int fd = ::open(f.floorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::size_t done = 0;
@@ -139,7 +257,7 @@ void PlainWrite(benchmark::State& state, bool sync)
             ::fsync(fd);
         ::close(fd);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
+    SetBytes(state, f);
 }
 
 void BM_PlainWrite(benchmark::State& state)
@@ -147,63 +265,73 @@ void BM_PlainWrite(benchmark::State& state)
     PlainWrite(state, false);
 }
 
+// The atomic writer always fsyncs the file (and its folder) and has no switch
+// to leave it out, so the floor of the writes below is write() plus fsync.
 void BM_PlainWriteFsync(benchmark::State& state)
 {
     PlainWrite(state, true);
 }
 
-// The writer as a save runs it: on the generation's unsorted table. The
-// atomic writer always fsyncs, so its floor is BM_PlainWriteFsync.
+// The writer as a save runs it: on the generation's unsorted table.
 void BM_WriteAnniversaryTable(benchmark::State& state)
 {
-    Fixture& f = Data();
+    Fixture& f = Data(state);
     for (auto _ : state) {
         state.PauseTiming();
-        GenerateAnniversaries(g_master.table, &g_db.table);
+        GenerateAnniversaries(f.master.table, &f.db.table);
         state.ResumeTiming();
-        IoResult result = WriteAnniversaryTable(&g_db);
+        IoResult result = WriteAnniversaryTable(&f.db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
+    SetBytes(state, f);
 }
 
 // The same with the generation starting on fresh rows: what the writer costs
 // when the table it reads was not scattered by an earlier sort.
 void BM_WriteAnniversaryTableFreshRows(benchmark::State& state)
 {
-    Fixture& f = Data();
+    Fixture& f = Data(state);
     for (auto _ : state) {
         state.PauseTiming();
-        g_db.table.Reset(0, kDbColCount);
-        GenerateAnniversaries(g_master.table, &g_db.table);
+        f.db.table.Reset(0, kDbColCount);
+        GenerateAnniversaries(f.master.table, &f.db.table);
         state.ResumeTiming();
-        IoResult result = WriteAnniversaryTable(&g_db);
+        IoResult result = WriteAnniversaryTable(&f.db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
+    SetBytes(state, f);
 }
 
 // Save to screen: generation, writing and sorting together.
 void BM_WriteAnniversaryDb(benchmark::State& state)
 {
-    Fixture& f = Data();
+    Fixture& f = Data(state);
     for (auto _ : state) {
-        IoResult result = WriteAnniversaryDb(g_master, &g_db);
+        IoResult result = WriteAnniversaryDb(f.master, &f.db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
+    SetBytes(state, f);
 }
 
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAnniversaryDb)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteAnniversaryTable)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteAnniversaryTableFreshRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteAnniversaryDb)->Unit(benchmark::kMillisecond);
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_PlainRead)->Apply(Sizes);
+BENCHMARK(BM_LoadAnniversaryDb)->Apply(Sizes);
+BENCHMARK(BM_PlainReadFresh)->Apply(Sizes)->UseManualTime();
+BENCHMARK(BM_LoadAnniversaryDbFresh)->Apply(Sizes)->UseManualTime();
+BENCHMARK(BM_OpenDbFile)->Apply(Sizes);
+BENCHMARK(BM_CountDbRecords)->Apply(Sizes);
+BENCHMARK(BM_PlainWrite)->Apply(Sizes);
+BENCHMARK(BM_PlainWriteFsync)->Apply(Sizes);
+BENCHMARK(BM_WriteAnniversaryTable)->Apply(Sizes);
+BENCHMARK(BM_WriteAnniversaryTableFreshRows)->Apply(Sizes);
+BENCHMARK(BM_WriteAnniversaryDb)->Apply(Sizes);
 
 } // namespace
 } // namespace memoran

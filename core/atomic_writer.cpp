@@ -331,17 +331,17 @@ IoResult NotRegularFile(const std::string& path)
     return IoResult::Failure(IoResultFromErrno(EINVAL).code, std::move(description));
 }
 
-IoResult ReadWholeFile(const std::string& path, std::string* bytes)
+namespace {
+
+// Opens a regular file for reading, refusing anything else before and after
+// the open; `info` is the opened file's.
+IoResult OpenRegularFile(const std::string& path, int* fdOut, struct stat* info)
 {
-    bytes->clear();
     // Checked before opening: opening a FIFO waits for a writer for ever, and
     // opening a device may act on it.
-    struct stat info
-    {
-    };
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(path.c_str(), info) != 0)
         return IoResultFromErrno(errno);
-    if (IoResult regular = RequireRegularFile(info, path); !regular.ok())
+    if (IoResult regular = RequireRegularFile(*info, path); !regular.ok())
         return regular;
     // In case the name was swapped since the stat: O_NONBLOCK keeps the open
     // of a FIFO from waiting, O_NOCTTY a terminal from becoming ours, and the
@@ -354,7 +354,7 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes)
         return IoResultFromErrno(FileFaults().read.error);
     }
     IoResult checked
-        = ::fstat(fd, &info) == 0 ? RequireRegularFile(info, path) : IoResultFromErrno(errno);
+        = ::fstat(fd, info) == 0 ? RequireRegularFile(*info, path) : IoResultFromErrno(errno);
     if (checked.ok()) {
         int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -364,6 +364,35 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes)
         ::close(fd);
         return checked;
     }
+    *fdOut = fd;
+    return IoResult::Success();
+}
+
+} // namespace
+
+IoResult RegularFileSize(const std::string& path, std::uint64_t* size)
+{
+    *size = 0;
+    int fd = -1;
+    struct stat info
+    {
+    };
+    if (IoResult opened = OpenRegularFile(path, &fd, &info); !opened.ok())
+        return opened;
+    ::close(fd);
+    *size = std::uint64_t(info.st_size);
+    return IoResult::Success();
+}
+
+IoResult ReadWholeFile(const std::string& path, std::string* bytes)
+{
+    bytes->clear();
+    int fd = -1;
+    struct stat info
+    {
+    };
+    if (IoResult opened = OpenRegularFile(path, &fd, &info); !opened.ok())
+        return opened;
     // Straight into the string: a file of the size fstat gave takes one
     // read and no copy; one that grew meanwhile is read on in steps.
     std::size_t filled = 0;

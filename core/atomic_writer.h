@@ -3,6 +3,7 @@
 #include "core/file_error.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ std::size_t RemoveStaleTemporaryFiles(const std::string& folder);
 // FIFO, a device or a socket (also behind a symlink) is refused without
 // waiting on it or reading from it, with NotRegularFile's result.
 IoResult ReadWholeFile(const std::string& path, std::string* bytes);
+
+// The size of a regular file, opened and refused as ReadWholeFile does it
+// (its read fault strikes here too), without reading a byte; 0 after a failure.
+IoResult RegularFileSize(const std::string& path, std::uint64_t* size);
 
 // The refusal of a path that names something other than a regular file.
 IoResult NotRegularFile(const std::string& path);

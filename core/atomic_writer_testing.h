@@ -14,7 +14,7 @@ namespace memoran {
 void FailWriteForTesting(std::size_t afterBytes, int error = EIO, int skipCalls = 0);
 // The rename over the old file fails with `error`.
 void FailRenameForTesting(int error = EACCES, int skipCalls = 0);
-// ReadWholeFile fails with `error` after opening the file.
+// ReadWholeFile or RegularFileSize fails with `error` after opening the file.
 void FailReadForTesting(int error = EIO, int skipCalls = 0);
 void ClearFileFaultsForTesting();
 

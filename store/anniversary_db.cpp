@@ -126,6 +126,21 @@ IoResult OpenDbFile(DbFile* file)
     return result;
 }
 
+IoResult CountDbRecords(std::int32_t* count)
+{
+    std::uint64_t size = 0;
+    IoResult result = RegularFileSize(DbFilePath(), &size);
+    if (result.code == IoResultFromErrno(ENOENT).code) {
+        // OpenDbFile creates it, and reads a file that appeared meanwhile.
+        DbFile file;
+        result = OpenDbFile(&file);
+        *count = file.count;
+        return result;
+    }
+    *count = std::int32_t(size / kDbRecordSize);
+    return result;
+}
+
 AnniversaryEntry ReadDbRecord(const DbFile& file, int k, bool* ok)
 {
     AnniversaryEntry entry;

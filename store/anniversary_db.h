@@ -52,6 +52,12 @@ std::string DbFilePath();
 // database and regenerate over the file.
 IoResult OpenDbFile(DbFile* file);
 
+// The record count of the database file as OpenDbFile gives it, from the
+// file's size alone: start-up needs the count long before the records. A
+// missing file is created empty, and a name that is not a regular file or
+// cannot be opened fails, both as OpenDbFile does; the count is 0 after a failure.
+IoResult CountDbRecords(std::int32_t* count);
+
 // Record k (1..file.count), text fields trimmed. `ok` is false when a text
 // field holds bytes that are not code page 932 (they read as U+FFFD), or k is
 // outside the file; an outside k gives an empty entry.

@@ -13,19 +13,29 @@ namespace {
 constexpr int kJpegQuality = 90;
 } // namespace
 
-IoResult WriteJpegFile(const std::string& path, const QImage& image)
+bool EncodeJpeg(const QImage& image, QByteArray* encoded)
 {
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
+    encoded->clear();
+    QBuffer buffer(encoded);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "JPG", kJpegQuality))
-        return IoResult::Failure(kInvalidPictureCode, "画像を JPEG 形式に変換できません。");
-    const std::string_view bytes(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    return !image.isNull() && image.save(&buffer, "JPG", kJpegQuality);
+}
 
+IoResult WritePhotoBytes(const std::string& path, std::string_view bytes)
+{
     std::string current;
     if (ReadWholeFile(path, &current).ok() && current == bytes)
         return IoResult::Success();
     return WriteFileAtomic(path, bytes);
+}
+
+IoResult WriteJpegFile(const std::string& path, const QImage& image)
+{
+    QByteArray encoded;
+    if (!EncodeJpeg(image, &encoded))
+        return IoResult::Failure(kInvalidPictureCode, "画像を JPEG 形式に変換できません。");
+    return WritePhotoBytes(
+        path, std::string_view(encoded.constData(), static_cast<std::size_t>(encoded.size())));
 }
 
 } // namespace memoran

@@ -2,9 +2,11 @@
 
 #include "core/file_error.h"
 
+#include <QByteArray>
 #include <QImage>
 
 #include <string>
+#include <string_view>
 
 namespace memoran {
 
@@ -16,5 +18,13 @@ inline constexpr int kInvalidPictureCode = 481;
 // already holds exactly these bytes is left alone, so a start does not
 // rewrite and fsync the same picture every time.
 IoResult WriteJpegFile(const std::string& path, const QImage& image);
+
+// The bytes WriteJpegFile writes for `image`; false for a picture that cannot
+// be encoded.
+bool EncodeJpeg(const QImage& image, QByteArray* encoded);
+
+// Writes an already encoded picture as WriteJpegFile does, leaving a file that
+// holds exactly these bytes alone.
+IoResult WritePhotoBytes(const std::string& path, std::string_view bytes);
 
 } // namespace memoran

@@ -6,7 +6,9 @@
 #include <QSvgRenderer>
 
 #include <iterator>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 // Q_INIT_RESOURCE names a function of the global namespace, so it is called from here. The
@@ -94,17 +96,26 @@ QPixmap Render(const QString& file, QSize size)
     if (size.isEmpty()) {
         return {};
     }
+    // Drawn at device pixels, so pictures stay sharp on a scaled screen.
+    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    // The screens ask for the same few pictures and sizes on every page and
+    // button state; pixmaps are shared, so a kept one costs no copy.
+    using Key = std::tuple<QString, int, int, qreal>;
+    static std::map<Key, QPixmap> rendered;
+    const Key key {file, size.width(), size.height(), ratio};
+    if (auto found = rendered.find(key); found != rendered.end()) {
+        return found->second;
+    }
     QSvgRenderer* renderer = Renderer(file);
     if (renderer == nullptr) {
         return {};
     }
-    // Drawn at device pixels, so pictures stay sharp on a scaled screen.
-    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
     const QSize pixels(qRound(size.width() * ratio), qRound(size.height() * ratio));
     QPixmap pixmap(pixels);
     pixmap.fill(Qt::transparent);
     Draw(renderer, &pixmap, pixels);
     pixmap.setDevicePixelRatio(ratio);
+    rendered.emplace(key, pixmap);
     return pixmap;
 }
 

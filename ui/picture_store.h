@@ -5,11 +5,14 @@
 #include <QPixmap>
 #include <QSize>
 
+#include <string_view>
+
 namespace memoran {
 
 // The picture store: every picture of the program, drawn by us as
 // SVG, compiled in and rendered at the size asked for (device pixels follow
-// the screen's scale).
+// the screen's scale). Each picture is rendered once per size and kept for
+// the run; later requests share the pixmap.
 namespace PictureStore {
 
 // Numbered pictures: 1 back arrow, 2 forward arrow, 3 back arrow pressed,
@@ -36,6 +39,11 @@ QPixmap Icon(int number, QSize size);
 // the sample person's photo "S011.JPG".
 QImage PlaceholderPhoto();
 QImage SamplePhoto();
+
+// "No_Data.JPG" as written: the JPEG of PlaceholderPhoto() with photo_file's
+// encoding, made when the program is built (every start writes the file, and
+// rendering its text would load a font face no screen shows yet).
+std::string_view PlaceholderPhotoJpeg();
 
 // The program's window icon.
 QIcon ProgramIcon();

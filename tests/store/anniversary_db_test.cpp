@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -381,6 +384,96 @@ TEST_F(AnniversaryDbTest, OneBirthdayRegistrationWritesItsGeneration)
     EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end()));
     EXPECT_EQ(Column(0), Numbers(142));
 }
+
+// What stands at the database's name before its records are counted.
+enum class DbAtPath { File, Nothing, NoDataFolder, Fifo, Folder, ReadFault };
+
+struct CountCase
+{
+    const char* name;
+    DbAtPath atPath;
+    std::size_t size; // bytes of a File
+    int code;
+    std::int32_t count;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CountDbRecordsTest : public StoreTablesTest, public ::testing::WithParamInterface<CountCase>
+{
+protected:
+    void Prepare(const CountCase& c)
+    {
+        const std::string path = DbFilePath();
+        if (c.atPath != DbAtPath::NoDataFolder)
+            MakeFolderPath(DataFolder());
+        switch (c.atPath) {
+        case DbAtPath::File:
+        case DbAtPath::ReadFault:
+            WriteBytes(path, std::string(c.size, 'x'));
+            break;
+        case DbAtPath::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+            break;
+        case DbAtPath::Folder:
+            std::filesystem::create_directory(path);
+            break;
+        case DbAtPath::Nothing:
+        case DbAtPath::NoDataFolder:
+            break;
+        }
+        if (c.atPath == DbAtPath::ReadFault)
+            FailReadForTesting(EIO);
+    }
+};
+
+// The count from the size must be the one reading the file gives, and fail
+// where reading fails, with the same report.
+TEST_P(CountDbRecordsTest, CountsAsOpenDbFileWithoutReading)
+{
+    const CountCase& c = GetParam();
+    Prepare(c);
+    const std::string path = DbFilePath();
+    const auto typeBefore = std::filesystem::symlink_status(path).type();
+
+    std::int32_t count = -1;
+    IoResult counted = CountDbRecords(&count);
+    EXPECT_EQ(counted.code, c.code) << counted.description;
+    EXPECT_EQ(count, c.count);
+    if (c.atPath == DbAtPath::Nothing) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+        EXPECT_EQ(ReadBytes(path), "");
+    } else {
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), typeBefore);
+    }
+    if (c.atPath == DbAtPath::File) {
+        EXPECT_EQ(ReadBytes(path), std::string(c.size, 'x'));
+    }
+
+    if (c.atPath == DbAtPath::ReadFault)
+        FailReadForTesting(EIO);
+    DbFile file;
+    IoResult opened = OpenDbFile(&file);
+    EXPECT_EQ(counted.code, opened.code);
+    EXPECT_EQ(counted.description, opened.description);
+    EXPECT_EQ(count, file.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CountDbRecordsTest,
+    ::testing::Values(CountCase {"Empty", DbAtPath::File, 0, 0, 0},
+        CountCase {"OneRecord", DbAtPath::File, kDbRecordSize, 0, 1},
+        CountCase {"PartialRecordOnly", DbAtPath::File, kDbRecordSize - 1, 0, 0},
+        CountCase {"PartialLastRecord", DbAtPath::File, 3 * kDbRecordSize + 69, 0, 3},
+        CountCase {"LargeFamily", DbAtPath::File, 142000 * kDbRecordSize + 1, 0, 142000},
+        CountCase {"MissingIsCreatedEmpty", DbAtPath::Nothing, 0, 0, 0},
+        CountCase {"MissingDataFolder", DbAtPath::NoDataFolder, 0, 76, 0},
+        CountCase {"Fifo", DbAtPath::Fifo, 0, 75, 0},
+        CountCase {"Folder", DbAtPath::Folder, 0, 75, 0},
+        CountCase {"ReadError", DbAtPath::ReadFault, 2 * kDbRecordSize, 57, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace memoran

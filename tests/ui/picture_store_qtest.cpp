@@ -1,5 +1,9 @@
 #include "ui/picture_store.h"
 
+#include "ui/fonts.h"
+#include "ui/photo_file.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QSet>
 #include <QtTest>
@@ -97,6 +101,9 @@ class PictureStoreTest : public QObject
     Q_OBJECT
 
 private slots:
+    // As the program renders: the placeholder photo holds text.
+    void initTestCase() { SetUpFonts(); }
+
     void rendersAtAskedSize_data()
     {
         QTest::addColumn<int>("kind");
@@ -189,6 +196,49 @@ private slots:
         const QImage back(path);
         QVERIFY(!back.isNull());
         QCOMPARE(back.size(), placeholder.size());
+    }
+
+    // A kept pixmap is handed out again (same cache key: nothing rendered);
+    // another size is a picture of its own, at that size.
+    void renderedOncePerSize_data() { rendersAtAskedSize_data(); }
+    void renderedOncePerSize()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, id);
+        QFETCH(QSize, size);
+        const QPixmap first = Render(static_cast<Kind>(kind), id, size);
+        const QPixmap again = Render(static_cast<Kind>(kind), id, size);
+        QCOMPARE(again.cacheKey(), first.cacheKey());
+        const QSize wider(size.width() + 1, size.height());
+        const QPixmap other = Render(static_cast<Kind>(kind), id, wider);
+        QVERIFY(other.cacheKey() != first.cacheKey());
+        QCOMPARE(other.deviceIndependentSize().toSize(), wider);
+        QCOMPARE(Render(static_cast<Kind>(kind), id, wider).cacheKey(), other.cacheKey());
+    }
+
+    // Painting on a handed-out pixmap must not change what the next caller gets.
+    void keptPixmapSurvivesACallersPainting()
+    {
+        QPixmap mine = PictureStore::Icon(3, {24, 24});
+        const QByteArray before = Fingerprint(mine);
+        mine.fill(Qt::red);
+        QCOMPARE(Fingerprint(PictureStore::Icon(3, {24, 24})), before);
+    }
+
+    // The bytes built in are what rendering and encoding the picture give now:
+    // a changed picture or encoding that was not rebuilt shows here.
+    void placeholderJpegIsTheRenderedPhoto()
+    {
+        QByteArray encoded;
+        QVERIFY(EncodeJpeg(PictureStore::PlaceholderPhoto(), &encoded));
+        const std::string_view built = PictureStore::PlaceholderPhotoJpeg();
+        QCOMPARE(QByteArray(built.data(), qsizetype(built.size())), encoded);
+
+        QByteArray bytes(built.data(), qsizetype(built.size()));
+        QBuffer buffer(&bytes);
+        QImage decoded;
+        QVERIFY(decoded.load(&buffer, "JPG"));
+        QCOMPARE(decoded.size(), PictureStore::PlaceholderPhoto().size());
     }
 
 private:
