@@ -6,12 +6,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -419,6 +421,54 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes)
     }
     bytes->resize(filled);
     ::close(fd);
+    return IoResult::Success();
+}
+
+MappedFile::~MappedFile()
+{
+    if (m_data != nullptr)
+        ::munmap(m_data, m_size);
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr))
+    , m_size(std::exchange(other.m_size, 0))
+{
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
+{
+    if (this != &other) {
+        MappedFile gone(std::move(*this));
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+IoResult MapWholeFile(const std::string& path, MappedFile* file)
+{
+    *file = MappedFile();
+    int fd = -1;
+    struct stat info
+    {
+    };
+    if (IoResult opened = OpenRegularFile(path, &fd, &info); !opened.ok())
+        return opened;
+    const std::size_t size = info.st_size > 0 ? std::size_t(info.st_size) : 0;
+    if (size == 0) {
+        ::close(fd);
+        return IoResult::Success();
+    }
+    // Populated at once: the pages are in the file cache, and one call maps
+    // them all instead of a fault per page.
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    const int err = errno;
+    ::close(fd);
+    if (data == MAP_FAILED)
+        return IoResultFromErrno(err);
+    file->m_data = data;
+    file->m_size = size;
     return IoResult::Success();
 }
 

@@ -55,6 +55,30 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes);
 // (its read fault strikes here too), without reading a byte; 0 after a failure.
 IoResult RegularFileSize(const std::string& path, std::uint64_t* size);
 
+// A regular file's bytes mapped read-only, for a reader that goes over a
+// large file once: no copy and no zero-filled buffer. Unmapped when it goes.
+class MappedFile
+{
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::string_view Bytes() const { return {static_cast<const char*>(m_data), m_size}; }
+
+private:
+    friend IoResult MapWholeFile(const std::string& path, MappedFile* file);
+    void* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+// Maps the file as ReadWholeFile reads it (refusing what is not a regular
+// file); an empty file maps to no bytes.
+IoResult MapWholeFile(const std::string& path, MappedFile* file);
+
 // The refusal of a path that names something other than a regular file.
 IoResult NotRegularFile(const std::string& path);
 

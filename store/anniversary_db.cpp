@@ -323,10 +323,20 @@ void SortByDate(std::vector<std::uint64_t>& keys)
 
 IoResult LoadAnniversaryDb(AnniversaryDb* db)
 {
-    DbFile file;
-    IoResult result = OpenDbFile(&file);
-    const std::size_t count = std::size_t(file.count);
-    db->dbCount = file.count;
+    // Mapped: the whole file is gone over once, and its fields are viewed in
+    // place until the table has copied them.
+    MappedFile mapped;
+    DbFile created;
+    IoResult result = MapWholeFile(DbFilePath(), &mapped);
+    std::string_view fileBytes = mapped.Bytes();
+    if (result.code == IoResultFromErrno(ENOENT).code) {
+        result = OpenDbFile(&created);
+        fileBytes = created.bytes;
+    } else if (!result.ok()) {
+        fileBytes = {};
+    }
+    const std::size_t count = fileBytes.size() / kDbRecordSize;
+    db->dbCount = std::int32_t(count);
     db->years = YearRange {};
     Grid& table = db->table;
 
@@ -341,7 +351,7 @@ IoResult LoadAnniversaryDb(AnniversaryDb* db)
     bool allPadded = true;
     std::size_t firstBad = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const char* bytes = file.bytes.data() + kDbRecordSize * k;
+        const char* bytes = fileBytes.data() + kDbRecordSize * k;
         bool ok[4] = {true, true, true, true};
         std::string_view date = Field(bytes, kDateField);
         date = TrimSpaces(date.substr(0, date.find('\0')));
