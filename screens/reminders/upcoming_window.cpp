@@ -267,6 +267,7 @@ void UpcomingWindow::OpenWindow()
     SetBackBold(false);
     show();
     raise();
+    m_reportedPhotos.clear();
     m_firstShown = 1;
     ShowEntriesFrom(m_firstShown);
     UpdatePageText();
@@ -301,8 +302,9 @@ void UpcomingWindow::ShowEntriesFrom(int first)
     });
     grid.EndUpdate();
 
-    // One box for the whole fill, after it: a broken photo must not hide the
-    // reminders of the slots below it.
+    // At most one box per fill, after it, and once per file while the window
+    // is open: a broken photo must neither hide the reminders of the slots
+    // below it nor come back at every step.
     QString firstError;
     for (int k = 0; k < kSlotCount; ++k) {
         if (k >= int(shown.size())) {
@@ -310,8 +312,10 @@ void UpcomingWindow::ShowEntriesFrom(int first)
             m_photos[k]->hide();
             continue;
         }
+        const std::string& file = shown[std::size_t(k)]->photoFile;
         QString error;
-        if (!ShowPhoto(k + 1, shown[std::size_t(k)]->photoFile, &error) && firstError.isEmpty())
+        if (!ShowPhoto(k + 1, file, &error) && m_reportedPhotos.insert(file).second
+            && firstError.isEmpty())
             firstError = error;
     }
     if (!firstError.isEmpty())

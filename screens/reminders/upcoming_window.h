@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <array>
+#include <set>
+#include <string>
 
 class QFrame;
 class QLabel;
@@ -73,6 +75,8 @@ private:
     UpcomingList m_list;
     int m_firstShown = 1;
     Grid m_slotsGrid;
+    // The photos that could not be decoded, reported since the window opened.
+    std::set<std::string> m_reportedPhotos;
 
     std::array<QLabel*, 3> m_rangeLabels {};
     QLabel* m_rangeDash;
