@@ -400,8 +400,11 @@ void UpcomingWindow::SetBackBold(bool bold)
 bool UpcomingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_backButton) {
-        if (IsHover(event))
+        if (IsHover(event)) {
             SetBackBold(true);
+            // A move the button leaves would reach the window and undo it.
+            return event->type() == QEvent::MouseMove;
+        }
         if (IsPress(event)) {
             // Any mouse button, not only the left one a click needs.
             hide();
