@@ -1,5 +1,7 @@
 #include "calc/upcoming_list.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -7,6 +9,49 @@
 #include <unordered_map>
 
 namespace memoran {
+
+namespace {
+
+int Packed(Ymd date)
+{
+    return YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
+}
+
+int Digits(std::string_view text)
+{
+    int value = 0;
+    for (char c : text)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+} // namespace
+
+UpcomingRange::UpcomingRange(Ymd today, int rangeDays)
+    : m_today(today)
+    , m_rangeDays(rangeDays)
+    , m_first(Packed(today))
+    , m_last(Packed(AddDays(today, rangeDays)))
+{
+}
+
+bool UpcomingRange::Contains(std::string_view dateText) const
+{
+    const std::string_view text = TrimSpaces(dateText);
+    // The padded form orders as its number: most records are out at once.
+    if (IsPaddedDateText(text)) {
+        const int packed = Digits(text.substr(0, 4)) * 10000 + Digits(text.substr(5, 2)) * 100
+            + Digits(text.substr(8, 2));
+        if (packed < m_first || packed > m_last)
+            return false;
+    }
+    // What is left is few: the exact rule, which also refuses 2026/12/32.
+    const std::optional<Ymd> date = ParseDate(text);
+    if (!date)
+        return false;
+    const int days = DaysBetween(m_today, *date);
+    return days >= 0 && days <= m_rangeDays;
+}
 
 UpcomingList BuildUpcomingList(const std::vector<AnniversaryEntry>& records,
     const std::vector<PhotoEntry>& links, Ymd today, int rangeDays)
@@ -23,7 +68,6 @@ UpcomingList BuildUpcomingList(const std::vector<AnniversaryEntry>& records,
         photoOf.emplace(link.name, link.fileName);
 
     for (const AnniversaryEntry& record : records) {
-        // Cheap test first: every record but a few hundred is out of range.
         const std::optional<Ymd> date = ParseDate(record.date);
         if (!date)
             continue;

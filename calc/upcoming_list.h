@@ -4,6 +4,7 @@
 #include "core/dates.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace memoran {
@@ -27,6 +28,21 @@ struct UpcomingList
     Ymd lastDay {};
     int rangeDays = 0;
     std::vector<UpcomingEntry> entries;
+};
+
+// Days today to today + rangeDays, both included: a fast test of a date
+// text, for a reader that skips everything else.
+class UpcomingRange
+{
+public:
+    UpcomingRange(Ymd today, int rangeDays);
+    bool Contains(std::string_view dateText) const;
+
+private:
+    Ymd m_today;
+    int m_rangeDays;
+    int m_first; // yyyymmdd
+    int m_last;
 };
 
 // The records dated today to today + rangeDays (both included), soonest

@@ -238,16 +238,19 @@ void UpcomingWindow::BuildControls()
 
 IoResult UpcomingWindow::BuildUpcomingList()
 {
+    const Ymd today = Today();
+    const int rangeDays = m_session.settings.upcomingRangeDays;
+    const UpcomingRange range(today, rangeDays);
     std::vector<AnniversaryEntry> records;
-    IoResult result = ReadDbRecords(&records);
+    IoResult result = ReadDbRecordsWhere(
+        [&range](std::string_view date) { return range.Contains(date); }, &records);
     std::vector<PhotoEntry> links;
     // The photos only decorate the list: without the link file every
     // person shows the placeholder.
     const IoResult linksRead = LoadPhotoLinks(&links);
     if (result.ok() && !linksRead.ok())
         result = linksRead;
-    SetUpcomingList(
-        memoran::BuildUpcomingList(records, links, Today(), m_session.settings.upcomingRangeDays));
+    SetUpcomingList(memoran::BuildUpcomingList(records, links, today, rangeDays));
     return result;
 }
 

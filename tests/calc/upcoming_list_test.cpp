@@ -47,6 +47,13 @@ TEST_P(UpcomingRangeTest, KeepsTodayToTheLastDayInclusive)
     EXPECT_EQ(list.entries[0].daysLeft, c.expectedDays) << c.what;
 }
 
+// The reader's quick test agrees with the list on every case.
+TEST_P(UpcomingRangeTest, QuickTestAgreesWithTheList)
+{
+    const RangeCase& c = GetParam();
+    EXPECT_EQ(UpcomingRange(kToday, c.rangeDays).Contains(c.date), c.expectedDays >= 0) << c.what;
+}
+
 INSTANTIATE_TEST_SUITE_P(Edges, UpcomingRangeTest,
     ::testing::Values(RangeCase {"today", "2026/12/18", 14, 0},
         RangeCase {"N days ahead, across the year end", "2027/01/01", 14, 14},
@@ -59,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Edges, UpcomingRangeTest,
         RangeCase {"a year-long range", "2027/12/18", 365, 365},
         RangeCase {"unpadded date", "2026/12/5", 14, -1},
         RangeCase {"unpadded date in range", "2026/12/25", 14, 7},
-        RangeCase {"not a date", "2026/13/01", 14, -1}, RangeCase {"empty date", "", 14, -1}));
+        RangeCase {"not a date", "2026/13/01", 14, -1},
+        RangeCase {"a day past the month's end inside the range", "2026/12/32", 14, -1},
+        RangeCase {"padded with spaces", " 2026/12/20 ", 14, 2},
+        RangeCase {"empty date", "", 14, -1}));
 
 TEST(UpcomingListTest, SoonestFirstKeepingFileOrderWithinADay)
 {
