@@ -3,6 +3,8 @@
 #include "core/text.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/list/list_screen.h"
+#include "screens/reminders/comment_window.h"
+#include "screens/reminders/upcoming_window.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/tools/tools_screen.h"
 #include "ui/background.h"
@@ -131,6 +133,8 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     , m_registrationScreen(new RegistrationScreen(session))
     , m_listScreen(new ListScreen(session))
     , m_toolsScreen(new ToolsScreen(session))
+    , m_upcomingWindow(new UpcomingWindow(session, this))
+    , m_commentWindow(new CommentWindow(session, this))
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QString::fromUtf8(kMainFrameCaption));
@@ -187,6 +191,10 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     m_screens->setCurrentWidget(m_calendarScreen);
     SetBarPictures(1);
     connect(m_calendarScreen, &CalendarScreen::hintRequested, this, &MainFrame::ShowHint);
+    connect(
+        m_calendarScreen, &CalendarScreen::monthListOpening, this, &MainFrame::HideReminderWindows);
+    connect(m_commentWindow, &CommentWindow::upcomingRequested, m_upcomingWindow,
+        &UpcomingWindow::OpenWindow);
 
     PlaceFrame();
     LayOut();
@@ -231,6 +239,7 @@ void MainFrame::SwitchScreen(int k)
     if (k < 1 || k > kScreenCount) {
         return;
     }
+    HideReminderWindows();
     if (m_session.unsavedEdits && !AskDiscardEdits(m_session)) {
         return;
     }
@@ -240,6 +249,12 @@ void MainFrame::SwitchScreen(int k)
     if (k == 4) {
         m_toolsScreen->setFocus();
     }
+}
+
+void MainFrame::HideReminderWindows()
+{
+    m_upcomingWindow->hide();
+    m_commentWindow->hide();
 }
 
 void MainFrame::ExitApplication()

@@ -18,6 +18,8 @@ class CalendarScreen;
 class RegistrationScreen;
 class ListScreen;
 class ToolsScreen;
+class UpcomingWindow;
+class CommentWindow;
 struct Session;
 
 inline constexpr char kMainFrameCaption[] = "Memoraku";
@@ -71,6 +73,10 @@ public:
     RegistrationScreen* Registration() const { return m_registrationScreen; }
     ListScreen* List() const { return m_listScreen; }
     ToolsScreen* Tools() const { return m_toolsScreen; }
+    UpcomingWindow* Upcoming() const { return m_upcomingWindow; }
+    CommentWindow* Comment() const { return m_commentWindow; }
+    // The upcoming events and the comment make way for a screen or a list.
+    void HideReminderWindows();
     QWidget* Screen(int k) const; // 1..4
     QWidget* CurrentScreen() const;
     // Brings screen k forward without asking or hiding anything.
@@ -110,6 +116,8 @@ private:
     RegistrationScreen* m_registrationScreen;
     ListScreen* m_listScreen;
     ToolsScreen* m_toolsScreen;
+    UpcomingWindow* m_upcomingWindow;
+    CommentWindow* m_commentWindow;
 };
 
 // The unsaved-changes question: yes discards the edits (the flag is

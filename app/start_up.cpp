@@ -13,6 +13,8 @@
 #include "screens/calendar/calendar_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/registration/sample_data.h"
+#include "screens/reminders/comment_window.h"
+#include "screens/reminders/upcoming_window.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "store/photo_links.h"
@@ -437,6 +439,7 @@ StepOutcome ShowBarPictures(StartUpContext& context)
 StepOutcome ReadSettingsAndUpcoming(StartUpContext& context)
 {
     Report(context, "設定読込", ReadSettings(&context.session.settings));
+    Report(context, "直近イベント作成", context.frame.Upcoming()->BuildUpcomingList());
     return StepOutcome::Continue;
 }
 
@@ -478,6 +481,11 @@ StepOutcome ShowOpeningWindow(StartUpContext& context)
 {
     const Settings& settings = context.session.settings;
     context.openingWindow = ChooseOpeningWindow(settings.showComment, settings.showUpcoming);
+    // The comment returns once typed; its "戻る" opens the upcoming events.
+    if (context.openingWindow == OpeningWindow::Comment)
+        context.frame.Comment()->ShowComment();
+    else if (context.openingWindow == OpeningWindow::Upcoming)
+        context.frame.Upcoming()->OpenWindow();
     return StepOutcome::Continue;
 }
 

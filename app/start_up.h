@@ -2,6 +2,7 @@
 
 #include "core/file_error.h"
 #include "store/settings_file.h"
+#include "ui/photo_file.h"
 
 #include <functional>
 
@@ -12,8 +13,6 @@ struct MasterFile;
 struct Session;
 
 inline constexpr char kAlreadyRunningMessage[] = "このアプリケーションは　すでに起動されています。";
-// The picture shown for people without a photo, written at every start.
-inline constexpr char kPlaceholderPhotoFile[] = "No_Data.JPG";
 
 enum class StepOutcome { Continue, EndProcess };
 

@@ -179,6 +179,33 @@ IoResult ReadDbRecords(std::vector<AnniversaryEntry>* entries, bool* undecodable
     return result;
 }
 
+IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
+    std::vector<AnniversaryEntry>* entries, bool* undecodable)
+{
+    entries->clear();
+    DbFile file;
+    IoResult result = OpenDbFile(&file);
+    bool allOk = true;
+    for (int k = 1; k <= file.count; ++k) {
+        const char* bytes = file.bytes.data() + kDbRecordSize * std::size_t(k - 1);
+        std::string_view raw = Field(bytes, kDateField);
+        raw = TrimSpaces(raw.substr(0, raw.find('\0')));
+        // Code page 932 keeps ASCII as it is: only other bytes need decoding,
+        // and the padded form, nearly every record's, is ASCII.
+        const bool ascii = IsPaddedDateText(raw) || std::all_of(raw.begin(), raw.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        });
+        if (!(ascii ? keep(raw) : keep(DecodeField(Field(bytes, kDateField)))))
+            continue;
+        bool ok = true;
+        entries->push_back(ReadDbRecord(file, k, &ok));
+        allOk = allOk && ok;
+    }
+    if (undecodable)
+        *undecodable = !allOk;
+    return result;
+}
+
 void SetUpDbTable(Grid* grid, std::int32_t dbCount)
 {
     Grid& table = *grid;
@@ -346,7 +373,8 @@ IoResult LoadAnniversaryDb(AnniversaryDb* db)
     std::deque<std::string> reformatted; // dates written as "yyyy/m/d" and the like
     FieldPool names(64), labels(256), elapsed(256), icons(32);
     std::unordered_map<std::int16_t, std::uint32_t> iconIds;
-    std::vector<std::uint32_t> nameIds(count), labelIds(count), elapsedIds(count), iconTextIds(count);
+    std::vector<std::uint32_t> nameIds(count), labelIds(count), elapsedIds(count),
+        iconTextIds(count);
     std::vector<std::uint64_t> keys(count);
     bool allPadded = true;
     std::size_t firstBad = 0;

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace memoran {
@@ -67,6 +69,12 @@ AnniversaryEntry ReadDbRecord(const DbFile& file, int k, bool* ok = nullptr);
 // read as OpenDbFile reads it; `undecodable` (if given) is set when a record
 // held bytes that are not code page 932.
 IoResult ReadDbRecords(std::vector<AnniversaryEntry>* entries, bool* undecodable = nullptr);
+
+// The records whose trimmed date text `keep` accepts, in file order, read
+// as ReadDbRecords reads them. Only the kept records are decoded beyond
+// their date, so choosing a few among many costs little more than the read.
+IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
+    std::vector<AnniversaryEntry>* entries, bool* undecodable = nullptr);
 
 // Clears the table and sets it to dbCount + 1 rows with the loading headers
 // and looks.

@@ -10,6 +10,10 @@
 
 namespace memoran {
 
+// The picture shown for people without a photo, written into the photo
+// folder at every start.
+inline constexpr char kPlaceholderPhotoFile[] = "No_Data.JPG";
+
 // Code of a picture that cannot be encoded (the classic "invalid picture").
 inline constexpr int kInvalidPictureCode = 481;
 

@@ -3,6 +3,8 @@
 #include "core/messages.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/list/list_screen.h"
+#include "screens/reminders/comment_window.h"
+#include "screens/reminders/upcoming_window.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/tools/tools_screen.h"
 #include "support/box_recorder.h"
@@ -64,6 +66,8 @@ private slots:
     void switchingClosesTheMonthList_data();
     void switchingClosesTheMonthList();
     void toolsScreenTakesTheFocus();
+    void reminderWindowsMakeWay_data();
+    void reminderWindowsMakeWay();
     void exitClosesEveryWindowAndQuits();
     void exitWithUnsavedEdits_data();
     void exitWithUnsavedEdits();
@@ -549,6 +553,30 @@ void MainFrameTest::frameHasTheProgramIcon()
     // Drawn, not blank: the calendar page's red top edge.
     const QImage image = icon.pixmap(QSize(64, 64)).toImage();
     QCOMPARE(image.pixelColor(32, 14), QColor(0xE9, 0x4E, 0x3C));
+}
+
+void MainFrameTest::reminderWindowsMakeWay_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("switch to the calendar") << "screen 1";
+    QTest::newRow("switch to the list") << "screen 3";
+    QTest::newRow("the month list opens") << "month list";
+}
+
+void MainFrameTest::reminderWindowsMakeWay()
+{
+    QFETCH(QString, action);
+    m_frame->show();
+    m_frame->Upcoming()->show();
+    m_frame->Comment()->show();
+    if (action == "month list") {
+        // What "本月のデータを表示する" says first.
+        emit m_frame->Calendar()->monthListOpening();
+    } else {
+        ClickPicture(action.back().digitValue());
+    }
+    QVERIFY(!m_frame->Upcoming()->isVisible());
+    QVERIFY(!m_frame->Comment()->isVisible());
 }
 
 QTEST_MAIN(MainFrameTest)

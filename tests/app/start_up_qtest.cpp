@@ -14,6 +14,8 @@
 #include "screens/calendar/calendar_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/registration/sample_data.h"
+#include "screens/reminders/comment_window.h"
+#include "screens/reminders/upcoming_window.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
@@ -33,6 +35,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -272,6 +275,8 @@ private slots:
     void openingWindowChoice();
     void openingWindowAtStartUp_data();
     void openingWindowAtStartUp();
+    void reminderWindowsAtStartUp_data();
+    void reminderWindowsAtStartUp();
     void masterReadThrows_data();
     void masterReadThrows();
     void nonRegularMasterRefused_data();
@@ -793,6 +798,47 @@ void StartUpTest::openingWindowAtStartUp()
     // Decided once the calendar is up and the pause is over.
     QVERIFY(m_frame->isVisible());
     QVERIFY(std::count(PauseLog().begin(), PauseLog().end(), 0.7) == 1);
+}
+
+void StartUpTest::reminderWindowsAtStartUp_data()
+{
+    QTest::addColumn<bool>("hideComment");
+    QTest::addColumn<bool>("hideUpcoming");
+    QTest::newRow("both on") << false << false;
+    QTest::newRow("comment only") << false << true;
+    QTest::newRow("upcoming only") << true << false;
+    QTest::newRow("both off") << true << true;
+}
+
+void StartUpTest::reminderWindowsAtStartUp()
+{
+    QFETCH(bool, hideComment);
+    QFETCH(bool, hideUpcoming);
+    MakeFolderPath(DataFolder());
+    Settings settings;
+    QVERIFY(SaveSettings(hideComment, hideUpcoming, "14", &settings).io.ok());
+
+    // A first start: the sample's birthday tomorrow is among the upcoming events.
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+    UpcomingWindow* upcoming = m_frame->Upcoming();
+    CommentWindow* comment = m_frame->Comment();
+    // Built whether or not it opens.
+    QVERIFY(upcoming->EntryCount() >= 1);
+    QCOMPARE(upcoming->List().entries[0].daysLeft, 1);
+    QCOMPARE(comment->isVisible(), !hideComment);
+    QCOMPARE(upcoming->isVisible(), hideComment && !hideUpcoming);
+    if (hideComment) {
+        QCOMPARE(comment->CommentNumber(), 0);
+        return;
+    }
+    // Typed to the end before the start went on.
+    QVERIFY(!comment->Typing());
+    QVERIFY(comment->CommentNumber() >= 1);
+    QTest::mousePress(comment->BackButton(), Qt::LeftButton);
+    QVERIFY(!comment->isVisible());
+    QCOMPARE(upcoming->isVisible(), !hideUpcoming);
 }
 
 void StartUpTest::masterReadThrows_data()

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "calc/upcoming_list.h"
+#include "core/file_error.h"
+#include "core/grid.h"
+
+#include <QWidget>
+
+#include <array>
+#include <set>
+#include <string>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace memoran {
+
+class GridView;
+struct Session;
+
+// The upcoming-events window: the occasions from today to the range's end,
+// four slots at a time, each with the face photo of its person.
+class UpcomingWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kSlotCount = 4;
+    static constexpr int kRowsPerSlot = 3;
+
+    explicit UpcomingWindow(Session& session, QWidget* parent = nullptr);
+    ~UpcomingWindow() override;
+
+    // Reads the database and the photo link files and builds the list from
+    // today on; the window shows it when next opened. A file that cannot be
+    // read leaves the list empty and is reported to the caller.
+    IoResult BuildUpcomingList();
+    // The list as given, with its range labels.
+    void SetUpcomingList(UpcomingList list);
+
+    // Shows the window beside the parent frame from the first entry on.
+    void OpenWindow();
+    // Fills the four slots from entry `first` (1-based).
+    void ShowEntriesFrom(int first);
+    void StepForward();
+    void StepBack();
+
+    const UpcomingList& List() const { return m_list; }
+    int EntryCount() const { return int(m_list.entries.size()); }
+    int FirstShown() const { return m_firstShown; }
+
+    Grid& SlotsGrid() { return m_slotsGrid; }
+    GridView* SlotsView() const { return m_slotsView; }
+    QLabel* RangeLabel(int i) const { return m_rangeLabels.at(i - 1); } // 1..3
+    QLabel* PageLabel() const { return m_pageLabel; }
+    QLabel* Photo(int slot) const { return m_photos.at(slot - 1); } // 1..4
+    QLabel* Banner() const { return m_banner; }
+    QPushButton* BackButton() const { return m_backButton; }
+    QPushButton* StepForwardButton() const { return m_stepForwardButton; }
+    QPushButton* StepBackButton() const { return m_stepBackButton; }
+    QFrame* SlotsFrame() const { return m_frame; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void UpdatePageText();
+    // The picture of one slot: its photo, or the placeholder where there is
+    // none. False when the photo could not be decoded.
+    bool ShowPhoto(int slot, const std::string& photoFile, QString* error);
+    void SetBackBold(bool bold);
+
+    Session& m_session;
+    UpcomingList m_list;
+    int m_firstShown = 1;
+    Grid m_slotsGrid;
+    // The photos that could not be decoded, reported since the window opened.
+    std::set<std::string> m_reportedPhotos;
+
+    std::array<QLabel*, 3> m_rangeLabels {};
+    QLabel* m_rangeDash;
+    QPushButton* m_backButton;
+    QFrame* m_frame;
+    QPushButton* m_stepForwardButton;
+    QPushButton* m_stepBackButton;
+    QLabel* m_pageLabel;
+    GridView* m_slotsView;
+    std::array<QFrame*, kSlotCount> m_slotShapes {};
+    std::array<QLabel*, kSlotCount> m_photos {};
+    QLabel* m_banner; // コメント表示
+};
+
+} // namespace memoran
