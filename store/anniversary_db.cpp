@@ -141,15 +141,11 @@ IoResult CountDbRecords(std::int32_t* count)
     return result;
 }
 
-AnniversaryEntry ReadDbRecord(const DbFile& file, int k, bool* ok)
+namespace {
+
+AnniversaryEntry DecodeDbRecord(const char* bytes, bool* ok)
 {
     AnniversaryEntry entry;
-    if (k < 1 || k > file.count) {
-        if (ok)
-            *ok = false;
-        return entry;
-    }
-    const char* bytes = file.bytes.data() + kDbRecordSize * std::size_t(k - 1);
     bool fieldOk[4] = {};
     entry.date = DecodeField(Field(bytes, kDateField), &fieldOk[0]);
     entry.name = DecodeField(Field(bytes, kNameField), &fieldOk[1]);
@@ -162,32 +158,55 @@ AnniversaryEntry ReadDbRecord(const DbFile& file, int k, bool* ok)
     return entry;
 }
 
+// The database's bytes for a reader that goes over them once: mapped, or,
+// for a missing file, the empty file OpenDbFile creates.
+struct DbBytes
+{
+    MappedFile mapped;
+    DbFile created;
+    std::string_view bytes;
+};
+
+IoResult MapDbFile(DbBytes* db)
+{
+    IoResult result = MapWholeFile(DbFilePath(), &db->mapped);
+    db->bytes = db->mapped.Bytes();
+    if (result.code == IoResultFromErrno(ENOENT).code) {
+        result = OpenDbFile(&db->created);
+        db->bytes = db->created.bytes;
+    } else if (!result.ok()) {
+        db->bytes = {};
+    }
+    db->bytes = db->bytes.substr(0, db->bytes.size() / kDbRecordSize * kDbRecordSize);
+    return result;
+}
+
+} // namespace
+
+AnniversaryEntry ReadDbRecord(const DbFile& file, int k, bool* ok)
+{
+    if (k < 1 || k > file.count) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    return DecodeDbRecord(file.bytes.data() + kDbRecordSize * std::size_t(k - 1), ok);
+}
+
 IoResult ReadDbRecords(std::vector<AnniversaryEntry>* entries, bool* undecodable)
 {
-    entries->clear();
-    DbFile file;
-    IoResult result = OpenDbFile(&file);
-    entries->reserve(std::size_t(file.count));
-    bool allOk = true;
-    for (int k = 1; k <= file.count; ++k) {
-        bool ok = true;
-        entries->push_back(ReadDbRecord(file, k, &ok));
-        allOk = allOk && ok;
-    }
-    if (undecodable)
-        *undecodable = !allOk;
-    return result;
+    return ReadDbRecordsWhere([](std::string_view) { return true; }, entries, undecodable);
 }
 
 IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
     std::vector<AnniversaryEntry>* entries, bool* undecodable)
 {
     entries->clear();
-    DbFile file;
-    IoResult result = OpenDbFile(&file);
+    DbBytes db;
+    IoResult result = MapDbFile(&db);
     bool allOk = true;
-    for (int k = 1; k <= file.count; ++k) {
-        const char* bytes = file.bytes.data() + kDbRecordSize * std::size_t(k - 1);
+    for (std::size_t at = 0; at < db.bytes.size(); at += kDbRecordSize) {
+        const char* bytes = db.bytes.data() + at;
         std::string_view raw = Field(bytes, kDateField);
         raw = TrimSpaces(raw.substr(0, raw.find('\0')));
         // Code page 932 keeps ASCII as it is: only other bytes need decoding,
@@ -198,7 +217,7 @@ IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& ke
         if (!(ascii ? keep(raw) : keep(DecodeField(Field(bytes, kDateField)))))
             continue;
         bool ok = true;
-        entries->push_back(ReadDbRecord(file, k, &ok));
+        entries->push_back(DecodeDbRecord(bytes, &ok));
         allOk = allOk && ok;
     }
     if (undecodable)
@@ -350,18 +369,10 @@ void SortByDate(std::vector<std::uint64_t>& keys)
 
 IoResult LoadAnniversaryDb(AnniversaryDb* db)
 {
-    // Mapped: the whole file is gone over once, and its fields are viewed in
-    // place until the table has copied them.
-    MappedFile mapped;
-    DbFile created;
-    IoResult result = MapWholeFile(DbFilePath(), &mapped);
-    std::string_view fileBytes = mapped.Bytes();
-    if (result.code == IoResultFromErrno(ENOENT).code) {
-        result = OpenDbFile(&created);
-        fileBytes = created.bytes;
-    } else if (!result.ok()) {
-        fileBytes = {};
-    }
+    // The fields are viewed in place until the table has copied them.
+    DbBytes file;
+    IoResult result = MapDbFile(&file);
+    const std::string_view fileBytes = file.bytes;
     const std::size_t count = fileBytes.size() / kDbRecordSize;
     db->dbCount = std::int32_t(count);
     db->years = YearRange {};

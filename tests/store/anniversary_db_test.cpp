@@ -23,8 +23,8 @@
 namespace memoran {
 namespace {
 
-using test::Tables;
 using test::StoreTablesTest;
+using test::Tables;
 
 using test::Bytes;
 using test::Hex;
@@ -209,6 +209,38 @@ TEST_F(AnniversaryDbTest, LoadOfPaddedDatesKeepsFileOrderWithinADay)
     EXPECT_EQ(Column(0), Numbers(2));
     EXPECT_EQ(Tables().db.years.first, 2011);
     EXPECT_EQ(Tables().db.years.last, 2035);
+}
+
+TEST_F(AnniversaryDbTest, RecordsWhereTheDateIsKeptComeInFileOrder)
+{
+    std::string bad = Record("2020/05/05", "X");
+    bad[12] = '\xFF'; // a lead byte with no trail: the name is not code page 932
+    WriteBytes(DbFilePath(),
+        Record("2020/05/06", "A") + Record("2019/01/01", "B") + Record("2020/5/6", "C") + bad
+            + Record("2020/05/06", "D") + std::string(30, ' '));
+    std::vector<std::string> seen;
+    std::vector<AnniversaryEntry> entries;
+    bool undecodable = false;
+    ASSERT_TRUE(ReadDbRecordsWhere(
+        [&](std::string_view date) {
+            seen.emplace_back(date);
+            return date.substr(0, 4) == "2020" && date != "2020/05/05";
+        },
+        &entries, &undecodable)
+                    .ok());
+    // Every whole record is offered once, with its date as stored; the partial one is not.
+    EXPECT_EQ(seen,
+        (std::vector<std::string> {
+            "2020/05/06", "2019/01/01", "2020/5/6", "2020/05/05", "2020/05/06"}));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "A");
+    EXPECT_EQ(entries[1].name, "C");
+    EXPECT_EQ(entries[2].name, "D");
+    EXPECT_FALSE(undecodable) << "the undecodable record was not kept";
+
+    ASSERT_TRUE(ReadDbRecords(&entries, &undecodable).ok());
+    EXPECT_EQ(entries.size(), 5u);
+    EXPECT_TRUE(undecodable);
 }
 
 struct NameCase
