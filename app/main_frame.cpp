@@ -7,6 +7,7 @@
 #include "screens/reminders/upcoming_window.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/tools/tools_screen.h"
+#include "ui/mouse.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -87,17 +88,6 @@ int OffPicture(int k)
 int OnPicture(int k)
 {
     return 10 * k + 3;
-}
-
-bool IsHover(const QEvent* event)
-{
-    return event->type() == QEvent::MouseMove || event->type() == QEvent::Enter;
-}
-
-bool IsLeftButton(const QEvent* event, QEvent::Type type)
-{
-    return event->type() == type
-        && static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
 }
 
 } // namespace

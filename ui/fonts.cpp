@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QStringList>
+#include <QWidget>
 
 namespace memoran {
 
@@ -52,6 +53,15 @@ QFont MakeFont(const QString& family, double points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+void SetBold(QWidget* widget, bool bold)
+{
+    if (widget->font().bold() == bold)
+        return;
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
 }
 
 } // namespace memoran

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QString>
 
+class QWidget;
+
 namespace memoran {
 
 // The family most screens ask for.
@@ -18,5 +20,9 @@ void SetUpFonts();
 // A font of the family the screens name (mapped by SetUpFonts), its size in
 // points, optionally bold.
 QFont MakeFont(const QString& family, double points, bool bold = false);
+
+// Text buttons turn bold under the pointer; unchanged fonts are left alone,
+// so hovering causes no relayout.
+void SetBold(QWidget* widget, bool bold);
 
 } // namespace memoran

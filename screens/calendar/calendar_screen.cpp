@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/dates.h"
 #include "store/anniversary_db.h"
+#include "ui/mouse.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -136,31 +137,6 @@ QRect ToPixels(const struct GridRect& r)
 {
     return TwipsRect(int(std::lround(r.left)), int(std::lround(r.top)), int(std::lround(r.width)),
         int(std::lround(r.height)));
-}
-
-void SetBold(QWidget* widget, bool bold)
-{
-    if (widget->font().bold() == bold)
-        return;
-    QFont font = widget->font();
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
-bool IsPress(const QEvent* event)
-{
-    return event->type() == QEvent::MouseButtonPress
-        || event->type() == QEvent::MouseButtonDblClick;
-}
-
-Qt::MouseButton ButtonOf(const QEvent* event)
-{
-    return static_cast<const QMouseEvent*>(event)->button();
-}
-
-QPoint PositionOf(const QEvent* event)
-{
-    return static_cast<const QMouseEvent*>(event)->position().toPoint();
 }
 
 // The line with its end cut off and "…" put in its place where it is wider

@@ -2,6 +2,7 @@
 
 #include "calc/comment_choice.h"
 #include "store/settings_file.h"
+#include "ui/mouse.h"
 #include "ui/background.h"
 #include "ui/fonts.h"
 #include "ui/pause.h"
@@ -76,17 +77,6 @@ QPixmap DecorativePicture(QSize size)
     return pixmap;
 }
 
-bool IsPress(const QEvent* event)
-{
-    return event->type() == QEvent::MouseButtonPress
-        || event->type() == QEvent::MouseButtonDblClick;
-}
-
-bool IsHover(const QEvent* event)
-{
-    return event->type() == QEvent::MouseMove || event->type() == QEvent::Enter;
-}
-
 } // namespace
 
 CommentWindow::CommentWindow(Session& session, QWidget* parent)
@@ -139,7 +129,7 @@ void CommentWindow::ShowComment()
     if (QWidget* frame = parentWidget())
         move(frame->pos() + kOffsetFromFrame);
     m_textLabel->clear();
-    SetBackBold(false);
+    SetBold(m_backButton, false);
     show();
     raise();
 
@@ -174,20 +164,11 @@ void CommentWindow::CloseComment()
         emit upcomingRequested();
 }
 
-void CommentWindow::SetBackBold(bool bold)
-{
-    QFont font = m_backButton->font();
-    if (font.bold() == bold)
-        return;
-    font.setBold(bold);
-    m_backButton->setFont(font);
-}
-
 bool CommentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_backButton) {
         if (IsHover(event)) {
-            SetBackBold(true);
+            SetBold(m_backButton, true);
             // A move the button leaves would reach the window and undo it.
             return event->type() == QEvent::MouseMove;
         }
@@ -199,7 +180,7 @@ bool CommentWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (IsHover(event))
-        SetBackBold(false);
+        SetBold(m_backButton, false);
     return false;
 }
 

@@ -43,8 +43,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SetBackBold(bool bold);
-
     Session& m_session;
     std::mt19937 m_random;
     int m_commentNumber = 0;

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "store/anniversary_db.h"
 #include "store/photo_links.h"
+#include "ui/mouse.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -86,17 +87,6 @@ constexpr double kNoEntriesSeconds = 1.2;
 
 // The error box names where a failure happened.
 const char kPhotoLocation[] = "顔写真読込 :  1227  ";
-
-bool IsPress(const QEvent* event)
-{
-    return event->type() == QEvent::MouseButtonPress
-        || event->type() == QEvent::MouseButtonDblClick;
-}
-
-bool IsHover(const QEvent* event)
-{
-    return event->type() == QEvent::MouseMove || event->type() == QEvent::Enter;
-}
 
 QPushButton* MakeStepButton(
     const QString& name, PictureStore::Named picture, QPoint place, QWidget* parent)
@@ -267,7 +257,7 @@ void UpcomingWindow::OpenWindow()
 {
     if (QWidget* frame = parentWidget())
         move(frame->pos() + kOffsetFromFrame);
-    SetBackBold(false);
+    SetBold(m_backButton, false);
     show();
     raise();
     m_reportedPhotos.clear();
@@ -391,20 +381,11 @@ void UpcomingWindow::UpdatePageText()
     m_pageLabel->setText(ToQString(UpcomingPageText(m_firstShown, EntryCount(), kSlotCount)));
 }
 
-void UpcomingWindow::SetBackBold(bool bold)
-{
-    QFont font = m_backButton->font();
-    if (font.bold() == bold)
-        return;
-    font.setBold(bold);
-    m_backButton->setFont(font);
-}
-
 bool UpcomingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_backButton) {
         if (IsHover(event)) {
-            SetBackBold(true);
+            SetBold(m_backButton, true);
             // A move the button leaves would reach the window and undo it.
             return event->type() == QEvent::MouseMove;
         }
@@ -416,7 +397,7 @@ bool UpcomingWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (IsHover(event))
-        SetBackBold(false);
+        SetBold(m_backButton, false);
     return false;
 }
 

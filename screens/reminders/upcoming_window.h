@@ -69,7 +69,6 @@ private:
     // The picture of one slot: its photo, or the placeholder where there is
     // none. False when the photo could not be decoded.
     bool ShowPhoto(int slot, const std::string& photoFile, QString* error);
-    void SetBackBold(bool bold);
 
     Session& m_session;
     UpcomingList m_list;
