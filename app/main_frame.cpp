@@ -187,6 +187,7 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     m_screens->setCurrentWidget(m_calendarScreen);
     SetBarPictures(1);
     connect(m_calendarScreen, &CalendarScreen::hintRequested, this, &MainFrame::ShowHint);
+    connect(m_listScreen, &ListScreen::hintRequested, this, &MainFrame::ShowHint);
 
     PlaceFrame();
     LayOut();
