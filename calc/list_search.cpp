@@ -206,6 +206,10 @@ void SortByHeader(Grid* table, int col, SortDirection* direction)
     constexpr int kScrollFromRows = 10;
     table->BeginUpdate();
     table->SetCol(col);
+    // A current cell still on the header (as a load leaves it) comes down
+    // to the data, so that a view keeps the column rather than picking its own.
+    if (table->Row() < table->FixedRows() && table->Rows() > table->FixedRows())
+        table->SetRow(table->FixedRows());
     table->Sort(col, ascending ? SortOrder::Ascending : SortOrder::Descending);
     table->SetText(0, 0, ascending ? kAscendingMark : kDescendingMark);
     if (table->Rows() > kScrollFromRows)

@@ -86,9 +86,9 @@ inline constexpr char kAscendingMark[] = "▲";
 inline constexpr char kDescendingMark[] = "▼";
 
 // A header click on `col`: turns the direction, makes `col` the current
-// column, sorts every data row by it (hidden ones keep their flag), puts the
-// arrow into the top-left cell and, on a table of more than 10 rows, asks
-// for the first row at the top.
+// column (on the first data row if the current row was a header), sorts every data row by it
+// (hidden ones keep their flag), puts the arrow into the top-left cell and, on a table of more than
+// 10 rows, asks for the first row at the top.
 void SortByHeader(Grid* table, int col, SortDirection* direction);
 
 } // namespace memoran

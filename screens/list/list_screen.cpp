@@ -273,8 +273,10 @@ bool ListScreen::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseMove) {
         if (auto found = m_hovers.find(watched); found != m_hovers.end()) {
             OnHover(found->second);
-            // A text box still selects by dragging.
-            if (watched == m_yearBox || watched == m_keywordBox || watched == m_resetButton)
+            // A text box still selects by dragging. Other moves are eaten: one
+            // left to a box or the button would reach the strip behind it.
+            const bool dragging = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+            if (dragging && (watched == m_yearBox || watched == m_keywordBox))
                 return false;
             // A move a control leaves unhandled would reach its parent, whose
             // hover would undo this one.
@@ -338,13 +340,29 @@ void ListScreen::ShowThisYear()
     m_yearBox->setText(QString::number(int(Today().year())));
 }
 
+void ListScreen::HideTable()
+{
+    // A focused view being hidden passes the focus on, and a table view takes
+    // that for Tab: its current cell would move one column on.
+    m_tableHadFocus = m_tableView->hasFocus();
+    if (m_tableHadFocus)
+        m_tableView->clearFocus();
+    m_session.anniversaries.table.SetVisible(false);
+}
+
+void ListScreen::ShowTable()
+{
+    m_session.anniversaries.table.SetVisible(true);
+    if (m_tableHadFocus)
+        m_tableView->setFocus();
+}
+
 void ListScreen::BeginSearch(const QString& banner)
 {
-    m_tableHadFocus = m_tableView->hasFocus();
     m_banner->setText(banner);
     m_banner->raise();
     m_banner->show();
-    m_session.anniversaries.table.SetVisible(false);
+    HideTable();
     // Drawn now: the search itself runs without returning to the event loop.
     if (isVisible())
         m_banner->repaint();
@@ -352,10 +370,8 @@ void ListScreen::BeginSearch(const QString& banner)
 
 void ListScreen::EndSearch()
 {
-    m_session.anniversaries.table.SetVisible(true);
+    ShowTable();
     m_banner->hide();
-    if (m_tableHadFocus)
-        m_tableView->setFocus();
 }
 
 void ListScreen::RunYearSearch()
@@ -402,17 +418,17 @@ void ListScreen::OnTablePress(Qt::MouseButton button, int gridRow, int gridCol)
     Grid& table = m_session.anniversaries.table;
     if (gridRow < 0 || gridCol < 0 || table.Row() < 0 || table.Col() < 0)
         return;
-    // The view made a pressed data cell current before it reported the press.
-    m_keywordBox->setText(ToQString(table.CurrentText()));
+    // The view made a pressed data cell current before it reported the
+    // press. Until a cell has been made current the load leaves it on the
+    // header, whose text is no keyword.
+    if (table.Row() >= table.FixedRows())
+        m_keywordBox->setText(ToQString(table.CurrentText()));
     if (button != Qt::LeftButton || gridRow != 0
         || QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
         return;
-    m_tableHadFocus = m_tableView->hasFocus();
-    table.SetVisible(false);
+    HideTable();
     SortByHeader(&table, gridCol, &m_direction);
-    table.SetVisible(true);
-    if (m_tableHadFocus)
-        m_tableView->setFocus();
+    ShowTable();
 }
 
 void ListScreen::resizeEvent(QResizeEvent* event)

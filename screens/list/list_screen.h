@@ -74,6 +74,8 @@ private:
     bool OnClick(QWidget* widget, QEvent* event);
     bool OnBoxKey(QLineEdit* box, QEvent* event);
     void OnTablePress(Qt::MouseButton button, int gridRow, int gridCol);
+    void HideTable();
+    void ShowTable();
     // The table hidden and the banner up while a search runs, and back.
     void BeginSearch(const QString& banner);
     void EndSearch();

@@ -277,6 +277,8 @@ TEST(ListSearchTest, HeaderSortTogglesAcrossColumnsAndKeepsHiddenRows)
     EXPECT_EQ(direction, SortDirection::Ascending);
     EXPECT_EQ(table.Text(0, 0), kAscendingMark);
     EXPECT_EQ(table.Col(), kDbColName);
+    // The load leaves the current cell on the header; the sort brings it down.
+    EXPECT_EQ(table.Row(), 1);
     std::vector<std::string> names = Column(table, kDbColName);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << names.front();
     EXPECT_EQ(ShownNumbers(table), std::set<int>({1, 2}));
@@ -307,8 +309,11 @@ TEST(ListSearchTest, HeaderSortScrollsToTheTopOfALongTableOnly)
     FillTable(shortTable, kOccasions); // 10 rows with the header
     shortTable.SetTopRow(4);
     SortDirection direction = SortDirection::None;
+    shortTable.SetCurrentCell(6, kDbColName);
     SortByHeader(&shortTable, kDbColDate, &direction);
     EXPECT_EQ(shortTable.TopRow(), 4);
+    EXPECT_EQ(shortTable.Row(), 6);
+    EXPECT_EQ(shortTable.Col(), kDbColDate);
 
     std::vector<Occasion> more = kOccasions;
     more.push_back({"2021/01/01", "木村", "誕生日", "7"});
