@@ -185,6 +185,7 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
         m_calendarScreen, &CalendarScreen::monthListOpening, this, &MainFrame::HideReminderWindows);
     connect(m_commentWindow, &CommentWindow::upcomingRequested, m_upcomingWindow,
         &UpcomingWindow::OpenWindow);
+    connect(m_listScreen, &ListScreen::hintRequested, this, &MainFrame::ShowHint);
 
     PlaceFrame();
     LayOut();

@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/program_folder.h"
 #include "screens/calendar/calendar_screen.h"
+#include "screens/list/list_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/registration/sample_data.h"
 #include "screens/reminders/comment_window.h"
@@ -419,6 +420,7 @@ StepOutcome LoadAnniversaries(StartUpContext& context)
 {
     ShowSplashMessage(context, "記念日マスタを読み込んでいます。");
     Report(context, kDbReadLabel, LoadAnniversaryDb(&context.session.anniversaries));
+    context.frame.List()->ShowThisYear();
     Report(context, kPhotoLinkReadLabel, LoadPhotoLinks(&context.session.photoLinks));
     return StepOutcome::Continue;
 }

@@ -1,14 +1,111 @@
 #include "screens/list/list_screen.h"
 
+#include "calc/table_columns.h"
+#include "core/clock.h"
+#include "core/dates.h"
+#include "ui/mouse.h"
 #include "ui/background.h"
+#include "ui/boxes.h"
 #include "ui/fonts.h"
+#include "ui/grid_view.h"
+#include "ui/qt_text.h"
+#include "ui/session.h"
 #include "ui/twips.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <string>
 
 namespace memoran {
 
 namespace {
+
 const QColor kBackgroundColour(190, 217, 148);
 constexpr QRect kBackgroundRect = TwipsRect(0, -30, 13935, 8655);
+
+const QColor kBoxColour(192, 192, 255);
+const QColor kPlateWhite(255, 255, 255);
+// The pictures behind the text buttons: white, shading to a light grey.
+const QColor kPlateShade(226, 230, 236);
+const QColor kPlateBorder(150, 160, 170);
+constexpr double kLargePoints = 9.75;
+
+constexpr QRect kYearBoxRect = TwipsRect(120, 150, 1695, 375);
+constexpr QRect kYearSearchRect = TwipsRect(1850, 150, 1455, 375);
+constexpr QRect kResetRect = TwipsRect(3660, 140, 915, 435);
+constexpr QRect kKeywordBoxRect = TwipsRect(4680, 150, 2250, 390);
+// One plate holds "絞込検索" and "全検索", each centred on its half.
+constexpr QRect kSearchPlateRect = TwipsRect(6960, 150, 3255, 375);
+constexpr QRect kNarrowRect = TwipsRect(6960, 150, 1628, 375);
+constexpr QRect kFullSearchRect = TwipsRect(8588, 150, 1627, 375);
+constexpr QRect kExportRect = TwipsRect(10440, 150, 1455, 375);
+
+constexpr int kTableLeft = 240;
+constexpr int kTableTop = 720;
+constexpr int kTableWidth = 9705;
+constexpr int kTableHeight = 6615;
+// Room kept below the table when the screen is resized.
+constexpr int kTableBottomMargin = 700;
+
+constexpr QRect kBannerRect = TwipsRect(780, 2760, 8835, 465);
+const QColor kBannerColour(0, 192, 192);
+constexpr double kBannerPoints = 15.75;
+
+const char kYearSearchCaption[] = "年度検索";
+const char kResetCaption[] = "再表示";
+const char kNarrowCaption[] = "絞込検索";
+const char kFullSearchCaption[] = "全検索";
+const char kExportCaption[] = "エクセル出力";
+
+const char kEmptyYearMessage[] = "空白のキーワードは検索出来ません。";
+const char kEmptyKeywordMessage[] = "検索キーワードを入力してください。";
+const char kKeywordBanner[] = "検索中です。";
+
+const char kYearSearchHint[] = "年度で絞込検索します。2015-2022 で範囲も検索できます。　";
+const char kYearBoxHint[] = "年度を検索します。2015-2022 で範囲も検索できます。";
+const char kResetHint[] = "検索結果を破棄して全データを表示します。";
+const char kKeywordBoxHint[] = "検索キーワードを入力します。　絞り検索になりますので新規に検索する"
+                               "場合は再表示で検索をリセットしてください。";
+const char kNarrowHint[] = "現在の検索結果からさらに絞り込んで検索します。";
+const char kFullSearchHint[] = "全検索です。検索結果を破棄して新規に検索します。";
+const char kExportHint[] = "現在のデータをエクセルに出力します。ファイル名は　◆記念日検索出力."
+                           "xlsです。マイクロソフトのエクセルが必要です。";
+const char kNoHint[] = "";
+
+QLineEdit* MakeSearchBox(const QString& name, const QRect& rect, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setGeometry(rect);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, kBoxColour);
+    box->setPalette(palette);
+    return box;
+}
+
+QLabel* MakeTextButton(const QString& name, const char* caption, const QRect& rect, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    label->setObjectName(name);
+    label->setGeometry(rect);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QString PlateStyle(bool border)
+{
+    return QStringLiteral(
+        "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
+        " border: %3;")
+        .arg(kPlateWhite.name(), kPlateShade.name(),
+            border ? QStringLiteral("1px solid ") + kPlateBorder.name() : QStringLiteral("none"));
+}
+
 } // namespace
 
 ListScreen::ListScreen(Session& session, QWidget* parent)
@@ -22,6 +119,311 @@ ListScreen::ListScreen(Session& session, QWidget* parent)
     m_background->setObjectName(QStringLiteral("Background"));
     m_background->setGeometry(kBackgroundRect);
     FillBackground(m_background, kBackgroundColour);
+
+    BuildSearchRow();
+    BuildTable();
+
+    m_banner = new QLineEdit(this);
+    m_banner->setObjectName(QStringLiteral("Banner"));
+    m_banner->setGeometry(kBannerRect);
+    m_banner->setReadOnly(true);
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->setFont(MakeFont(kMeiryoUi, kBannerPoints, true));
+    m_banner->setFocusPolicy(Qt::NoFocus);
+    m_banner->setContextMenuPolicy(Qt::NoContextMenu);
+    QPalette banner = m_banner->palette();
+    banner.setColor(QPalette::Base, kBannerColour);
+    m_banner->setPalette(banner);
+    m_banner->hide();
+
+    TrackHover(this, kNoHint, Emphasis::None);
+    TrackHover(m_background, nullptr, Emphasis::AllNormal);
+}
+
+ListScreen::~ListScreen()
+{
+    // The view lets go of the session's table before the screen goes.
+    delete m_tableView;
+}
+
+void ListScreen::BuildSearchRow()
+{
+    m_yearBox = MakeSearchBox(QStringLiteral("YearBox"), kYearBoxRect, m_background);
+    m_yearBox->setAlignment(Qt::AlignCenter);
+    m_yearBox->setFont(MakeFont(kMeiryoUi, kLargePoints));
+    m_yearBox->installEventFilter(this);
+    TrackHover(m_yearBox, kYearBoxHint, Emphasis::None);
+
+    m_yearSearchButton = MakeTextButton(
+        QStringLiteral("YearSearchButton"), kYearSearchCaption, kYearSearchRect, m_background);
+    m_yearSearchButton->setStyleSheet(PlateStyle(true));
+    TrackHover(m_yearSearchButton, kYearSearchHint, Emphasis::YearSearch);
+
+    m_resetButton = new QPushButton(QString::fromUtf8(kResetCaption), m_background);
+    m_resetButton->setObjectName(QStringLiteral("ResetButton"));
+    m_resetButton->setGeometry(kResetRect);
+    m_resetButton->setFont(MakeFont(kMeiryoUi, kLargePoints));
+    // The style shades a palette's button colour; a style sheet is drawn as given.
+    m_resetButton->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; }"
+                       " QPushButton:pressed { background-color: %3; }")
+            .arg(kPlateWhite.name(), kPlateBorder.name(), kPlateShade.name()));
+    connect(m_resetButton, &QPushButton::clicked, this, &ListScreen::ShowAllEntries);
+    TrackHover(m_resetButton, kResetHint, Emphasis::Reset);
+
+    m_keywordBox = MakeSearchBox(QStringLiteral("KeywordBox"), kKeywordBoxRect, m_background);
+    m_keywordBox->installEventFilter(this);
+    TrackHover(m_keywordBox, kKeywordBoxHint, Emphasis::None);
+
+    m_searchPlate
+        = MakeTextButton(QStringLiteral("SearchPlate"), "", kSearchPlateRect, m_background);
+    m_searchPlate->setStyleSheet(PlateStyle(true));
+    // Transparent, so that the plate shows through behind the two texts.
+    m_narrowButton
+        = MakeTextButton(QStringLiteral("NarrowButton"), kNarrowCaption, kNarrowRect, m_background);
+    TrackHover(m_narrowButton, kNarrowHint, Emphasis::Narrow);
+    m_fullSearchButton = MakeTextButton(
+        QStringLiteral("FullSearchButton"), kFullSearchCaption, kFullSearchRect, m_background);
+    TrackHover(m_fullSearchButton, kFullSearchHint, Emphasis::FullSearch);
+
+    // Its action comes with the spreadsheet export.
+    m_exportButton
+        = MakeTextButton(QStringLiteral("ExportButton"), kExportCaption, kExportRect, m_background);
+    m_exportButton->setStyleSheet(PlateStyle(true));
+    TrackHover(m_exportButton, kExportHint, Emphasis::Export);
+}
+
+void ListScreen::BuildTable()
+{
+    Grid& table = m_session.anniversaries.table;
+    // Hidden until the first load or generation has filled it.
+    if (table.Rows() == 0)
+        table.SetVisible(false);
+    m_tableView = new GridView(&table, this);
+    m_tableView->setObjectName(QStringLiteral("AnniversaryList"));
+    m_tableView->setGeometry(TwipsRect(kTableLeft, kTableTop, kTableWidth, kTableHeight));
+    // Typed changes would be kept nowhere: neither the database nor the
+    // master is written from this list, after a load or a generation alike.
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->SetSelectionHighlight(true);
+    connect(m_tableView, &GridView::mousePressed, this,
+        [this](
+            Qt::MouseButton button, int row, int col, QPoint) { OnTablePress(button, row, col); });
+    connect(m_tableView, &GridView::mouseMoved, this, [this](int, int, QPoint) {
+        OnHover({kNoHint, Emphasis::None});
+    });
+}
+
+void ListScreen::TrackHover(QWidget* widget, const char* hint, Emphasis emphasis)
+{
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+    m_hovers[widget] = {hint, emphasis};
+}
+
+void ListScreen::OnHover(const Hover& hover)
+{
+    if (hover.hint != nullptr)
+        emit hintRequested(QString::fromUtf8(hover.hint));
+    switch (hover.emphasis) {
+    case Emphasis::None:
+        break;
+    case Emphasis::YearSearch:
+        SetBold(m_yearSearchButton, true);
+        break;
+    case Emphasis::Reset:
+        SetBold(m_resetButton, true);
+        break;
+    case Emphasis::Narrow:
+    case Emphasis::FullSearch:
+        SetBold(m_narrowButton, hover.emphasis == Emphasis::Narrow);
+        SetBold(m_fullSearchButton, hover.emphasis == Emphasis::FullSearch);
+        break;
+    case Emphasis::Export:
+        SetBold(m_exportButton, true);
+        break;
+    case Emphasis::AllNormal:
+        for (QWidget* widget : {static_cast<QWidget*>(m_yearSearchButton),
+                 static_cast<QWidget*>(m_narrowButton), static_cast<QWidget*>(m_fullSearchButton),
+                 static_cast<QWidget*>(m_exportButton), static_cast<QWidget*>(m_resetButton)})
+            SetBold(widget, false);
+        break;
+    }
+}
+
+bool ListScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    // Moves only: entering a control also "enters" its parents, which the
+    // pointer need not have crossed.
+    if (type == QEvent::MouseMove) {
+        if (auto found = m_hovers.find(watched); found != m_hovers.end()) {
+            OnHover(found->second);
+            // A text box still selects by dragging. Other moves are eaten: one
+            // left to a box or the button would reach the strip behind it.
+            const bool dragging = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+            if (dragging && (watched == m_yearBox || watched == m_keywordBox))
+                return false;
+            // A move a control leaves unhandled would reach its parent, whose
+            // hover would undo this one.
+            event->accept();
+            return true;
+        }
+    }
+    if (type == QEvent::KeyPress) {
+        if (watched == m_yearBox || watched == m_keywordBox)
+            return OnBoxKey(static_cast<QLineEdit*>(watched), event);
+    }
+    for (QWidget* clickable : {static_cast<QWidget*>(m_yearSearchButton),
+             static_cast<QWidget*>(m_narrowButton), static_cast<QWidget*>(m_fullSearchButton)}) {
+        if (watched == clickable)
+            return OnClick(clickable, event);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ListScreen::OnClick(QWidget* widget, QEvent* event)
+{
+    if (!(IsPress(event) || event->type() == QEvent::MouseButtonRelease)
+        || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return false;
+    if (IsPress(event)) {
+        m_pressed = widget;
+        return true;
+    }
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const bool clicked = m_pressed == widget && widget->rect().contains(at);
+    m_pressed = nullptr;
+    if (!clicked)
+        return true;
+    if (widget == m_yearSearchButton)
+        RunYearSearch();
+    else if (widget == m_narrowButton)
+        RunKeywordNarrowing();
+    else if (widget == m_fullSearchButton)
+        RunFullSearch();
+    return true;
+}
+
+bool ListScreen::OnBoxKey(QLineEdit* box, QEvent* event)
+{
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+        box->clear();
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    if (box == m_yearBox)
+        RunYearSearch();
+    else
+        RunKeywordNarrowing();
+    return true;
+}
+
+void ListScreen::ShowThisYear()
+{
+    m_yearBox->setText(QString::number(int(Today().year())));
+}
+
+void ListScreen::HideTable()
+{
+    // A focused view being hidden passes the focus on, and a table view takes
+    // that for Tab: its current cell would move one column on.
+    m_tableHadFocus = m_tableView->hasFocus();
+    if (m_tableHadFocus)
+        m_tableView->clearFocus();
+    m_session.anniversaries.table.SetVisible(false);
+}
+
+void ListScreen::ShowTable()
+{
+    m_session.anniversaries.table.SetVisible(true);
+    if (m_tableHadFocus)
+        m_tableView->setFocus();
+}
+
+void ListScreen::BeginSearch(const QString& banner)
+{
+    m_banner->setText(banner);
+    m_banner->raise();
+    m_banner->show();
+    HideTable();
+    // Drawn now: the search itself runs without returning to the event loop.
+    if (isVisible())
+        m_banner->repaint();
+}
+
+void ListScreen::EndSearch()
+{
+    ShowTable();
+    m_banner->hide();
+}
+
+void ListScreen::RunYearSearch()
+{
+    const YearRange& years = m_session.anniversaries.years;
+    const YearSearch search
+        = ParseYearSearch(m_yearBox->text().toStdString(), years.first, years.last);
+    m_yearBox->setText(ToQString(search.boxText));
+    if (search.empty) {
+        ShowBox(kEmptyYearMessage, BoxIcon::Critical, BoxButtons::Ok);
+        return;
+    }
+    BeginSearch(ToQString(YearSearchBanner(search)));
+    NarrowByYear(&m_session.anniversaries.table, search);
+    EndSearch();
+}
+
+void ListScreen::RunKeywordNarrowing()
+{
+    // The box keeps what was typed; only the search uses the normalised form.
+    const std::string keyword = m_keywordBox->text().toStdString();
+    if (keyword.empty()) {
+        ShowBox(kEmptyKeywordMessage, BoxIcon::Critical, BoxButtons::Ok);
+        return;
+    }
+    BeginSearch(QString::fromUtf8(kKeywordBanner));
+    NarrowByKeyword(&m_session.anniversaries.table, keyword, &m_normalizedTexts);
+    EndSearch();
+}
+
+void ListScreen::RunFullSearch()
+{
+    m_session.anniversaries.table.SetAllRowsHidden(false);
+    RunKeywordNarrowing();
+}
+
+void ListScreen::ShowAllEntries()
+{
+    ShowAllRows(&m_session.anniversaries.table);
+}
+
+void ListScreen::OnTablePress(Qt::MouseButton button, int gridRow, int gridCol)
+{
+    Grid& table = m_session.anniversaries.table;
+    if (gridRow < 0 || gridCol < 0 || table.Row() < 0 || table.Col() < 0)
+        return;
+    // The view made a pressed data cell current before it reported the
+    // press. Until a cell has been made current the load leaves it on the
+    // header, whose text is no keyword.
+    if (table.Row() >= table.FixedRows())
+        m_keywordBox->setText(ToQString(table.CurrentText()));
+    if (button != Qt::LeftButton || gridRow != 0
+        || QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
+        return;
+    HideTable();
+    SortByHeader(&table, gridCol, &m_direction);
+    ShowTable();
+}
+
+void ListScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int height = this->height() - m_tableView->y() - TwipsToPixels(kTableBottomMargin);
+    // Too small a screen keeps the last height.
+    if (height > 0)
+        m_tableView->resize(m_tableView->width(), height);
 }
 
 } // namespace memoran

@@ -1,24 +1,104 @@
 #pragma once
 
+#include "calc/list_search.h"
+
 #include <QWidget>
+
+#include <unordered_map>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace memoran {
 
+class GridView;
 struct Session;
 
-// The list and search screen.
+// The list and search screen: every occasion of the anniversary table,
+// narrowed by year or year range and by keyword, sorted by a header click.
+// Searches only hide rows; "再表示" and "全検索" show them all again.
 class ListScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit ListScreen(Session& session, QWidget* parent = nullptr);
+    ~ListScreen() override;
 
-    // The background strip that holds the search row and the list.
+    // The year box to today's year, as every load of the database leaves it.
+    void ShowThisYear();
+
+    // "年度検索" or Enter in the year box.
+    void RunYearSearch();
+    // "絞込検索" or Enter in the keyword box: narrows the rows still shown.
+    void RunKeywordNarrowing();
+    // "全検索": every row again, then the narrowing.
+    void RunFullSearch();
+    // "再表示": every row again, at least five.
+    void ShowAllEntries();
+
+    SortDirection Direction() const { return m_direction; }
+
+    // The background strip that holds the search row.
     QWidget* Background() const { return m_background; }
+    QLineEdit* YearBox() const { return m_yearBox; }
+    QLabel* YearSearchButton() const { return m_yearSearchButton; }
+    QPushButton* ResetButton() const { return m_resetButton; }
+    QLineEdit* KeywordBox() const { return m_keywordBox; }
+    QLabel* NarrowButton() const { return m_narrowButton; }
+    QLabel* FullSearchButton() const { return m_fullSearchButton; }
+    QLabel* ExportButton() const { return m_exportButton; }
+    GridView* TableView() const { return m_tableView; }
+    QLineEdit* Banner() const { return m_banner; }
+
+signals:
+    // A hint for the frame's hint strip.
+    void hintRequested(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Emphasis { None, YearSearch, Reset, Narrow, FullSearch, Export, AllNormal };
+    struct Hover
+    {
+        const char* hint; // null: the hint stays
+        Emphasis emphasis;
+    };
+
+    void BuildSearchRow();
+    void BuildTable();
+    void TrackHover(QWidget* widget, const char* hint, Emphasis emphasis);
+    void OnHover(const Hover& hover);
+    bool OnClick(QWidget* widget, QEvent* event);
+    bool OnBoxKey(QLineEdit* box, QEvent* event);
+    void OnTablePress(Qt::MouseButton button, int gridRow, int gridCol);
+    void HideTable();
+    void ShowTable();
+    // The table hidden and the banner up while a search runs, and back.
+    void BeginSearch(const QString& banner);
+    void EndSearch();
+
     Session& m_session;
+    SortDirection m_direction = SortDirection::None;
+    NormalizedTexts m_normalizedTexts;
+
     QWidget* m_background;
+    QLineEdit* m_yearBox = nullptr; // 検索箱1
+    QLabel* m_yearSearchButton = nullptr;
+    QPushButton* m_resetButton = nullptr; // 再表示1
+    QLineEdit* m_keywordBox = nullptr; // 検索箱2
+    QLabel* m_searchPlate = nullptr;
+    QLabel* m_narrowButton = nullptr;
+    QLabel* m_fullSearchButton = nullptr;
+    QLabel* m_exportButton = nullptr;
+    GridView* m_tableView = nullptr;
+    QLineEdit* m_banner = nullptr; // コメント表示
+
+    std::unordered_map<const QObject*, Hover> m_hovers;
+    QWidget* m_pressed = nullptr; // the text button the left button went down on
+    bool m_tableHadFocus = false;
 };
 
 } // namespace memoran
