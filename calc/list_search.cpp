@@ -4,6 +4,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace memoran {
@@ -152,11 +153,20 @@ std::string_view NormalizedTexts::Get(std::string_view text)
         }
         return m_buffer;
     }
-    if (auto found = m_memo.find(text); found != m_memo.end())
-        return found->second;
-    if (m_memo.size() >= kMemoLimit)
-        m_memo.clear();
-    return m_memo.emplace(std::string(text), NormalizeInput(text)).first->second;
+    Recent& recent = m_recent[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % kRecentSlots];
+    if (recent.data == text.data() && recent.size == text.size() && *recent.source == text)
+        return *recent.normalized;
+    auto found = m_memo.find(text);
+    if (found == m_memo.end()) {
+        if (m_memo.size() >= kMemoLimit) {
+            m_memo.clear();
+            std::fill(m_recent.begin(), m_recent.end(), Recent {});
+        }
+        found = m_memo.emplace(std::string(text), NormalizeInput(text)).first;
+    }
+    // Memo entries stay where they are until the memo is cleared.
+    recent = {text.data(), text.size(), &found->first, &found->second};
+    return found->second;
 }
 
 int NarrowByKeyword(Grid* table, std::string_view keyword, NormalizedTexts* texts)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace memoran {
 
@@ -60,7 +61,20 @@ private:
             return std::hash<std::string_view>()(text);
         }
     };
+    // The texts a table shows mostly come from its pool, where one text has
+    // one address: a small cache by address, checked against the text itself,
+    // spares hashing the same name on every row.
+    struct Recent
+    {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        const std::string* source = nullptr; // the memo's key
+        const std::string* normalized = nullptr;
+    };
+    static constexpr std::size_t kRecentSlots = 1024;
+
     std::unordered_map<std::string, std::string, Hash, std::equal_to<>> m_memo;
+    std::vector<Recent> m_recent = std::vector<Recent>(kRecentSlots);
     std::string m_buffer;
 };
 

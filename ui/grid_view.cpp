@@ -32,6 +32,9 @@ constexpr int kTextPadding = GridView::kTextPadding;
 // over all its rows; exact pixel edges are kept while rows x passes stay below
 // this (a few milliseconds), otherwise every row is rounded on its own.
 constexpr long long kSectionBudget = 4'000'000;
+// Rows sized last time beyond which the header is rebuilt rather than each
+// row put back on its own.
+constexpr std::size_t kResetSizedRowsAbove = 64;
 // Texts measured exactly per column when fitting widths: the widest by a
 // per-character estimate, which kerning and shaping change only slightly.
 constexpr std::size_t kFitCandidates = 8;
@@ -461,7 +464,12 @@ void GridView::ApplyRowHeights()
     }
 
     // The header keeps section sizes across model resets: the rows sized last
-    // time go back to the default unless they are sized again.
+    // time go back to the default unless they are sized again. Each resize
+    // walks every section, so many of them are undone at once instead.
+    if (m_sizedRows.size() > kResetSizedRowsAbove) {
+        header->reset();
+        m_sizedRows.clear();
+    }
     if (header->defaultSectionSize() != standard)
         header->setDefaultSectionSize(standard);
     for (int row : m_sizedRows)
