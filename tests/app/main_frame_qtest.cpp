@@ -260,7 +260,7 @@ void MainFrameTest::switchWithoutEditsAsksNothing()
     ClickPicture(k);
     QCOMPARE(m_frame->CurrentScreen(), m_frame->Screen(k));
     CheckBarPictures(k);
-    QVERIFY(m_boxes->requests().empty());
+    QVERIFY(m_boxes->Requests().empty());
 }
 
 void MainFrameTest::captionClickActsLikePicture_data()
@@ -311,7 +311,7 @@ void MainFrameTest::unsavedEditsAsk()
 
     m_boxes->Answer(answer);
     ClickPicture(1);
-    const BoxRequest request = m_boxes->single();
+    const BoxRequest request = m_boxes->Single();
     QCOMPARE(request.text, ExpectedQuestion());
     QCOMPARE(request.icon, BoxIcon::Question);
     QCOMPARE(request.buttons, BoxButtons::YesNo);
@@ -347,7 +347,7 @@ void MainFrameTest::switchingClosesTheMonthList()
         m_boxes->Answer(answer);
     }
     m_frame->SwitchScreen(k);
-    QCOMPARE(m_boxes->requests().size(), answer != 0 ? 1u : 0u);
+    QCOMPARE(m_boxes->Requests().size(), answer != 0 ? 1u : 0u);
     QCOMPARE(list->isVisibleTo(m_frame->Calendar()), listOpenAfter);
 }
 
@@ -367,7 +367,7 @@ void MainFrameTest::exitClosesEveryWindowAndQuits()
     QWidget tool(m_frame.get(), Qt::Tool);
     tool.show();
     ClickPicture(5);
-    QVERIFY(m_boxes->requests().empty());
+    QVERIFY(m_boxes->Requests().empty());
     QVERIFY(!other.isVisible());
     QVERIFY(!tool.isVisible());
     QVERIFY(!m_frame->isVisible());
@@ -393,7 +393,7 @@ void MainFrameTest::exitWithUnsavedEdits()
     m_session->unsavedEdits = true;
     m_boxes->Answer(answer);
     Click(m_frame->BarCaption(5));
-    QCOMPARE(m_boxes->single().text, ExpectedQuestion());
+    QCOMPARE(m_boxes->Single().text, ExpectedQuestion());
     QCOMPARE(m_quits, quits);
     QCOMPARE(m_session->unsavedEdits, flagAfter != 0);
     QCOMPARE(m_frame->isVisible(), quits == 0);
@@ -404,7 +404,7 @@ void MainFrameTest::closeBoxEndsAtOnce()
 {
     m_session->unsavedEdits = true;
     m_frame->close();
-    QVERIFY(m_boxes->requests().empty());
+    QVERIFY(m_boxes->Requests().empty());
     QCOMPARE(m_quits, 1);
 }
 

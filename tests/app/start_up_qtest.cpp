@@ -407,7 +407,7 @@ void StartUpTest::firstStart()
     boxes.Answer(kAnswerOk);
     QVERIFY(Start());
 
-    const BoxRequest box = boxes.single();
+    const BoxRequest box = boxes.Single();
     QCOMPARE(box.text, ExpectedFirstStartText());
     QCOMPARE(box.icon, BoxIcon::Question);
     QCOMPARE(box.buttons, BoxButtons::Ok);
@@ -537,8 +537,8 @@ void StartUpTest::sampleSaveFailureReported()
     boxes.Answer(kAnswerOk);
     QVERIFY(Start());
 
-    QCOMPARE(boxes.requests().size(), std::size_t(2));
-    const BoxRequest& error = boxes.requests()[1];
+    QCOMPARE(boxes.Requests().size(), std::size_t(2));
+    const BoxRequest& error = boxes.Requests()[1];
     QCOMPARE(error.title, std::string(kErrorBoxTitle));
     QVERIFY(error.text.find("サンプルデータ作成 : 10") != std::string::npos);
     QVERIFY(error.text.find("エラー番号： 61") != std::string::npos);
@@ -567,7 +567,7 @@ void StartUpTest::lostDatabaseRegenerated()
 
     BoxRecorder boxes; // no box may come
     QVERIFY(Start());
-    QVERIFY(boxes.requests().empty());
+    QVERIFY(boxes.Requests().empty());
 
     QCOMPARE(ReadBytes(MasterPath()), MasterBytes(Renumbered(kThreeRegistrations)));
     const std::string db = ReadBytes(DbPath());
@@ -589,7 +589,7 @@ void StartUpTest::bothPresentNothingWritten()
 
     BoxRecorder boxes;
     QVERIFY(Start());
-    QVERIFY(boxes.requests().empty());
+    QVERIFY(boxes.Requests().empty());
 
     QVERIFY(Stamp(MasterPath()) == master);
     QVERIFY(Stamp(DbPath()) == db);
@@ -640,7 +640,7 @@ void StartUpTest::placeholderFailureReportedAndStartGoesOn()
     boxes.Answer(kAnswerOk);
     QVERIFY(Start());
 
-    const BoxRequest box = boxes.single();
+    const BoxRequest box = boxes.Single();
     QCOMPARE(box.title, std::string(kErrorBoxTitle));
     QVERIFY(box.text.find("No_Data.JPG書込 : 17") != std::string::npos);
     QVERIFY(!Exists(PlaceholderPath()));
@@ -685,7 +685,7 @@ void StartUpTest::unreadableMasterLeftAlone()
     boxes.Answer(kAnswerOk);
     QVERIFY(Start());
 
-    const BoxRequest box = boxes.single();
+    const BoxRequest box = boxes.Single();
     QCOMPARE(box.title, std::string(kErrorBoxTitle));
     QCOMPARE(box.icon, BoxIcon::Information);
     QVERIFY2(box.text.find(location.toStdString()) != std::string::npos, box.text.c_str());
@@ -722,7 +722,7 @@ void StartUpTest::unreadableDatabaseNotRegenerated()
     boxes.Answer(kAnswerOk);
     QVERIFY(Start());
 
-    const BoxRequest box = boxes.single();
+    const BoxRequest box = boxes.Single();
     QCOMPARE(box.title, std::string(kErrorBoxTitle));
     QVERIFY(box.text.find("記念日データ読込 : 9") != std::string::npos);
     QVERIFY(Stamp(MasterPath()) == master);
@@ -894,7 +894,7 @@ void StartUpTest::masterReadThrows()
     boxes.Answer(kAnswerOk);
     QVERIFY(Start(reader));
 
-    const BoxRequest box = boxes.single();
+    const BoxRequest box = boxes.Single();
     QCOMPARE(box.title, std::string(kErrorBoxTitle));
     QVERIFY2(box.text.find(location.toStdString()) != std::string::npos, box.text.c_str());
     QVERIFY2(box.text.find(errorLine.toStdString()) != std::string::npos, box.text.c_str());
@@ -944,7 +944,7 @@ void StartUpTest::nonRegularMasterRefused()
     boxes.Answer(kAnswerOk);
     QVERIFY(Start());
 
-    const BoxRequest box = boxes.single();
+    const BoxRequest box = boxes.Single();
     QCOMPARE(box.title, std::string(kErrorBoxTitle));
     QVERIFY2(box.text.find("記念日マスタ読込 : 9") != std::string::npos, box.text.c_str());
     QVERIFY(
@@ -984,7 +984,7 @@ void StartUpTest::symlinkedMasterRewrittenInPlace()
     // The database is missing: the start renumbers and saves the master.
     BoxRecorder boxes;
     QVERIFY(Start());
-    QVERIFY(boxes.requests().empty());
+    QVERIFY(boxes.Requests().empty());
 
     QCOMPARE(FileType(MasterPath()), mode_t(S_IFLNK));
     QCOMPARE(std::filesystem::read_symlink(MasterPath()).string(), link);
@@ -1043,7 +1043,7 @@ void StartUpTest::staleTemporaryFilesRemoved()
 
     BoxRecorder boxes;
     QVERIFY(Start());
-    QVERIFY(boxes.requests().empty());
+    QVERIFY(boxes.Requests().empty());
 
     QVERIFY(!Exists(stale));
     for (const std::string& path : foreign)
@@ -1088,7 +1088,7 @@ void StartUpTest::databaseOlderThanMaster()
 
     BoxRecorder boxes;
     QVERIFY(Start());
-    QVERIFY(boxes.requests().empty());
+    QVERIFY(boxes.Requests().empty());
 
     QCOMPARE(ReadBytes(MasterPath()), MasterBytes(Renumbered(kThreeRegistrations)));
     if (regenerated) {
@@ -1126,7 +1126,7 @@ void StartUpTest::secondInstanceRefused()
     boxes.Answer(kAnswerOk);
     QVERIFY(!Start());
 
-    const BoxRequest box = boxes.single();
+    const BoxRequest box = boxes.Single();
     QCOMPARE(box.text, std::string(kAlreadyRunningMessage));
     QCOMPARE(box.icon, BoxIcon::None);
     QCOMPARE(box.buttons, BoxButtons::Ok);
@@ -1163,7 +1163,7 @@ void StartUpTest::oldLockFileIgnored()
 
     BoxRecorder boxes; // not the notice, nor anything else
     QVERIFY(Start());
-    QVERIFY(boxes.requests().empty());
+    QVERIFY(boxes.Requests().empty());
     QVERIFY(m_frame->isVisible());
     QVERIFY(!Exists(lockFile));
     QCOMPARE(ProbeInstanceLock(Home()), InstanceLockResult::OtherInstance);

@@ -35,7 +35,7 @@ void BoxRecorder::Answer(int code)
     m_answers.push_back(code);
 }
 
-BoxRequest BoxRecorder::single() const
+BoxRequest BoxRecorder::Single() const
 {
     if (m_requests.size() != 1) {
         Fail(std::to_string(m_requests.size()) + " boxes instead of one");

@@ -22,9 +22,9 @@ public:
     // Queues the answer of the next expected box.
     void Answer(int code);
 
-    const std::vector<BoxRequest>& requests() const { return m_requests; }
+    const std::vector<BoxRequest>& Requests() const { return m_requests; }
     // The only request so far; fails the test unless there is exactly one.
-    BoxRequest single() const;
+    BoxRequest Single() const;
     void Clear();
 
 private:

@@ -83,7 +83,7 @@ void BoxesTest::responderSeesTheRequest()
     BoxRecorder boxes;
     boxes.Answer(AnswerCodes(buttons).front());
     ShowBox("一行目\r  \r二行目\r  \r", icon, buttons, title.toStdString());
-    const BoxRequest request = boxes.single();
+    const BoxRequest request = boxes.Single();
     QCOMPARE(request.text, std::string("一行目\r  \r二行目\r  \r"));
     QCOMPARE(request.icon, icon);
     QCOMPARE(request.buttons, buttons);
@@ -112,7 +112,7 @@ void BoxesTest::answerIsStoredInLastAnswer()
     boxes.Answer(answer);
     QCOMPARE(ShowBox("?", BoxIcon::Question, buttons), answer);
     QCOMPARE(LastAnswer(), answer);
-    QCOMPARE(boxes.single().title, std::string("Memoran"));
+    QCOMPARE(boxes.Single().title, std::string("Memoran"));
 }
 
 void BoxesTest::errorBox_data()
@@ -148,7 +148,7 @@ void BoxesTest::errorBox()
     BoxRecorder boxes;
     boxes.Answer(kAnswerOk);
     ShowErrorBox("PictureShow :  1364   ", code, description.toStdString());
-    const BoxRequest request = boxes.single();
+    const BoxRequest request = boxes.Single();
     QCOMPARE(QString::fromStdString(request.text), expected);
     QCOMPARE(request.icon, BoxIcon::Information);
     QCOMPARE(request.buttons, BoxButtons::Ok);
@@ -161,7 +161,7 @@ void BoxesTest::errorBoxFromIoResult()
     BoxRecorder boxes;
     boxes.Answer(kAnswerOk);
     ShowErrorBox("顔写真読込 :  1227  ", IoResult::Failure(53, "No such file or directory"));
-    const QString text = QString::fromStdString(boxes.single().text);
+    const QString text = QString::fromStdString(boxes.Single().text);
     QVERIFY2(
         text.contains(QStringLiteral("エラーの場所： 顔写真読込 :  1227  \r")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("　エラー番号： 53\r")), qPrintable(text));
@@ -261,7 +261,7 @@ void BoxesTest::recorderFailsOnUnexpectedBox()
     BoxRecorder boxes;
     QEXPECT_FAIL("", "the recorder reports the unexpected box", Continue);
     ShowBox("予期しない", BoxIcon::Critical, BoxButtons::Ok);
-    QCOMPARE(boxes.requests().size(), size_t(1));
+    QCOMPARE(boxes.Requests().size(), size_t(1));
 }
 
 QTEST_MAIN(BoxesTest)

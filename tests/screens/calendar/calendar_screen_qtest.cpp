@@ -858,7 +858,7 @@ void CalendarScreenTest::unreadableDatabaseIsReported()
 
     Click(Control("ShowListButton"));
 
-    const BoxRequest box = m_boxes->single();
+    const BoxRequest box = m_boxes->Single();
     QCOMPARE(box.title, std::string("エラー発生表示"));
     QVERIFY(box.text.find("本月のデータ表示") != std::string::npos);
     QVERIFY(PauseLog().empty());
@@ -1007,7 +1007,7 @@ void CalendarScreenTest::unreadableOnAStepClosesTheList()
 
     Click(Screen()->Arrow(4));
 
-    QVERIFY(m_boxes->single().text.find("本月のデータ表示") != std::string::npos);
+    QVERIFY(m_boxes->Single().text.find("本月のデータ表示") != std::string::npos);
     // May's list under June's calendar would be stale.
     QVERIFY(Screen()->MonthListPanel()->isHidden());
     QCOMPARE(m_session->shownMonth.month, 6);

@@ -370,7 +370,7 @@ void ListScreenTest::searches()
     QCOMPARE(Screen()->Banner()->text(), banner);
     QVERIFY(Screen()->Banner()->isHidden());
     QVERIFY(Screen()->TableView()->isVisible());
-    QVERIFY(m_boxes->requests().empty());
+    QVERIFY(m_boxes->Requests().empty());
     // Nothing was removed: the rows are hidden.
     QCOMPARE(Table().Rows(), int(kEntries.size()) + 1);
 }
@@ -382,7 +382,7 @@ void ListScreenTest::emptyBoxes()
     year->clear();
     m_boxes->Answer(kAnswerOk);
     Click(Control("YearSearchButton"));
-    BoxRequest request = m_boxes->single();
+    BoxRequest request = m_boxes->Single();
     QCOMPARE(ToQString(request.text), kEmptyYearMessage);
     QCOMPARE(request.buttons, BoxButtons::Ok);
     QCOMPARE(request.title, std::string(kApplicationTitle));
@@ -393,7 +393,7 @@ void ListScreenTest::emptyBoxes()
     year->setText(QStringLiteral("　 "));
     m_boxes->Answer(kAnswerOk);
     QTest::keyClick(year, Qt::Key_Return);
-    QCOMPARE(ToQString(m_boxes->single().text), kEmptyYearMessage);
+    QCOMPARE(ToQString(m_boxes->Single().text), kEmptyYearMessage);
     QCOMPARE(ShownNames().size(), qsizetype(kEntries.size()));
 
     // After "全検索" with an empty keyword every row is back.
@@ -403,7 +403,7 @@ void ListScreenTest::emptyBoxes()
     m_boxes->Clear();
     m_boxes->Answer(kAnswerOk);
     Click(Control("FullSearchButton"));
-    QCOMPARE(ToQString(m_boxes->single().text), kEmptyKeywordMessage);
+    QCOMPARE(ToQString(m_boxes->Single().text), kEmptyKeywordMessage);
     QCOMPARE(ShownNames().size(), qsizetype(kEntries.size()));
 
     year->setText(QStringLiteral("2020"));
@@ -411,7 +411,7 @@ void ListScreenTest::emptyBoxes()
     m_boxes->Clear();
     m_boxes->Answer(kAnswerOk);
     Click(Control("NarrowButton"));
-    QCOMPARE(ToQString(m_boxes->single().text), kEmptyKeywordMessage);
+    QCOMPARE(ToQString(m_boxes->Single().text), kEmptyKeywordMessage);
     QCOMPARE(ShownNames().size(), 2);
 }
 
@@ -466,7 +466,7 @@ void ListScreenTest::escapeEmptiesTheBox()
     QCOMPARE(edit->text(), QString());
     // Nothing was searched.
     QCOMPARE(ShownNames().size(), qsizetype(kEntries.size()));
-    QVERIFY(m_boxes->requests().empty());
+    QVERIFY(m_boxes->Requests().empty());
 }
 
 void ListScreenTest::resetOnThreeEntries()

@@ -408,10 +408,10 @@ void UpcomingWindowTest::photos()
     const QColor shown = CentreColour(photo);
     QVERIFY2(
         Near(shown, centre.isValid() ? centre : m_placeholderCentre), qPrintable(shown.name()));
-    QCOMPARE(int(boxes.requests().size()), reported ? 1 : 0);
+    QCOMPARE(int(boxes.Requests().size()), reported ? 1 : 0);
     if (reported) {
-        QVERIFY(boxes.single().text.find(kPhotoLocation) != std::string::npos);
-        QVERIFY(boxes.single().text.find("481") != std::string::npos);
+        QVERIFY(boxes.Single().text.find(kPhotoLocation) != std::string::npos);
+        QVERIFY(boxes.Single().text.find("481") != std::string::npos);
     }
 }
 
@@ -427,7 +427,7 @@ void UpcomingWindowTest::brokenPhotoReportedOnceSlotsAfterStillFilled()
     BoxRecorder boxes;
     boxes.Answer(kAnswerOk);
     Open();
-    QCOMPARE(int(boxes.requests().size()), 1);
+    QCOMPARE(int(boxes.Requests().size()), 1);
     QVERIFY(Near(CentreColour(m_window->Photo(1)), m_placeholderCentre));
     QVERIFY(Near(CentreColour(m_window->Photo(2)), Qt::red));
     QVERIFY(Near(CentreColour(m_window->Photo(3)), m_placeholderCentre));
@@ -435,12 +435,12 @@ void UpcomingWindowTest::brokenPhotoReportedOnceSlotsAfterStillFilled()
     QCOMPARE(SlotText(4, 1, 1), std::string("人4"));
     // Stepping over the same broken photo asks nothing more.
     QTest::mouseClick(m_window->StepForwardButton(), Qt::LeftButton);
-    QCOMPARE(int(boxes.requests().size()), 1);
+    QCOMPARE(int(boxes.Requests().size()), 1);
     QVERIFY(Near(CentreColour(m_window->Photo(3)), Qt::blue));
     // A new opening reports it again.
     boxes.Answer(kAnswerOk);
     m_window->OpenWindow();
-    QCOMPARE(int(boxes.requests().size()), 2);
+    QCOMPARE(int(boxes.Requests().size()), 2);
 }
 
 void UpcomingWindowTest::noEntriesShowsTheBannerAndHides()
