@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/dates.h"
 #include "store/anniversary_db.h"
+#include "ui/banner.h"
 #include "ui/mouse.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
@@ -108,7 +109,6 @@ const char kListTitleSuffix[] = "月のイベント一覧";
 const char kMonthListLocation[] = "本月のデータ表示 :  5304   ";
 
 constexpr QRect kBannerRect = TwipsRect(1560, 2640, 7875, 465);
-const QColor kBannerColour(0, 192, 192);
 const QString kBannerFont = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr double kBannerPoints = 15.75;
 const char kNoDataBanner[] = "データが登録されていません。";
@@ -185,18 +185,7 @@ CalendarScreen::CalendarScreen(Session& session, QWidget* parent)
     BuildCalendar();
     BuildMonthList();
 
-    m_banner = new QLineEdit(this);
-    m_banner->setObjectName(QStringLiteral("Banner"));
-    m_banner->setGeometry(kBannerRect);
-    m_banner->setReadOnly(true);
-    m_banner->setAlignment(Qt::AlignCenter);
-    m_banner->setFont(MakeFont(kBannerFont, kBannerPoints, true));
-    m_banner->setFocusPolicy(Qt::NoFocus);
-    m_banner->setContextMenuPolicy(Qt::NoContextMenu);
-    QPalette banner = m_banner->palette();
-    banner.setColor(QPalette::Base, kBannerColour);
-    m_banner->setPalette(banner);
-    m_banner->hide();
+    m_banner = MakeBanner(this, kBannerRect, MakeFont(kBannerFont, kBannerPoints, true));
 
     TrackHover(this, kNoHint, Emphasis::None);
     TrackHover(m_background, kNoHint, Emphasis::AllNormal);

@@ -3,6 +3,7 @@
 #include "calc/table_columns.h"
 #include "core/clock.h"
 #include "core/dates.h"
+#include "ui/banner.h"
 #include "ui/mouse.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
@@ -53,7 +54,6 @@ constexpr int kTableHeight = 6615;
 constexpr int kTableBottomMargin = 700;
 
 constexpr QRect kBannerRect = TwipsRect(780, 2760, 8835, 465);
-const QColor kBannerColour(0, 192, 192);
 constexpr double kBannerPoints = 15.75;
 
 const char kYearSearchCaption[] = "年度検索";
@@ -123,18 +123,7 @@ ListScreen::ListScreen(Session& session, QWidget* parent)
     BuildSearchRow();
     BuildTable();
 
-    m_banner = new QLineEdit(this);
-    m_banner->setObjectName(QStringLiteral("Banner"));
-    m_banner->setGeometry(kBannerRect);
-    m_banner->setReadOnly(true);
-    m_banner->setAlignment(Qt::AlignCenter);
-    m_banner->setFont(MakeFont(kMeiryoUi, kBannerPoints, true));
-    m_banner->setFocusPolicy(Qt::NoFocus);
-    m_banner->setContextMenuPolicy(Qt::NoContextMenu);
-    QPalette banner = m_banner->palette();
-    banner.setColor(QPalette::Base, kBannerColour);
-    m_banner->setPalette(banner);
-    m_banner->hide();
+    m_banner = MakeBanner(this, kBannerRect, MakeFont(kMeiryoUi, kBannerPoints, true));
 
     TrackHover(this, kNoHint, Emphasis::None);
     TrackHover(m_background, nullptr, Emphasis::AllNormal);
