@@ -187,6 +187,9 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     m_screens->setCurrentWidget(m_calendarScreen);
     SetBarPictures(1);
     connect(m_calendarScreen, &CalendarScreen::hintRequested, this, &MainFrame::ShowHint);
+    connect(m_registrationScreen, &RegistrationScreen::hintRequested, this, &MainFrame::ShowHint);
+    connect(m_registrationScreen, &RegistrationScreen::saveDone, m_calendarScreen,
+        &CalendarScreen::RefreshMonth);
 
     PlaceFrame();
     LayOut();

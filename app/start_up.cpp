@@ -409,9 +409,9 @@ StepOutcome LoadMaster(StartUpContext& context)
     return StepOutcome::Continue;
 }
 
-// The registration screen's icon palette; it has no screen of its own yet.
-StepOutcome PlaceIconPalette(StartUpContext&)
+StepOutcome PlaceIconPalette(StartUpContext& context)
 {
+    context.frame.Registration()->PlaceIconPalette();
     return StepOutcome::Continue;
 }
 
@@ -420,6 +420,10 @@ StepOutcome LoadAnniversaries(StartUpContext& context)
     ShowSplashMessage(context, "記念日マスタを読み込んでいます。");
     Report(context, kDbReadLabel, LoadAnniversaryDb(&context.session.anniversaries));
     Report(context, kPhotoLinkReadLabel, LoadPhotoLinks(&context.session.photoLinks));
+    const IoResult lists = context.frame.Registration()->FillChoiceLists();
+    // An unreadable master has been reported once already.
+    if (!context.session.master.unreadable)
+        Report(context, kMasterReadLabel, lists);
     return StepOutcome::Continue;
 }
 
