@@ -354,9 +354,12 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = static_cast<QWidget*>(watched);
     if (IsHover(event)) {
-        if (auto found = m_hovers.find(watched); found != m_hovers.end())
-            OnHover(found->second);
-        return false;
+        auto found = m_hovers.find(watched);
+        if (found == m_hovers.end())
+            return false;
+        OnHover(found->second);
+        // Kept from the parents, whose own hints would replace this one.
+        return watched != this;
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
     for (int n = 1; n <= kIconCount; ++n) {

@@ -146,6 +146,8 @@ private slots:
     void hintTogglesHelpText();
     void jumpToBlankRows();
     void markerClickForgetsEdits();
+    void hints_data();
+    void hints();
 
 private:
     RegistrationScreen* Screen() const { return m_frame->Registration(); }
@@ -879,6 +881,58 @@ void RegistrationScreenTest::markerClickForgetsEdits()
     QTest::mouseClick(Screen()->UnsavedMarker(), Qt::LeftButton);
     QVERIFY(!m_session->unsavedEdits);
     QCOMPARE(Screen()->UnsavedMarker()->text(), QString());
+}
+
+void RegistrationScreenTest::hints_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("bold"); // the button that turns bold, if any
+    QTest::newRow("save") << "SaveButton"
+                          << "修正、新規追加したデータを保存します。"
+                          << "SaveButton";
+    QTest::newRow("delete") << "DeleteButton"
+                            << "指定行を削除します。 複数行の選択はできません。"
+                            << "DeleteButton";
+    QTest::newRow("jump") << "JumpButton"
+                          << "下段の空白行に移動します。空欄に新規データを登録してください。"
+                             "登録、修正は保存ボタンで確定します。"
+                          << "";
+    QTest::newRow("hint button") << "HintButton"
+                                 << "頻度の自動計算、毎年、単独に関する説明を表示します。"
+                                    "もう一度クリックするとアイコン一覧に戻ります。"
+                                 << "HintButton";
+    QTest::newRow("icon") << "PaletteIcon3"
+                          << "アイコンをダブルクリックすると現在選択されている行に転送されます。"
+                          << "";
+}
+
+void RegistrationScreenTest::hints()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, hint);
+    QFETCH(QString, bold);
+    auto* target = Screen()->findChild<QWidget*>(widget);
+    QVERIFY(target);
+    QMouseEvent move(QEvent::MouseMove, QPointF(target->rect().center()),
+        QPointF(target->mapToGlobal(target->rect().center())), Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(target, &move);
+    QCOMPARE(m_frame->Hint(), hint);
+    for (QLabel* button :
+        {Screen()->SaveButton(), Screen()->DeleteButton(), Screen()->HintButton()})
+        QCOMPARE(button->font().bold(), button->objectName() == bold);
+
+    // Over the table: by the row's category; over the header the hint stays.
+    Load({kTaro, kTrip});
+    QTest::mouseMove(View()->viewport(), CellRect(1, kMasterColName).center());
+    QCOMPARE(
+        m_frame->Hint(), QStringLiteral("誕生日に設定した場合　頻度に　自動計算が設定されます。"));
+    QCOMPARE(Screen()->SaveButton()->font().bold(), false);
+    QTest::mouseMove(View()->viewport(), CellRect(2, kMasterColName).center());
+    QCOMPARE(m_frame->Hint(), QString());
+    QTest::mouseMove(View()->viewport(), CellRect(3, kMasterColName).center());
+    QCOMPARE(m_frame->Hint(),
+        QStringLiteral("空白行に新規追加が出来ます。保存すると空白行が５行追加されます。"));
 }
 
 QTEST_MAIN(RegistrationScreenTest)
