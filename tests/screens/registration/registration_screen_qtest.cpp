@@ -146,6 +146,12 @@ private slots:
     void hintTogglesHelpText();
     void jumpToBlankRows();
     void markerClickForgetsEdits();
+    void pressKeepsScrollPosition();
+    void backgroundClickHidesPanels();
+    void resizeFitsTable();
+    void saveDatabaseFailureDropsStaleDatabase();
+    void deleteWriteFailureKeepsFile();
+    void paletteScrollsToRowBelowView();
     void hints_data();
     void hints();
 
@@ -922,17 +928,111 @@ void RegistrationScreenTest::hints()
         {Screen()->SaveButton(), Screen()->DeleteButton(), Screen()->HintButton()})
         QCOMPARE(button->font().bold(), button->objectName() == bold);
 
-    // Over the table: by the row's category; over the header the hint stays.
+    // Over the table: by the row's category.
     Load({kTaro, kTrip});
-    QTest::mouseMove(View()->viewport(), CellRect(1, kMasterColName).center());
+    auto moveOver = [this](int row) {
+        const QPoint at = CellRect(row, kMasterColName).center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(at),
+            QPointF(View()->viewport()->mapToGlobal(at)), Qt::NoButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(View()->viewport(), &move);
+    };
+    moveOver(1);
     QCOMPARE(
         m_frame->Hint(), QStringLiteral("誕生日に設定した場合　頻度に　自動計算が設定されます。"));
     QCOMPARE(Screen()->SaveButton()->font().bold(), false);
-    QTest::mouseMove(View()->viewport(), CellRect(2, kMasterColName).center());
+    QCOMPARE(Screen()->DeleteButton()->font().bold(), false);
+    moveOver(2);
     QCOMPARE(m_frame->Hint(), QString());
-    QTest::mouseMove(View()->viewport(), CellRect(3, kMasterColName).center());
+    moveOver(3);
     QCOMPARE(m_frame->Hint(),
         QStringLiteral("空白行に新規追加が出来ます。保存すると空白行が５行追加されます。"));
+}
+
+void RegistrationScreenTest::pressKeepsScrollPosition()
+{
+    Load(std::vector<Registration>(30, kTaro));
+    Table().SetTopRow(20);
+    QCOMPARE(Table().TopRow(), 20);
+    PressCell(22, kMasterColName);
+    CheckRowSelected(22);
+    QCOMPARE(Table().TopRow(), 20);
+    QCOMPARE(View()->Model()->GridRow(View()->rowAt(0)), 20);
+}
+
+void RegistrationScreenTest::backgroundClickHidesPanels()
+{
+    Load({kTaro});
+    PressCell(1, kMasterColDate);
+    InputPanel* panel = Screen()->PanelOf(RegistrationScreen::Panel::Date);
+    QVERIFY(panel->isVisible());
+    // A click on the strip leaves it open; one on the screen's own background closes it.
+    QTest::mouseClick(Screen()->Background(), Qt::LeftButton, {}, QPoint(5, 300));
+    QVERIFY(panel->isVisible());
+    Screen()->resize(Screen()->Background()->width() + 50, Screen()->Background()->height() + 50);
+    QTest::mouseClick(
+        Screen(), Qt::LeftButton, {}, QPoint(5, Screen()->Background()->height() + 5));
+    QVERIFY(!panel->isVisible());
+}
+
+void RegistrationScreenTest::resizeFitsTable()
+{
+    Screen()->resize(Screen()->width(), 700);
+    QCOMPARE(View()->height(), 700 - Px(630 + 700));
+    const int before = View()->height();
+    // A height that cannot be set is left alone.
+    Screen()->resize(Screen()->width(), Px(630 + 700) - 5);
+    QCOMPARE(View()->height(), before);
+}
+
+void RegistrationScreenTest::saveDatabaseFailureDropsStaleDatabase()
+{
+    Load({kTaro});
+    WriteBytes(DbFilePath(), "old database");
+    Table().SetText(1, kMasterColName, "山田次郎");
+    m_session->unsavedEdits = true;
+    QSignalSpy done(Screen(), &RegistrationScreen::saveDone);
+    // The master's write goes through, the database's fails.
+    FailWriteForTesting(100, ENOSPC, 1);
+    m_boxes->Answer(kAnswerYes);
+    m_boxes->Answer(kAnswerOk);
+    Screen()->Save();
+    QCOMPARE(m_boxes->requests().back().title, std::string(kErrorBoxTitle));
+    Registration changed = kTaro;
+    changed.name = "山田次郎";
+    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes({changed}));
+    QVERIFY(!std::filesystem::exists(DbFilePath()));
+    // The master holds the edits; the next start regenerates the database.
+    QVERIFY(!m_session->unsavedEdits);
+    QCOMPARE(done.count(), 1);
+}
+
+void RegistrationScreenTest::deleteWriteFailureKeepsFile()
+{
+    Load({kTaro, kHanako, kTrip});
+    const std::string master = ReadBytes(MasterFilePath());
+    PressCell(2, kMasterColName);
+    FailWriteForTesting(10, EIO);
+    m_boxes->Answer(kAnswerYes);
+    m_boxes->Answer(kAnswerOk);
+    Screen()->DeleteRow();
+    QCOMPARE(m_boxes->requests().back().title, std::string(kErrorBoxTitle));
+    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    // The table no longer matches the file: leaving asks first.
+    QVERIFY(m_session->unsavedEdits);
+    QCOMPARE(Table().Text(2, kMasterColName), std::string_view("北海道旅行"));
+    QVERIFY(!Screen()->Banner()->isVisible());
+}
+
+void RegistrationScreenTest::paletteScrollsToRowBelowView()
+{
+    Load(std::vector<Registration>(30, kTaro));
+    QCOMPARE(Table().TopRow(), 1);
+    QVERIFY(Table().BottomRow() < 15);
+    // Row 15 selected as a press leaves it.
+    Table().SetBackColor(15, 1, 15, kMasterColCount - 1, kCyanCell);
+    QTest::mouseDClick(Screen()->PaletteIcon(7), Qt::LeftButton);
+    QCOMPARE(Table().Text(15, kMasterColIconNumber), std::string_view("7"));
+    QCOMPARE(Table().TopRow(), 14);
 }
 
 QTEST_MAIN(RegistrationScreenTest)
