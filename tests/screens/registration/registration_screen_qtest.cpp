@@ -142,6 +142,7 @@ private slots:
     void deleteRecordThreeOfTen();
     void deleteBlankRowDoesNothing();
     void deleteAnsweredNoKeepsRowCyan();
+    void deleteRefusesUnstorableText();
     void paletteIconOntoSelectedRow();
     void hintTogglesHelpText();
     void jumpToBlankRows();
@@ -1033,6 +1034,23 @@ void RegistrationScreenTest::paletteScrollsToRowBelowView()
     QTest::mouseDClick(Screen()->PaletteIcon(7), Qt::LeftButton);
     QCOMPARE(Table().Text(15, kMasterColIconNumber), std::string_view("7"));
     QCOMPARE(Table().TopRow(), 14);
+}
+
+void RegistrationScreenTest::deleteRefusesUnstorableText()
+{
+    Load({kTaro, kHanako});
+    const std::string master = ReadBytes(MasterFilePath());
+    Table().SetText(1, kMasterColName, "𠮷田");
+    PressCell(2, kMasterColName);
+    m_boxes->Answer(kAnswerOk);
+    Screen()->DeleteRow();
+    // Refused before the question: the rewrite would store "?" for 𠮷.
+    const BoxRequest box = m_boxes->single();
+    QVERIFY(box.text.find("「𠮷」") != std::string::npos);
+    QCOMPARE(box.icon, BoxIcon::Critical);
+    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(Table().Rows(), 1 + 2 + 5);
+    CheckRowSelected(0);
 }
 
 QTEST_MAIN(RegistrationScreenTest)
