@@ -186,6 +186,9 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     connect(m_commentWindow, &CommentWindow::upcomingRequested, m_upcomingWindow,
         &UpcomingWindow::OpenWindow);
     connect(m_listScreen, &ListScreen::hintRequested, this, &MainFrame::ShowHint);
+    connect(m_registrationScreen, &RegistrationScreen::hintRequested, this, &MainFrame::ShowHint);
+    connect(m_registrationScreen, &RegistrationScreen::saveDone, m_calendarScreen,
+        &CalendarScreen::RefreshMonth);
 
     PlaceFrame();
     LayOut();

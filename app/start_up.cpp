@@ -410,9 +410,9 @@ StepOutcome LoadMaster(StartUpContext& context)
     return StepOutcome::Continue;
 }
 
-// The registration screen's icon palette; it has no screen of its own yet.
-StepOutcome PlaceIconPalette(StartUpContext&)
+StepOutcome PlaceIconPalette(StartUpContext& context)
 {
+    context.frame.Registration()->PlaceIconPalette();
     return StepOutcome::Continue;
 }
 
@@ -422,6 +422,10 @@ StepOutcome LoadAnniversaries(StartUpContext& context)
     Report(context, kDbReadLabel, LoadAnniversaryDb(&context.session.anniversaries));
     context.frame.List()->ShowThisYear();
     Report(context, kPhotoLinkReadLabel, LoadPhotoLinks(&context.session.photoLinks));
+    const IoResult lists = context.frame.Registration()->FillChoiceLists();
+    // An unreadable master has been reported once already.
+    if (!context.session.master.unreadable)
+        Report(context, kMasterReadLabel, lists);
     return StepOutcome::Continue;
 }
 

@@ -16,6 +16,8 @@ namespace memoran {
 // number (int16), 66 record number (int32), 70 CR LF; integers little-endian.
 inline constexpr char kMasterFileName[] = "記念日マスタ.dat";
 inline constexpr std::size_t kMasterRecordSize = 72;
+// Bytes of the category and of the name field.
+inline constexpr std::size_t kMasterTextFieldBytes = 20;
 
 // Icon numbers the registration screen shows a picture for.
 inline constexpr int kFirstIcon = 1;

@@ -1,29 +1,144 @@
 #include "screens/registration/registration_screen.h"
 
+#include "screens/registration/input_panel.h"
+#include "screens/registration/registration_look.h"
+
+#include "calc/registration_rules.h"
+#include "calc/table_columns.h"
+#include "core/dates.h"
+#include "core/text.h"
+#include "store/field_text.h"
+#include "store/master_file.h"
+#include "ui/mouse.h"
 #include "ui/background.h"
+#include "ui/boxes.h"
 #include "ui/fonts.h"
+#include "ui/grid_view.h"
+#include "ui/pause.h"
+#include "ui/picture_store.h"
+#include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/twips.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTextEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace memoran {
 
 namespace {
+
 const QColor kBackgroundColour(240, 169, 185);
 const QColor kMarkerColour(255, 0, 0);
+const QColor kWhiteColour(255, 255, 255);
+const QColor kBlackColour(0, 0, 0);
+const QColor kBannerColour(0, 192, 192);
 constexpr QRect kBackgroundRect = TwipsRect(0, 0, 13935, 8655);
-// At the left end of the "保存" button (6000, 120, 1695 × 375).
+
+constexpr QRect kDeleteButtonRect = TwipsRect(4200, 120, 1695, 375);
+constexpr QRect kSaveButtonRect = TwipsRect(6000, 120, 1695, 375);
+// At the left end of the "保存" button.
 constexpr QRect kMarkerRect = TwipsRect(6030, 120, 240, 375);
+constexpr QRect kJumpButtonRect = TwipsRect(8040, 120, 615, 330);
+constexpr QRect kHintButtonRect = TwipsRect(12720, 120, 855, 430);
+constexpr double kToolPoints = 11.25;
+constexpr double kHintButtonPoints = 9.75;
 constexpr int kMarkerIntervalMs = 500;
+
+constexpr int kTableLeft = 180;
+constexpr int kTableTop = 630;
+constexpr int kTableWidth = 9345;
+constexpr int kTableHeight = 7185;
+// Room kept below the table when the screen changes size.
+constexpr int kTableBottomMargin = 700;
+
+constexpr QPoint kPaletteCaptionPlace = TwipsPoint(9720, 360);
+constexpr QRect kPaletteRect = TwipsRect(9720, 630, 3855, 5895);
+constexpr int kIconsPerRow = 4;
+constexpr int kIconLeft = 120;
+constexpr int kIconTop = 240;
+constexpr int kIconStepX = 960;
+constexpr int kIconStepY = 1100;
+constexpr int kIconSize = 645;
+const QString kHelpFont = QStringLiteral("HG丸ｺﾞｼｯｸM-PRO");
+constexpr double kHelpPoints = 9;
+
+constexpr QRect kBannerRect = TwipsRect(360, 3000, 10095, 465);
+constexpr double kBannerPoints = 15.75;
+
+// Presses lower in the table open their panel no lower than this.
+constexpr int kPanelTopCap = 2000;
+// The panel stands this far right of the pressed column's right edge.
+constexpr int kPanelLeftOffset = 700;
+// Tables of more rows than this (header included) scroll on a jump.
+constexpr int kScrollingRows = 10;
+
+const char kPaletteCaption[] = "カレンダーに表示されるアイコン";
+const char kDateRefused[] = "入力した日付データが不適切です。";
+
+const char kSaveHint[] = "修正、新規追加したデータを保存します。";
+const char kDeleteHint[] = "指定行を削除します。 複数行の選択はできません。";
+const char kJumpHint[] = "下段の空白行に移動します。空欄に新規データを登録してください。"
+                         "登録、修正は保存ボタンで確定します。";
+const char kHintButtonHint[] = "頻度の自動計算、毎年、単独に関する説明を表示します。"
+                               "もう一度クリックするとアイコン一覧に戻ります。";
+const char kIconHint[] = "アイコンをダブルクリックすると現在選択されている行に転送されます。";
+const char kAutomaticRowHint[] = "に設定した場合　頻度に　自動計算が設定されます。";
+const char kBlankRowHint[] = "空白行に新規追加が出来ます。保存すると空白行が５行追加されます。";
+const char kNoHint[] = "";
+
+// The frequency help: each line with its bold and blue marks.
+struct HelpLine
+{
+    const char* text;
+    bool bold;
+    bool blue;
+};
+constexpr HelpLine kHelpLines[] = {
+    {"誕生日、結婚、逝去以外は頻度を自動計算に設定出来ません。", true, false},
+    {"自動計算は以下の条件で計算されます。", true, false},
+    {"誕生日", true, true},
+    {"七五三から小学校～大学入学　還暦、大還暦の120歳まで自動で計算します。", false, false},
+    {"結婚", true, true},
+    {"紙婚式から85年目のワイン婚式まで自動で計算します。", false, false},
+    {"逝去", true, true},
+    {"逝去の日から起算して百回忌までの法要を自動で計算します。", false, false},
+    {"", false, false},
+    {"毎年または単独の頻度設定の場合は以下の条件で計算されます。", true, false},
+    {"毎年", true, true},
+    {"入力日付を毎年30年繰り返します。イベント名は入力してください。頻度の欄に毎年と表示されます。",
+        false, false},
+    {"単独", true, true},
+    {"入力日付当日だけを登録します。イベント名は入力してください。頻度の欄に単独と表示されます。",
+        false, false},
+};
+
+QString HelpHtml()
+{
+    QString html;
+    for (const HelpLine& line : kHelpLines) {
+        QString text = QString::fromUtf8(line.text).toHtmlEscaped();
+        if (line.blue)
+            text = QStringLiteral("<span style=\"color:#0000ff\">%1</span>").arg(text);
+        if (line.bold)
+            text = QStringLiteral("<b>%1</b>").arg(text);
+        html += QStringLiteral("<p style=\"margin:0\">%1</p>")
+                    .arg(text.isEmpty() ? QStringLiteral("&nbsp;") : text);
+    }
+    return html;
+}
+
 } // namespace
 
 RegistrationScreen::RegistrationScreen(Session& session, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
     , m_background(new QWidget(this))
-    , m_unsavedMarker(new QLabel(m_background))
+    , m_unsavedMarker(nullptr)
     , m_unsavedMarkerTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("RegistrationScreen"));
@@ -33,15 +148,266 @@ RegistrationScreen::RegistrationScreen(Session& session, QWidget* parent)
     m_background->setGeometry(kBackgroundRect);
     FillBackground(m_background, kBackgroundColour);
 
-    m_unsavedMarker->setObjectName(QStringLiteral("UnsavedMarker"));
-    m_unsavedMarker->setGeometry(kMarkerRect);
-    m_unsavedMarker->setAlignment(Qt::AlignCenter);
-    m_unsavedMarker->setFont(MakeFont(kMeiryoUi, 11.25, true));
-    SetTextColour(m_unsavedMarker, kMarkerColour);
+    BuildToolRow();
+    BuildTable();
+    BuildPalette();
+    BuildPanels();
+
+    m_banner = new QLineEdit(this);
+    m_banner->setObjectName(QStringLiteral("Banner"));
+    m_banner->setGeometry(kBannerRect);
+    m_banner->setReadOnly(true);
+    m_banner->setAlignment(Qt::AlignCenter);
+    m_banner->setFont(MakeFont(kMeiryoUi, kBannerPoints, true));
+    m_banner->setFocusPolicy(Qt::NoFocus);
+    m_banner->setContextMenuPolicy(Qt::NoContextMenu);
+    QPalette banner = m_banner->palette();
+    banner.setColor(QPalette::Base, kBannerColour);
+    m_banner->setPalette(banner);
+    m_banner->hide();
 
     m_unsavedMarkerTimer->setObjectName(QStringLiteral("UnsavedMarkerTimer"));
     connect(
         m_unsavedMarkerTimer, &QTimer::timeout, this, &RegistrationScreen::RefreshUnsavedMarker);
+
+    TrackHover(this, kNoHint, Emphasis::None);
+    TrackHover(m_background, nullptr, Emphasis::AllNormal);
+}
+
+RegistrationScreen::~RegistrationScreen()
+{
+    // The view lets go of the Session's table before the screen goes.
+    delete m_tableView;
+}
+
+QLabel* RegistrationScreen::MakeToolButton(
+    const QString& name, const char* text, const QRect& rect, double points)
+{
+    auto* button = new QLabel(QString::fromUtf8(text), m_background);
+    button->setObjectName(name);
+    button->setGeometry(rect);
+    button->setAlignment(Qt::AlignCenter);
+    button->setFont(MakeFont(kMeiryoUi, points));
+    button->setFrameShape(QFrame::Box);
+    FillBackground(button, kWhiteColour);
+    SetTextColour(button, kBlackColour);
+    return button;
+}
+
+void RegistrationScreen::BuildToolRow()
+{
+    m_deleteButton
+        = MakeToolButton(QStringLiteral("DeleteButton"), "行削除", kDeleteButtonRect, kToolPoints);
+    TrackHover(m_deleteButton, kDeleteHint, Emphasis::Delete);
+    m_saveButton
+        = MakeToolButton(QStringLiteral("SaveButton"), "保存", kSaveButtonRect, kToolPoints);
+    TrackHover(m_saveButton, kSaveHint, Emphasis::Save);
+
+    // Over the "保存" button's left end, so it is drawn on top of it.
+    m_unsavedMarker = new QLabel(m_background);
+    m_unsavedMarker->setObjectName(QStringLiteral("UnsavedMarker"));
+    m_unsavedMarker->setGeometry(kMarkerRect);
+    m_unsavedMarker->setAlignment(Qt::AlignCenter);
+    m_unsavedMarker->setFont(MakeFont(kMeiryoUi, kToolPoints, true));
+    SetTextColour(m_unsavedMarker, kMarkerColour);
+    m_unsavedMarker->installEventFilter(this);
+
+    m_jumpButton = new QLabel(m_background);
+    m_jumpButton->setObjectName(QStringLiteral("JumpButton"));
+    m_jumpButton->setGeometry(kJumpButtonRect);
+    m_jumpButton->setPixmap(
+        PictureStore::NamedPicture(PictureStore::Named::PageDown, m_jumpButton->size()));
+    m_jumpButton->setScaledContents(true);
+    TrackHover(m_jumpButton, kJumpHint, Emphasis::None);
+
+    m_hintButton
+        = MakeToolButton(QStringLiteral("HintButton"), "Hint", kHintButtonRect, kHintButtonPoints);
+    TrackHover(m_hintButton, kHintButtonHint, Emphasis::Hint);
+}
+
+void RegistrationScreen::BuildTable()
+{
+    m_tableView = new GridView(&m_session.master.table, this);
+    m_tableView->setObjectName(QStringLiteral("MasterTable"));
+    m_tableView->setGeometry(TwipsRect(kTableLeft, kTableTop, kTableWidth, kTableHeight));
+    m_tableView->SetSelectionHighlight(false);
+    connect(m_tableView, &GridView::mousePressed, this,
+        [this](Qt::MouseButton, int row, int col, QPoint pos) { PressCell(row, col, pos); });
+    connect(m_tableView, &GridView::clicked, this, [this](int, int col) {
+        if (col == kMasterColIcon)
+            ShowPalette();
+    });
+    connect(m_tableView, &GridView::mouseMoved, this,
+        [this](int row, int, QPoint) { OnTableHover(row); });
+    connect(m_tableView, &GridView::typingFinished, this, &RegistrationScreen::FinishTyping);
+}
+
+void RegistrationScreen::BuildPalette()
+{
+    m_paletteCaption = new QLabel(QString::fromUtf8(kPaletteCaption), m_background);
+    m_paletteCaption->setObjectName(QStringLiteral("PaletteCaption"));
+    m_paletteCaption->move(kPaletteCaptionPlace);
+    SetTextColour(m_paletteCaption, kWhiteColour);
+    m_paletteCaption->adjustSize();
+
+    m_palette = new QWidget(m_background);
+    m_palette->setObjectName(QStringLiteral("IconPalette"));
+    m_palette->setGeometry(kPaletteRect);
+    FillBackground(m_palette, kWhiteColour);
+    for (int n = 1; n <= kIconCount; ++n) {
+        auto* icon = new QLabel(m_palette);
+        icon->setObjectName(QStringLiteral("PaletteIcon%1").arg(n));
+        icon->setScaledContents(true);
+        m_paletteIcons[std::size_t(n - 1)] = icon;
+        TrackHover(icon, kIconHint, Emphasis::None);
+    }
+
+    m_helpText = new QTextEdit(m_background);
+    m_helpText->setObjectName(QStringLiteral("HelpText"));
+    m_helpText->setReadOnly(true);
+    m_helpText->setFont(MakeFont(kHelpFont, kHelpPoints));
+    m_helpText->setHtml(HelpHtml());
+    m_helpText->resize(kPaletteRect.size());
+    m_helpText->hide();
+    TrackHover(m_helpText, nullptr, Emphasis::AllNormal);
+    TrackHover(m_helpText->viewport(), nullptr, Emphasis::AllNormal);
+}
+
+void RegistrationScreen::PlaceIconPalette()
+{
+    for (int n = 1; n <= kIconCount; ++n) {
+        const int row = (n - 1) / kIconsPerRow;
+        const int col = (n - 1) % kIconsPerRow;
+        QLabel* icon = PaletteIcon(n);
+        icon->setGeometry(TwipsRect(
+            kIconLeft + kIconStepX * col, kIconTop + kIconStepY * row, kIconSize, kIconSize));
+        icon->setPixmap(PictureStore::Icon(n, icon->size()));
+    }
+}
+
+void RegistrationScreen::TrackHover(QWidget* widget, const char* hint, Emphasis emphasis)
+{
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+    m_hovers[widget] = {hint, emphasis};
+}
+
+void RegistrationScreen::OnHover(const Hover& hover)
+{
+    if (hover.hint != nullptr)
+        emit hintRequested(QString::fromUtf8(hover.hint));
+    switch (hover.emphasis) {
+    case Emphasis::None:
+        break;
+    case Emphasis::Save:
+        SetBold(m_saveButton, true);
+        break;
+    case Emphasis::Delete:
+        SetBold(m_deleteButton, true);
+        break;
+    case Emphasis::Hint:
+        SetBold(m_hintButton, true);
+        break;
+    case Emphasis::Table:
+        SetBold(m_saveButton, false);
+        SetBold(m_deleteButton, false);
+        break;
+    case Emphasis::AllNormal:
+        SetBold(m_saveButton, false);
+        SetBold(m_deleteButton, false);
+        SetBold(m_hintButton, false);
+        break;
+    }
+}
+
+void RegistrationScreen::OnTableHover(int row)
+{
+    if (row < 1) {
+        // Over the header the hint stays as it was.
+        OnHover({nullptr, Emphasis::Table});
+        return;
+    }
+    const std::string category(m_session.master.table.Text(row, kMasterColCategory));
+    std::string hint;
+    if (IsAutomaticCategory(category))
+        hint = category + kAutomaticRowHint;
+    else if (category.empty())
+        hint = kBlankRowHint;
+    emit hintRequested(ToQString(hint));
+    OnHover({nullptr, Emphasis::Table});
+}
+
+bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = static_cast<QWidget*>(watched);
+    if (IsHover(event)) {
+        auto found = m_hovers.find(watched);
+        if (found == m_hovers.end())
+            return false;
+        OnHover(found->second);
+        // Kept from the parents, whose own hints would replace this one.
+        return watched != this;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    for (int n = 1; n <= kIconCount; ++n) {
+        if (watched == PaletteIcon(n) && event->type() == QEvent::MouseButtonDblClick
+            && mouse->button() == Qt::LeftButton) {
+            PutIcon(n);
+            return true;
+        }
+    }
+    // "Hint" acts as the button goes down; the others on a click.
+    if (watched == m_hintButton && event->type() == QEvent::MouseButtonPress
+        && mouse->button() == Qt::LeftButton) {
+        ToggleHelpText();
+        return true;
+    }
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (!press && !release)
+        return QWidget::eventFilter(watched, event);
+    const bool clickable = widget == m_saveButton || widget == m_deleteButton
+        || widget == m_jumpButton || widget == m_unsavedMarker || widget == this;
+    if (!clickable) {
+        // The strip keeps its presses: they are no clicks on the screen's background.
+        return widget == m_background;
+    }
+    if (mouse->button() != Qt::LeftButton)
+        return true;
+    if (press) {
+        m_pressed = widget;
+        return true;
+    }
+    QWidget* pressed = std::exchange(m_pressed, nullptr);
+    if (pressed == widget && widget->rect().contains(mouse->position().toPoint()))
+        OnClick(widget);
+    return true;
+}
+
+void RegistrationScreen::OnClick(QWidget* widget)
+{
+    if (widget == m_saveButton) {
+        Save();
+    } else if (widget == m_deleteButton) {
+        DeleteRow();
+    } else if (widget == m_jumpButton) {
+        JumpToBlankRows();
+    } else if (widget == m_unsavedMarker) {
+        // Forgets the edits' mark, not the edits: the table keeps them.
+        m_session.unsavedEdits = false;
+        RefreshUnsavedMarker();
+    } else if (widget == this) {
+        HideAllPanels();
+    }
+}
+
+void RegistrationScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int height = this->height() - TwipsToPixels(kTableTop + kTableBottomMargin);
+    // A size that cannot be set is left alone.
+    if (height > 0)
+        m_tableView->resize(m_tableView->width(), height);
 }
 
 void RegistrationScreen::StartUnsavedMarkerTimer()
@@ -52,6 +418,113 @@ void RegistrationScreen::StartUnsavedMarkerTimer()
 void RegistrationScreen::RefreshUnsavedMarker()
 {
     m_unsavedMarker->setText(m_session.unsavedEdits ? QStringLiteral("*") : QString());
+}
+
+void RegistrationScreen::PaintDataCells(Color colour)
+{
+    Grid& table = m_session.master.table;
+    if (table.Rows() > 1)
+        table.SetBackColor(1, 1, table.Rows() - 1, table.Cols() - 1, colour);
+}
+
+void RegistrationScreen::PaintCell(int row, int col, Color colour)
+{
+    m_session.master.table.SetBackColor(row, col, row, col, colour);
+}
+
+void RegistrationScreen::PressCell(int row, int col, QPoint pos)
+{
+    const int top = std::min(pos.y(), TwipsToPixels(kPanelTopCap));
+    if (row <= 0 || col <= 0)
+        return;
+    HideAllPanels();
+    m_selectedRow = row;
+    m_selectedCol = col;
+
+    Grid& table = m_session.master.table;
+    table.BeginUpdate();
+    PaintDataCells(kCellWhite);
+    table.SetBackColor(row, 1, row, table.Cols() - 1, kCellCyan);
+    PaintCell(row, kMasterColIcon, kCellWhite);
+    table.EndUpdate();
+
+    if (col > kMasterColFrequency)
+        return;
+    const int left = kPanelLeftOffset + table.ColLeft(col) + table.ColWidth(col);
+    OpenPanel(Panel(col), top, TwipsToPixels(left));
+}
+
+void RegistrationScreen::FinishTyping(int row, int col)
+{
+    Grid& table = m_session.master.table;
+    m_selectedRow = row;
+    m_session.unsavedEdits = true;
+    if (col == kMasterColCategory || col == kMasterColName) {
+        // What the field cannot hold is cut here, where the user sees it,
+        // not silently at the save.
+        const std::string text(table.Text(row, col));
+        std::string fitted = FitToFieldWidth(text, kMasterTextFieldBytes);
+        if (fitted != text)
+            table.SetText(row, col, std::move(fitted));
+        return;
+    }
+    if (col != kMasterColDate)
+        return;
+    const std::string date = NormalizeInput(table.Text(row, col));
+    table.SetText(row, col, date);
+    if (IsValidDate(date))
+        return;
+    PaintCell(row, col, kCellRed);
+    ShowBox(SetMessageLines(m_session.messageLines, {kDateRefused}), BoxIcon::None, BoxButtons::Ok);
+    Pause(kFlashSeconds);
+    PaintCell(row, col, kCellWhite);
+}
+
+void RegistrationScreen::JumpToBlankRows()
+{
+    Grid& table = m_session.master.table;
+    if (table.Rows() > kScrollingRows)
+        table.SetTopRow(table.Rows() - 6);
+}
+
+void RegistrationScreen::ToggleHelpText()
+{
+    if (m_palette->isVisible()) {
+        m_palette->hide();
+        m_paletteCaption->hide();
+        m_helpText->move(m_palette->pos());
+        m_helpText->show();
+        m_helpText->raise();
+    } else {
+        ShowPalette();
+    }
+}
+
+void RegistrationScreen::ShowPalette()
+{
+    m_helpText->hide();
+    m_palette->show();
+    m_paletteCaption->show();
+}
+
+void RegistrationScreen::ShowIconOnRow(int row, int n)
+{
+    Grid& table = m_session.master.table;
+    table.SetPicture(row, kMasterColIcon, n);
+    table.SetText(row, kMasterColIconNumber, std::to_string(n));
+}
+
+void RegistrationScreen::PutIcon(int n)
+{
+    Grid& table = m_session.master.table;
+    for (int r = 1; r < table.Rows(); ++r) {
+        if (table.Style(r, kMasterColCategory).back != kCellCyan)
+            continue;
+        ShowIconOnRow(r, n);
+        m_session.unsavedEdits = true;
+        if (r > table.BottomRow() && table.Rows() > kScrollingRows)
+            table.SetTopRow(r - 1);
+    }
 }
 
 } // namespace memoran

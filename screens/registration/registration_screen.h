@@ -1,37 +1,169 @@
 #pragma once
 
+#include "core/file_error.h"
+#include "core/grid.h"
+
+#include <QPoint>
 #include <QWidget>
 
+#include <array>
+#include <string>
+#include <unordered_map>
+
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QTextEdit;
 class QTimer;
 
 namespace memoran {
 
+class GridView;
+class InputPanel;
 struct Session;
 
-// The registration screen.
+// The registration screen: the MasterTable with its input panels, the icon
+// palette, save and row delete.
 class RegistrationScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // The panels, by the table column they write.
+    enum class Panel { Category = 1, Name = 2, Date = 3, Frequency = 4 };
+    static constexpr int kIconCount = 20;
+
     explicit RegistrationScreen(Session& session, QWidget* parent = nullptr);
+    ~RegistrationScreen() override;
 
     // The background strip that holds the tool row and the icon palette.
     QWidget* Background() const { return m_background; }
     QLabel* UnsavedMarker() const { return m_unsavedMarker; }
     QTimer* UnsavedMarkerTimer() const { return m_unsavedMarkerTimer; }
+    GridView* TableView() const { return m_tableView; }
+    QLabel* SaveButton() const { return m_saveButton; }
+    QLabel* DeleteButton() const { return m_deleteButton; }
+    QLabel* JumpButton() const { return m_jumpButton; }
+    QLabel* HintButton() const { return m_hintButton; }
+    QLineEdit* Banner() const { return m_banner; }
+    QWidget* IconPalette() const { return m_palette; }
+    QLabel* PaletteCaption() const { return m_paletteCaption; }
+    QLabel* PaletteIcon(int n) const { return m_paletteIcons.at(std::size_t(n - 1)); }
+    QTextEdit* HelpText() const { return m_helpText; }
+    InputPanel* PanelOf(Panel panel) const { return m_panels.at(std::size_t(int(panel) - 1)); }
+    QLineEdit* CategoryBox() const { return m_categoryBox; }
+    QListWidget* CategoryList() const { return m_categoryList; }
+    QLineEdit* NameBox() const { return m_nameBox; }
+    QListWidget* NameList() const { return m_nameList; }
+    QLineEdit* DateBox(int i) const
+    {
+        return m_dateBoxes.at(std::size_t(i));
+    } // 0 year, 1 month, 2 day
+    QListWidget* DateList(int i) const { return m_dateLists.at(std::size_t(i)); }
+    QListWidget* FrequencyList() const { return m_frequencyList; }
+    int SelectedRow() const { return m_selectedRow; }
+    int SelectedCol() const { return m_selectedCol; }
 
     // Start-up gives the marker timer its 500 ms interval and starts it; the
     // marker stays as it is until then.
     void StartUnsavedMarkerTimer();
     // One tick: "*" while edits are unsaved, empty otherwise.
     void RefreshUnsavedMarker();
+    // Lays the 20 icons out in the palette, 5 rows of 4.
+    void PlaceIconPalette();
+    // The panels' lists: the fixed ones and the names of the master file.
+    IoResult FillChoiceLists();
+
+    // A press on the table at `pos` (pixels of the table view) on a Grid cell.
+    void PressCell(int row, int col, QPoint pos);
+    void FinishTyping(int row, int col);
+    void JumpToBlankRows();
+    void HideAllPanels();
+    void ToggleHelpText();
+    void ShowPalette();
+    // The icon onto the selected row.
+    void PutIcon(int n);
+
+    // "保存" and "行削除" as the user starts them.
+    void Save();
+    void DeleteRow();
+
+    // The panels' confirm buttons and list double clicks.
+    void ConfirmCategory();
+    void ConfirmName();
+    void ConfirmDate();
+    void ConfirmFrequency();
+    void PickCategory(QListWidgetItem* item);
+    void DoubleClickCategory(QListWidgetItem* item);
+    void DoubleClickName(QListWidgetItem* item);
+    void DoubleClickFrequency(QListWidgetItem* item);
+
+signals:
+    // A hint for the frame's hint strip.
+    void hintRequested(const QString& text);
+    // The occasions changed (a save or a delete): the month is to be filled again.
+    void saveDone();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Emphasis { None, Save, Delete, Hint, Table, AllNormal };
+    struct Hover
+    {
+        const char* hint; // null: the hint stays
+        Emphasis emphasis;
+    };
+
+    void BuildToolRow();
+    void BuildTable();
+    void BuildPalette();
+    void BuildPanels();
+    QLabel* MakeToolButton(const QString& name, const char* text, const QRect& rect, double points);
+    void TrackHover(QWidget* widget, const char* hint, Emphasis emphasis);
+    void OnHover(const Hover& hover);
+    void OnTableHover(int row);
+    void OnClick(QWidget* widget);
+    void OpenPanel(Panel panel, int topPixels, int leftPixels);
+    void PaintDataCells(Color colour);
+    void PaintCell(int row, int col, Color colour);
+    // Yellow, the text, 0.2 s, cyan.
+    void WriteFlash(int row, int col, const std::string& text);
+    void ShowIconOnRow(int row, int n);
+    void FlashBox(QLineEdit* box);
+    void SetSelectedText(const std::string& text);
+    bool RefuseUnstorable(const char* action);
+    void ShowBanner(const char* text);
+
     Session& m_session;
     QWidget* m_background;
+    QLabel* m_deleteButton = nullptr;
+    QLabel* m_saveButton = nullptr;
     QLabel* m_unsavedMarker;
     QTimer* m_unsavedMarkerTimer;
+    QLabel* m_jumpButton = nullptr;
+    QLabel* m_hintButton = nullptr;
+    GridView* m_tableView = nullptr;
+    QLabel* m_paletteCaption = nullptr;
+    QWidget* m_palette = nullptr;
+    std::array<QLabel*, kIconCount> m_paletteIcons {};
+    QTextEdit* m_helpText = nullptr;
+    QLineEdit* m_banner = nullptr;
+
+    std::array<InputPanel*, 4> m_panels {};
+    QLineEdit* m_categoryBox = nullptr;
+    QListWidget* m_categoryList = nullptr;
+    QLineEdit* m_nameBox = nullptr;
+    QListWidget* m_nameList = nullptr;
+    std::array<QLineEdit*, 3> m_dateBoxes {};
+    std::array<QListWidget*, 3> m_dateLists {};
+    QListWidget* m_frequencyList = nullptr;
+
+    int m_selectedRow = 0; // SelectedCell; 0 before the first press
+    int m_selectedCol = 0;
+    std::unordered_map<const QObject*, Hover> m_hovers;
+    QWidget* m_pressed = nullptr; // the clickable control the left button went down on
 };
 
 } // namespace memoran

@@ -506,11 +506,17 @@ void MainFrameTest::screenBackgrounds_data()
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("calendar") << 1 << "Background" << QColor(242, 205, 99) << QRect(0, 0, 929, 825);
+    // A point no control covers; null for the screen's centre.
+    QTest::addColumn<QPoint>("free");
+    QTest::newRow("calendar") << 1 << "Background" << QColor(242, 205, 99) << QRect(0, 0, 929, 825)
+                              << QPoint();
+    // The table stands over the centre; left of it the strip shows.
     QTest::newRow("registration") << 2 << "Background" << QColor(240, 169, 185)
-                                  << QRect(0, 0, 929, 577);
-    QTest::newRow("list") << 3 << "Background" << QColor(190, 217, 148) << QRect(0, -2, 929, 577);
-    QTest::newRow("tools") << 4 << "Background" << QColor(177, 206, 222) << QRect(0, 4, 929, 577);
+                                  << QRect(0, 0, 929, 577) << QPoint(5, 300);
+    QTest::newRow("list") << 3 << "Background" << QColor(190, 217, 148) << QRect(0, -2, 929, 577)
+                          << QPoint();
+    QTest::newRow("tools") << 4 << "Background" << QColor(177, 206, 222) << QRect(0, 4, 929, 577)
+                           << QPoint();
 }
 
 void MainFrameTest::screenBackgrounds()
@@ -519,6 +525,7 @@ void MainFrameTest::screenBackgrounds()
     QFETCH(QString, panel);
     QFETCH(QColor, colour);
     QFETCH(QRect, rect);
+    QFETCH(QPoint, free);
     QWidget* screen = m_frame->Screen(k);
     const QStringList names {"CalendarScreen", "RegistrationScreen", "ListScreen", "ToolsScreen"};
     QCOMPARE(screen->objectName(), names.at(k - 1));
@@ -534,7 +541,8 @@ void MainFrameTest::screenBackgrounds()
     QCOMPARE(screen->palette().color(QPalette::Window), colour);
     m_frame->SwitchScreen(k);
     const QImage shot = screen->grab().toImage();
-    QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2), colour);
+    const QPoint at = free.isNull() ? QPoint(shot.width() / 2, shot.height() / 2) : free;
+    QCOMPARE(shot.pixelColor(at), colour);
 }
 
 void MainFrameTest::screenHintsReachTheStrip()

@@ -1,0 +1,118 @@
+#include "screens/registration/input_panel.h"
+
+#include "ui/background.h"
+#include "ui/fonts.h"
+#include "ui/twips.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace memoran {
+
+namespace {
+
+const QColor kPanelColour(240, 207, 103);
+const QColor kConfirmColour(255, 192, 128);
+const QColor kConfirmBorder(128, 128, 128);
+constexpr QPoint kTitlePlace = TwipsPoint(90, 90);
+constexpr int kConfirmWidth = 660;
+constexpr int kConfirmHeight = 330;
+constexpr int kConfirmMargin = 90;
+constexpr double kConfirmPoints = 8.25;
+const char kConfirmCaption[] = "確定";
+
+} // namespace
+
+InputPanel::InputPanel(const QString& name, const char* title, QSize size, QWidget* parent)
+    : QFrame(parent)
+    , m_title(new QLabel(QString::fromUtf8(title), this))
+    , m_confirmButton(new QPushButton(QString::fromUtf8(kConfirmCaption), this))
+{
+    setObjectName(name);
+    setFrameShape(QFrame::Box);
+    resize(size);
+    FillBackground(this, kPanelColour);
+
+    m_title->setObjectName(QStringLiteral("Title"));
+    m_title->move(kTitlePlace);
+    m_title->adjustSize();
+    m_title->installEventFilter(this);
+
+    m_confirmButton->setObjectName(QStringLiteral("ConfirmButton"));
+    m_confirmButton->setFont(MakeFont(kMeiryoUi, kConfirmPoints));
+    const QSize confirmSize = TwipsSize(kConfirmWidth, kConfirmHeight);
+    m_confirmButton->setGeometry(width() - confirmSize.width() - TwipsToPixels(kConfirmMargin),
+        TwipsToPixels(kConfirmMargin), confirmSize.width(), confirmSize.height());
+    m_confirmButton->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; }")
+            .arg(kConfirmColour.name(), kConfirmBorder.name()));
+    connect(m_confirmButton, &QPushButton::clicked, this, &InputPanel::confirmed);
+    hide();
+}
+
+void InputPanel::Grasp(QPoint globalPos)
+{
+    m_grasped = true;
+    m_moved = false;
+    m_grasp = mapFromGlobal(globalPos);
+}
+
+bool InputPanel::Drag(QPoint globalPos)
+{
+    if (!m_grasped || parentWidget() == nullptr)
+        return false;
+    const QPoint to = parentWidget()->mapFromGlobal(globalPos) - m_grasp;
+    if (to != pos()) {
+        move(to);
+        m_moved = true;
+    }
+    return true;
+}
+
+bool InputPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_title)
+        return QFrame::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton)
+            Grasp(mouse->globalPosition().toPoint());
+        return true;
+    case QEvent::MouseMove:
+        return Drag(mouse->globalPosition().toPoint());
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton && m_grasped) {
+            m_grasped = false;
+            // A press and release without a move is a click: it closes.
+            if (!m_moved && m_title->rect().contains(mouse->position().toPoint()))
+                hide();
+        }
+        return true;
+    default:
+        return QFrame::eventFilter(watched, event);
+    }
+}
+
+void InputPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        Grasp(event->globalPosition().toPoint());
+    event->accept();
+}
+
+void InputPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    Drag(event->globalPosition().toPoint());
+    event->accept();
+}
+
+void InputPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_grasped = false;
+    event->accept();
+}
+
+} // namespace memoran

@@ -1,0 +1,179 @@
+#include "screens/registration/registration_screen.h"
+
+#include "screens/registration/registration_look.h"
+
+#include "calc/registration_rules.h"
+#include "calc/table_columns.h"
+#include "store/anniversary_db.h"
+#include "store/field_text.h"
+#include "store/master_file.h"
+#include "ui/boxes.h"
+#include "ui/pause.h"
+#include "ui/qt_text.h"
+#include "ui/session.h"
+
+#include <QLineEdit>
+
+#include <string>
+
+namespace memoran {
+
+namespace {
+
+// Where a failure happened, for the error box.
+const char kSaveLocation[] = "記念日保存 :  6301   ";
+const char kDeleteLocation[] = "行削除 :  6401   ";
+
+const char kDeleteStep[] = "選択行を削除して記念日DBの再構築をしています。";
+constexpr int kDeleteSteps = 4;
+constexpr double kClearSeconds = 0.05;
+
+} // namespace
+
+void RegistrationScreen::ShowBanner(const char* text)
+{
+    m_banner->setText(QString::fromUtf8(text));
+    m_banner->show();
+    m_banner->raise();
+    m_banner->repaint();
+}
+
+bool RegistrationScreen::RefuseUnstorable(const char* action)
+{
+    const SaveCheck check = CheckForSave(m_session.master.table, UnstorableCharacters);
+    if (check.refusal != SaveRefusal::UnstorableText)
+        return false;
+    for (const auto& [row, col] : check.cells)
+        PaintCell(row, col, kCellSaveRed);
+    const std::string stop = std::string(action) + "を中止します。";
+    ShowBox(SetMessageLines(m_session.messageLines,
+                {"赤装飾の欄に記念日ファイルに保存できない文字があります。",
+                    "「" + check.characters + "」", "別の文字に変更してください。", stop}),
+        BoxIcon::Critical, BoxButtons::Ok);
+    Pause(kFlashSeconds);
+    PaintDataCells(kCellWhite);
+    return true;
+}
+
+void RegistrationScreen::Save()
+{
+    HideAllPanels();
+    const std::string question = SetMessageLines(m_session.messageLines,
+        {"現在表示されているデータの検査後保存して", "記念日DBを生成します。", "実行しますか?"});
+    if (ShowBox(question, BoxIcon::Question, BoxButtons::YesNo) != kAnswerYes) {
+        ShowBox(SetMessageLines(m_session.messageLines,
+                    {"保存しない場合は今回入力したデータは", "破棄されます。"}),
+            BoxIcon::Critical, BoxButtons::Ok);
+        return;
+    }
+
+    Grid& table = m_session.master.table;
+    PaintDataCells(kCellWhite);
+    m_selectedRow = 0;
+    m_selectedCol = 0;
+    const SaveCheck check = CheckForSave(table, UnstorableCharacters);
+    switch (check.refusal) {
+    case SaveRefusal::None:
+        break;
+    case SaveRefusal::MissingCells:
+    case SaveRefusal::AutomaticFrequency:
+        for (const auto& [row, col] : check.cells)
+            PaintCell(row, col, kCellSaveRed);
+        if (check.refusal == SaveRefusal::MissingCells) {
+            ShowBox(SetMessageLines(m_session.messageLines,
+                        {"赤装飾の空欄にデータ入力をお願いします。　保存を中止します。"}),
+                BoxIcon::None, BoxButtons::Ok);
+        } else {
+            ShowBox(SetMessageLines(m_session.messageLines,
+                        {"誕生日、結婚、逝去以外は自動計算の設定が出来ません。",
+                            "毎年　または　単独に設定してください。", "保存を中止します。"}),
+                BoxIcon::Critical, BoxButtons::Ok);
+        }
+        Pause(kFlashSeconds);
+        PaintDataCells(kCellWhite);
+        return;
+    case SaveRefusal::UnstorableText:
+        RefuseUnstorable("保存");
+        return;
+    }
+
+    // The atomic writer leaves the old file in place on failure, and the
+    // table keeps what the user typed: nothing is lost, the edits stay marked.
+    if (IoResult saved = SaveMasterFile(&m_session.master); !saved.ok()) {
+        ShowErrorBox(kSaveLocation, saved);
+        return;
+    }
+    // The master holds the edits now. A database that failed is deleted by
+    // the writer, so the next start regenerates it from this master.
+    const IoResult written = WriteAnniversaryDb(m_session.master, &m_session.anniversaries);
+    m_session.unsavedEdits = false;
+    emit saveDone();
+    if (!written.ok()) {
+        ShowErrorBox(kSaveLocation, written);
+        return;
+    }
+    ShowBox(SetMessageLines(
+                m_session.messageLines, {"記念日を保存して記念日DBを新規に", "生成しました。"}),
+        BoxIcon::Information, BoxButtons::Ok);
+    m_session.unsavedEdits = false;
+}
+
+void RegistrationScreen::DeleteRow()
+{
+    HideAllPanels();
+    PaintDataCells(kCellWhite);
+    Grid& table = m_session.master.table;
+    const int row = table.Row();
+    double record = 0;
+    if (row < 1 || !ParseNumber(table.Text(row, kMasterColRecord), &record) || record < 1)
+        return;
+    table.SetBackColor(row, kMasterColCategory, row, kMasterColFrequency, kCellCyan);
+    // The whole table is rewritten: a character the file cannot hold would
+    // come back as "?".
+    if (RefuseUnstorable("削除"))
+        return;
+    const std::string question = SetMessageLines(
+        m_session.messageLines, {"選択した行のデータを削除します。", "実行しますか?"});
+    if (ShowBox(question, BoxIcon::Question, BoxButtons::YesNo) != kAnswerYes)
+        return;
+
+    for (int col = kMasterColCategory; col <= kMasterColIcon; ++col) {
+        PaintCell(row, col, kCellCyan);
+        table.SetText(row, col, {});
+        Pause(kClearSeconds);
+        PaintCell(row, col, kCellWhite);
+    }
+    table.SetPicture(row, kMasterColIcon, 0);
+    table.RemoveRow(row);
+    m_selectedRow = 0;
+    m_selectedCol = 0;
+
+    auto step = [](int k) {
+        return std::string(kDeleteStep) + std::to_string(k) + "/" + std::to_string(kDeleteSteps);
+    };
+    ShowBanner(step(1).c_str());
+    ShowBanner(step(2).c_str());
+    if (IoResult saved = SaveMasterFile(&m_session.master); !saved.ok()) {
+        m_banner->hide();
+        // The file still holds the row; the table no longer does, so it
+        // differs from the file until the next save.
+        m_session.unsavedEdits = true;
+        ShowErrorBox(kDeleteLocation, saved);
+        return;
+    }
+    ShowBanner(step(3).c_str());
+    const IoResult written = WriteAnniversaryDb(m_session.master, &m_session.anniversaries);
+    const IoResult reloaded = LoadMasterTable(&m_session.master);
+    ShowBanner(step(4).c_str());
+    const IoResult loaded = LoadAnniversaryDb(&m_session.anniversaries);
+    m_banner->hide();
+    emit saveDone();
+    for (const IoResult* result : {&written, &reloaded, &loaded}) {
+        if (!result->ok()) {
+            ShowErrorBox(kDeleteLocation, *result);
+            break;
+        }
+    }
+}
+
+} // namespace memoran
