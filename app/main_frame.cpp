@@ -189,6 +189,9 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     connect(m_registrationScreen, &RegistrationScreen::hintRequested, this, &MainFrame::ShowHint);
     connect(m_registrationScreen, &RegistrationScreen::saveDone, m_calendarScreen,
         &CalendarScreen::RefreshMonth);
+    // Every load of the database puts this year into the list's year box.
+    connect(m_registrationScreen, &RegistrationScreen::databaseReloaded, m_listScreen,
+        &ListScreen::ShowThisYear);
 
     PlaceFrame();
     LayOut();

@@ -167,6 +167,7 @@ void RegistrationScreen::DeleteRow()
     ShowBanner(step(4).c_str());
     const IoResult loaded = LoadAnniversaryDb(&m_session.anniversaries);
     m_banner->hide();
+    emit databaseReloaded();
     emit saveDone();
     for (const IoResult* result : {&written, &reloaded, &loaded}) {
         if (!result->ok()) {

@@ -103,6 +103,8 @@ signals:
     void hintRequested(const QString& text);
     // The occasions changed (a save or a delete): the month is to be filled again.
     void saveDone();
+    // The anniversary table was loaded from the file again (after a delete).
+    void databaseReloaded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

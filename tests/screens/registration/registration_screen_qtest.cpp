@@ -1,8 +1,10 @@
+#include "screens/list/list_screen.h"
 #include "screens/registration/registration_screen.h"
 
 #include "app/main_frame.h"
 #include "calc/table_columns.h"
 #include "core/atomic_writer_testing.h"
+#include "core/clock.h"
 #include "core/clock_testing.h"
 #include "core/dates.h"
 #include "core/program_folder.h"
@@ -779,6 +781,7 @@ void RegistrationScreenTest::deleteRecordThreeOfTen()
             "自動計算", std::int16_t(1)});
     Load(ten);
     QSignalSpy done(Screen(), &RegistrationScreen::saveDone);
+    m_frame->List()->YearBox()->setText(QStringLiteral("1999-2001"));
     PressCell(3, kMasterColName);
     Screen()->HideAllPanels();
     m_boxes->Answer(kAnswerYes);
@@ -802,6 +805,8 @@ void RegistrationScreenTest::deleteRecordThreeOfTen()
     QCOMPARE(list.Text(0, kDbColDate), std::string_view("年月日"));
     for (int r = 1; r < list.Rows(); ++r)
         QVERIFY(list.Text(r, kDbColName) != std::string_view("人3"));
+    // A reload of the database puts this year into the list's year box.
+    QCOMPARE(m_frame->List()->YearBox()->text(), QString::number(int(Today().year())));
 }
 
 void RegistrationScreenTest::deleteBlankRowDoesNothing()
