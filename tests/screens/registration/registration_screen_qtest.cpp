@@ -1,4 +1,3 @@
-#include "screens/list/list_screen.h"
 #include "screens/registration/registration_screen.h"
 
 #include "app/main_frame.h"
@@ -9,6 +8,7 @@
 #include "core/dates.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
+#include "screens/list/list_screen.h"
 #include "screens/registration/input_panel.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
