@@ -59,8 +59,10 @@ constexpr const char* kNamed[] = {
     "named/page_down.svg",
     "named/today_plate.svg",
     "named/help_plate.svg",
+    "named/delete_row.svg",
+    "named/save.svg",
 };
-static_assert(std::size(kNamed) == static_cast<size_t>(Named::HelpPlate) + 1);
+static_assert(std::size(kNamed) == static_cast<size_t>(Named::Save) + 1);
 
 constexpr int kIconCount = 20;
 constexpr const char* kPlaceholderFile = "photos/no_data.svg";

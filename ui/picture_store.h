@@ -29,6 +29,8 @@ enum class Named {
     PageDown,
     TodayPlate, // the plate behind the calendar's "本年" / "今月"
     HelpPlate, // the picture behind the tools screen's help link
+    DeleteRow, // the small pictures of the registration screen's buttons
+    Save,
 };
 QPixmap NamedPicture(Named which, QSize size);
 

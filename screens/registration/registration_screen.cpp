@@ -40,6 +40,10 @@ const QColor kBannerColour(0, 192, 192);
 constexpr QRect kBackgroundRect = TwipsRect(0, 0, 13935, 8655);
 
 constexpr QRect kDeleteButtonRect = TwipsRect(4200, 120, 1695, 375);
+// The buttons' small pictures, in twips from the button's left edge.
+constexpr int kButtonPictureSide = 300;
+constexpr int kDeletePictureLeft = 90;
+constexpr int kSavePictureLeft = 300;
 constexpr QRect kSaveButtonRect = TwipsRect(6000, 120, 1695, 375);
 // At the left end of the "保存" button.
 constexpr QRect kMarkerRect = TwipsRect(6030, 120, 240, 375);
@@ -194,6 +198,18 @@ QLabel* RegistrationScreen::MakeToolButton(
     return button;
 }
 
+void RegistrationScreen::AddButtonPicture(
+    QLabel* button, const QString& name, PictureStore::Named picture, int leftTwips)
+{
+    auto* label = new QLabel(button);
+    label->setObjectName(name);
+    const int side = TwipsToPixels(kButtonPictureSide);
+    label->setGeometry(TwipsToPixels(leftTwips), (button->height() - side) / 2, side, side);
+    label->setPixmap(PictureStore::NamedPicture(picture, label->size()));
+    // A press on the picture is a press on its button.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 void RegistrationScreen::BuildToolRow()
 {
     m_deleteButton
@@ -202,6 +218,11 @@ void RegistrationScreen::BuildToolRow()
     m_saveButton
         = MakeToolButton(QStringLiteral("SaveButton"), "保存", kSaveButtonRect, kToolPoints);
     TrackHover(m_saveButton, kSaveHint, Emphasis::Save);
+    AddButtonPicture(m_deleteButton, QStringLiteral("DeletePicture"),
+        PictureStore::Named::DeleteRow, kDeletePictureLeft);
+    // Right of the unsaved marker, which stands at the button's left end.
+    AddButtonPicture(
+        m_saveButton, QStringLiteral("SavePicture"), PictureStore::Named::Save, kSavePictureLeft);
 
     // Over the "保存" button's left end, so it is drawn on top of it.
     m_unsavedMarker = new QLabel(m_background);

@@ -2,6 +2,7 @@
 
 #include "core/file_error.h"
 #include "core/grid.h"
+#include "ui/picture_store.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -123,6 +124,8 @@ private:
     void BuildPalette();
     void BuildPanels();
     QLabel* MakeToolButton(const QString& name, const char* text, const QRect& rect, double points);
+    void AddButtonPicture(
+        QLabel* button, const QString& name, PictureStore::Named picture, int leftTwips);
     void TrackHover(QWidget* widget, const char* hint, Emphasis emphasis);
     void OnHover(const Hover& hover);
     void OnTableHover(int row);

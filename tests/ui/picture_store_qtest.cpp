@@ -72,9 +72,9 @@ QList<Case> AllPictures()
     for (int n = 1; n <= 20; ++n) {
         cases.append({Kind::Icon, n, {24, 24}});
     }
-    const QSize namedSizes[]
-        = {{120, 120}, {120, 120}, {33, 22}, {33, 22}, {33, 22}, {33, 22}, {112, 27}, {139, 48}};
-    for (int n = 0; n <= static_cast<int>(PictureStore::Named::HelpPlate); ++n) {
+    const QSize namedSizes[] = {{120, 120}, {120, 120}, {33, 22}, {33, 22}, {33, 22}, {33, 22},
+        {112, 27}, {139, 48}, {20, 20}, {20, 20}};
+    for (int n = 0; n <= static_cast<int>(PictureStore::Named::Save); ++n) {
         cases.append({Kind::Named, n, namedSizes[n]});
     }
     return cases;
@@ -150,7 +150,8 @@ private slots:
         for (int n : {0, 21, -1}) {
             QTest::addRow("icon %d", n) << static_cast<int>(Kind::Icon) << n;
         }
-        QTest::addRow("named past the last") << static_cast<int>(Kind::Named) << 8;
+        QTest::addRow("named past the last")
+            << static_cast<int>(Kind::Named) << static_cast<int>(PictureStore::Named::Save) + 1;
     }
     void unknownNumbersGiveNull()
     {

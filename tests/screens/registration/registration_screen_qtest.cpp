@@ -945,6 +945,13 @@ void RegistrationScreenTest::hints()
     moveOver(1);
     QCOMPARE(
         m_frame->Hint(), QStringLiteral("誕生日に設定した場合　頻度に　自動計算が設定されます。"));
+    // Each text button has its small picture beside the text.
+    for (const char* name : {"DeletePicture", "SavePicture"}) {
+        auto* picture = Screen()->findChild<QLabel*>(QString::fromLatin1(name));
+        QVERIFY2(picture != nullptr, name);
+        QVERIFY(!picture->pixmap().isNull());
+        QVERIFY(picture->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
     QCOMPARE(Screen()->SaveButton()->font().bold(), false);
     QCOMPARE(Screen()->DeleteButton()->font().bold(), false);
     moveOver(2);
