@@ -9,6 +9,7 @@
 #include "screens/calendar/frame_shape.h"
 #include "store/anniversary_db.h"
 #include "support/box_recorder.h"
+#include "support/frame_fixture.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
 #include "ui/pause.h"
@@ -96,7 +97,7 @@ const QString kShowListHint
 
 } // namespace
 
-class CalendarScreenTest : public QObject
+class CalendarScreenTest : public QObject, protected memoran::test::FrameFixture
 {
     Q_OBJECT
 private slots:
@@ -183,40 +184,18 @@ private:
         return rect;
     }
     void WriteDb(const std::vector<Entry>& entries);
-
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<BoxRecorder> m_boxes;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<MainFrame> m_frame;
 };
 
 void CalendarScreenTest::init()
 {
-    m_session = std::make_unique<Session>();
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_folder->isValid());
-    SetProgramFolderForTesting(m_folder->path().toStdString());
-    std::filesystem::create_directories(DataFolder());
-    SetTodayForTesting(Date(2024, 9, 15));
-    SetPauseScale(0);
-    m_boxes = std::make_unique<BoxRecorder>();
-    m_frame = std::make_unique<MainFrame>(*m_session);
-    m_frame->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    QVERIFY(StartFrame(Date(2024, 9, 15)));
     Screen()->LayOutCalendar();
     ClearPauseLog();
 }
 
 void CalendarScreenTest::cleanup()
 {
-    m_frame.reset();
-    m_boxes.reset();
-    SetPauseScale(1);
-    ClearPauseLog();
-    SetTodayForTesting(std::nullopt);
-    SetProgramFolderForTesting(std::nullopt);
-    m_folder.reset();
-    m_session.reset();
+    StopFrame();
 }
 
 // The anniversary table as the loader leaves it and the same entries, in the

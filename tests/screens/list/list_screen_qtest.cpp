@@ -10,6 +10,7 @@
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "support/box_recorder.h"
+#include "support/frame_fixture.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
 #include "ui/pause.h"
@@ -83,7 +84,7 @@ const QString kExportHint
 
 } // namespace
 
-class ListScreenTest : public QObject
+class ListScreenTest : public QObject, protected memoran::test::FrameFixture
 {
     Q_OBJECT
 private slots:
@@ -142,38 +143,17 @@ private:
     QStringList ShownNames() const;
     QPoint CellPoint(int gridRow, int gridCol) const;
     QPoint HeaderPoint(int gridCol) const;
-
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<BoxRecorder> m_boxes;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<MainFrame> m_frame;
 };
 
 void ListScreenTest::init()
 {
-    m_session = std::make_unique<Session>();
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_folder->isValid());
-    SetProgramFolderForTesting(m_folder->path().toStdString() + "/");
-    std::filesystem::create_directories(DataFolder());
-    SetTodayForTesting(Ymd {std::chrono::year(2024), std::chrono::month(9), std::chrono::day(15)});
-    SetPauseScale(0);
-    m_boxes = std::make_unique<BoxRecorder>();
-    m_frame = std::make_unique<MainFrame>(*m_session, [] {});
-    m_frame->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    QVERIFY(StartFrame(Ymd {std::chrono::year(2024), std::chrono::month(9), std::chrono::day(15)}));
     m_frame->ShowScreen(3);
 }
 
 void ListScreenTest::cleanup()
 {
-    m_frame.reset();
-    m_boxes.reset();
-    SetPauseScale(1);
-    SetTodayForTesting(std::nullopt);
-    SetProgramFolderForTesting(std::nullopt);
-    m_folder.reset();
-    m_session.reset();
+    StopFrame();
 }
 
 void ListScreenTest::Load(const std::vector<Entry>& entries)

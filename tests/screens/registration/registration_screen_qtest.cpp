@@ -15,6 +15,7 @@
 #include "store/master_file.h"
 #include "store/record_file.h"
 #include "support/box_recorder.h"
+#include "support/frame_fixture.h"
 #include "ui/boxes.h"
 #include "ui/grid_view.h"
 #include "ui/pause.h"
@@ -108,7 +109,7 @@ const Registration kTrip {"旅行", "北海道旅行", "2019/08/01", "単独", 8
 
 } // namespace
 
-class RegistrationScreenTest : public QObject
+class RegistrationScreenTest : public QObject, protected memoran::test::FrameFixture
 {
     Q_OBJECT
 
@@ -169,28 +170,12 @@ private:
     void TypeInto(int row, int col, const QString& text);
     void ClickConfirm(RegistrationScreen::Panel panel);
     void CheckRowSelected(int row);
-
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<Session> m_session;
-    std::unique_ptr<BoxRecorder> m_boxes;
-    std::unique_ptr<MainFrame> m_frame;
 };
 
 void RegistrationScreenTest::init()
 {
-    m_session = std::make_unique<Session>();
-    m_folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_folder->isValid());
-    SetProgramFolderForTesting(m_folder->path().toStdString() + "/");
-    std::filesystem::create_directories(DataFolder());
-    SetTodayForTesting(
-        Ymd {std::chrono::year {2026}, std::chrono::month {12}, std::chrono::day {18}});
-    SetPauseScale(0);
-    ClearFileFaultsForTesting();
-    m_boxes = std::make_unique<BoxRecorder>();
-    m_frame = std::make_unique<MainFrame>(*m_session);
-    m_frame->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    QVERIFY(
+        StartFrame(Ymd {std::chrono::year {2026}, std::chrono::month {12}, std::chrono::day {18}}));
     m_frame->ShowScreen(2);
     Screen()->PlaceIconPalette();
     ClearPauseLog();
@@ -198,15 +183,7 @@ void RegistrationScreenTest::init()
 
 void RegistrationScreenTest::cleanup()
 {
-    m_frame.reset();
-    m_boxes.reset();
-    ClearFileFaultsForTesting();
-    SetPauseScale(1);
-    ClearPauseLog();
-    SetTodayForTesting(std::nullopt);
-    SetProgramFolderForTesting(std::nullopt);
-    m_folder.reset();
-    m_session.reset();
+    StopFrame();
 }
 
 void RegistrationScreenTest::Load(const std::vector<Registration>& registrations)
