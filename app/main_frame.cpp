@@ -62,6 +62,7 @@ constexpr int kHintStripHeight = 465;
 constexpr int kHintTextLeft = 240;
 constexpr int kHintTextWidth = 16815;
 constexpr int kExitButton = 5;
+const char kUpcomingBuildLocation[] = "直近イベント作成";
 
 constexpr QPoint kFramePosition = TwipsPoint(90, 75);
 constexpr QPoint kDeveloperFramePosition = TwipsPoint(29500, 1500);
@@ -186,6 +187,9 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     connect(m_commentWindow, &CommentWindow::upcomingRequested, m_upcomingWindow,
         &UpcomingWindow::OpenWindow);
     connect(m_listScreen, &ListScreen::hintRequested, this, &MainFrame::ShowHint);
+    connect(m_toolsScreen, &ToolsScreen::hintRequested, this, &MainFrame::ShowHint);
+    connect(m_toolsScreen, &ToolsScreen::settingsSaved, this, &MainFrame::RefreshAfterSettings);
+    connect(m_toolsScreen, &ToolsScreen::upcomingRequested, this, &MainFrame::ShowUpcomingNow);
     connect(m_registrationScreen, &RegistrationScreen::hintRequested, this, &MainFrame::ShowHint);
     connect(m_registrationScreen, &RegistrationScreen::saveDone, m_calendarScreen,
         &CalendarScreen::RefreshMonth);
@@ -244,8 +248,24 @@ void MainFrame::SwitchScreen(int k)
     m_calendarScreen->HideMonthList();
     m_screens->setCurrentWidget(Screen(k));
     if (k == 4) {
-        m_toolsScreen->setFocus();
+        m_toolsScreen->EnterScreen();
     }
+}
+
+void MainFrame::RefreshAfterSettings()
+{
+    // The anniversary table was loaded anew: the list shows this year again.
+    m_listScreen->ShowThisYear();
+    m_calendarScreen->RefreshMonthList();
+    if (IoResult built = m_upcomingWindow->BuildUpcomingList(); !built.ok())
+        ShowErrorBox(kUpcomingBuildLocation, built);
+}
+
+void MainFrame::ShowUpcomingNow()
+{
+    if (IoResult built = m_upcomingWindow->BuildUpcomingList(); !built.ok())
+        ShowErrorBox(kUpcomingBuildLocation, built);
+    m_upcomingWindow->OpenWindow();
 }
 
 void MainFrame::HideReminderWindows()

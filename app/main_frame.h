@@ -77,6 +77,11 @@ public:
     CommentWindow* Comment() const { return m_commentWindow; }
     // The upcoming events and the comment make way for a screen or a list.
     void HideReminderWindows();
+    // After the tools screen saved the settings: the month list and the
+    // upcoming list read anew, so that a new range takes effect at once.
+    void RefreshAfterSettings();
+    // The upcoming list rebuilt and its window opened.
+    void ShowUpcomingNow();
     QWidget* Screen(int k) const; // 1..4
     QWidget* CurrentScreen() const;
     // Brings screen k forward without asking or hiding anything.

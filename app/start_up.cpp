@@ -16,6 +16,7 @@
 #include "screens/registration/sample_data.h"
 #include "screens/reminders/comment_window.h"
 #include "screens/reminders/upcoming_window.h"
+#include "screens/tools/tools_screen.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "store/photo_links.h"
@@ -445,6 +446,7 @@ StepOutcome ShowBarPictures(StartUpContext& context)
 StepOutcome ReadSettingsAndUpcoming(StartUpContext& context)
 {
     Report(context, "設定読込", ReadSettings(&context.session.settings));
+    context.frame.Tools()->SetSettingBoxes();
     Report(context, "直近イベント作成", context.frame.Upcoming()->BuildUpcomingList());
     return StepOutcome::Continue;
 }

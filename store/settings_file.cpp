@@ -179,6 +179,7 @@ SettingsSaveResult SaveSettings(
         settings.upcomingRangeDays = days <= 0 ? std::int16_t(1) : std::int16_t(days);
     }
 
+    result.chosen = settings;
     result.io = WriteFileAtomic(SettingsFilePath(), Compose(settings));
     if (result.io.ok())
         *current = settings;

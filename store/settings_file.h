@@ -42,6 +42,8 @@ struct SettingsSaveResult
     bool rangeRefused = false;
     // The typed range text after NormalizeInput, for the box to show.
     std::string normalizedText;
+    // The values taken from the boxes, whether the file was written or not.
+    Settings chosen;
 };
 
 // The display settings from the two "表示しない" boxes and the typed range:

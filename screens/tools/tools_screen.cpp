@@ -1,14 +1,152 @@
 #include "screens/tools/tools_screen.h"
 
+#include "calc/tool_lists.h"
+#include "core/messages.h"
+#include "core/program_folder.h"
+#include "store/anniversary_db.h"
+#include "store/master_file.h"
+#include "store/settings_file.h"
 #include "ui/background.h"
+#include "ui/boxes.h"
 #include "ui/fonts.h"
+#include "ui/grid_view.h"
+#include "ui/mouse.h"
+#include "ui/pause.h"
+#include "ui/picture_store.h"
+#include "ui/qt_text.h"
+#include "ui/session.h"
+#include "ui/shell.h"
 #include "ui/twips.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <string>
+#include <vector>
 
 namespace memoran {
 
 namespace {
+
 const QColor kBackgroundColour(177, 206, 222);
 constexpr QRect kBackgroundRect = TwipsRect(0, 60, 13935, 8655);
+constexpr int kBackgroundTop = 60;
+
+const QColor kButtonColour(255, 255, 255);
+const QColor kBusyColour(0, 255, 255);
+const QColor kLinkColour(165, 34, 50);
+const QColor kLinkHoverColour(0, 0, 255);
+const QColor kDisabledBoxColour(240, 240, 240);
+const QColor kEnabledBoxColour(255, 255, 255);
+
+struct ToolButton
+{
+    const char* caption;
+    int left;
+    int top;
+    int width;
+    int height;
+    const char* hint;
+    bool bold;
+};
+
+const ToolButton kLogicButton = {
+    "計算ロジック一覧", 120, 180, 1675, 495, "記念日DBを生成する計算ロジックを表示します。", true};
+const ToolButton kSexagenaryButton = {"誕生日干支一覧", 120, 780, 1675, 495,
+    "誕生日を登録している方の十干と干支を表示します。", true};
+const ToolButton kSettingsButton = {"表示設定", 120, 1380, 1675, 495,
+    "起動時に表示するワンポイントメッセージと直近のイベント日程の表示／非表示および　"
+    "日程の表示する期間を設定します。",
+    true};
+const ToolButton kPhotoButton = {"顔写真登録", 120, 1980, 1675, 495,
+    "起動時のイベント日程に表示する氏名と顔写真のヒモ付けをします。　"
+    "顔写真は50kB程度のサイズで別途ご用意ください。",
+    true};
+const ToolButton kImportButton = {"顔写真読込", 120, 2580, 1675, 495,
+    "イベント日程に表示する顔写真をユーザーの場所からこのアプリの指定場所へコピーします。　"
+    "顔写真は50kB程度のサイズでご用意ください。",
+    true};
+const ToolButton kUpcomingButton
+    = {"直近イベント表示", 120, 3180, 1695, 495, "直近のイベント一覧を表示します。", false};
+const ToolButton kExportButton = {"エクセル出力", 120, 3780, 1675, 495,
+    "指定年月日の範囲で記念日、イベントをエクセルに転送します。"
+    "連続した日付(血圧記録)とイベント日程のみ表示するイベント一覧が選択できます。",
+    true};
+const ToolButton kTransferFolderButton = {"転送先を開く", 480, 4380, 1335, 375,
+    "転送したエクセルファイルの保存先をエクスプローラーで開きます。", true};
+
+constexpr QRect kHelpPictureRect = TwipsRect(7320, 1200, 2085, 720);
+constexpr QRect kHelpLinkRect = TwipsRect(7560, 1280, 1875, 465);
+constexpr double kHelpPoints = 20.25;
+const char kHelpCaption[] = "ヘルプ";
+// Linux has no Acrobat to name: any PDF viewer reads the manual.
+const char kHelpHint[] = "このアプリの取扱説明書を開きます。　PDF ビューアーが必要です。";
+
+constexpr int kListLeft = 2040;
+constexpr int kListTop = 210;
+constexpr int kListWidth = 7800;
+constexpr int kListHeight = 6375;
+// Room kept below the list area when the screen is resized.
+constexpr int kListBottomMargin = 700;
+// Spare room beside the fitted texts of the logic list.
+constexpr int kFitMargin = 50;
+constexpr int kLogicNumberWidth = 1000;
+constexpr int kLogicNameWidth = 1800;
+
+constexpr QRect kSettingsPanelRect = TwipsRect(2040, 480, 4935, 2115);
+const char kSettingsPanelCaption[] = "設定表示";
+constexpr QRect kCommentTextRect = TwipsRect(240, 300, 4200, 255);
+constexpr QRect kHideCommentRect = TwipsRect(480, 570, 2000, 300);
+constexpr QRect kUpcomingTextRect = TwipsRect(240, 930, 4200, 255);
+constexpr QRect kHideUpcomingRect = TwipsRect(480, 1200, 2000, 300);
+constexpr QRect kRangeBoxRect = TwipsRect(480, 1590, 615, 330);
+constexpr QRect kRangeTextRect = TwipsRect(1170, 1620, 2000, 270);
+constexpr QRect kSaveButtonRect = TwipsRect(3960, 210, 855, 375);
+const char kCommentText[] = "起動時にワンポイントコメントを表示します。";
+const char kUpcomingText[] = "起動時に直近のイベント日程を表示します。";
+const char kHideCaption[] = "表示しない";
+const char kRangeText[] = "日前から表示する。";
+const char kSaveCaption[] = "保存";
+const char kSaveHint[] = "設定のデータを保存します。記念日カレンダーページで表示確認が出来ます。"
+                         "表示しない　にチェックがあれば非表示になります。";
+
+constexpr double kSaveBusySeconds = 0.5;
+constexpr double kHelpBusySeconds = 0.2;
+
+const char kSaveLocation[] = "設定保存";
+const char kUpcomingLocation[] = "直近イベント表示";
+const char kSexagenaryLocation[] = "誕生日干支一覧";
+
+const char kManualFile[] = "【ユーザーマニュアル】Memoraku.pdf";
+const char kShellFailure[] = " にアクセスができませんでした。   Res=";
+
+QLabel* MakeButton(const ToolButton& button, QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(QString::fromUtf8(button.caption), parent);
+    label->setObjectName(name);
+    label->setGeometry(TwipsRect(button.left, button.top, button.width, button.height));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::Box);
+    FillBackground(label, kButtonColour);
+    return label;
+}
+
+QLabel* MakeText(const char* text, const QRect& rect, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setGeometry(rect);
+    return label;
+}
+
+QColor BackColour(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Window);
+}
+
 } // namespace
 
 ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
@@ -24,6 +162,343 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
     m_background->setObjectName(QStringLiteral("Background"));
     m_background->setGeometry(kBackgroundRect);
     FillBackground(m_background, kBackgroundColour);
+
+    BuildButtons();
+    BuildHelpLink();
+    BuildSettingsPanel();
+    BuildListArea();
+
+    TrackHover(this, nullptr, nullptr);
+    TrackHover(m_background, nullptr, nullptr);
+    HideToolPanels();
+    m_helpPicture->show();
+    m_helpLink->show();
+}
+
+ToolsScreen::~ToolsScreen()
+{
+    // The view lets go of the grid before the grid goes.
+    delete m_listView;
+}
+
+void ToolsScreen::BuildButtons()
+{
+    struct Made
+    {
+        QLabel** button;
+        const ToolButton& look;
+        const char* name;
+    };
+    const Made buttons[] = {
+        {&m_logicButton, kLogicButton, "LogicButton"},
+        {&m_sexagenaryButton, kSexagenaryButton, "SexagenaryButton"},
+        {&m_settingsButton, kSettingsButton, "SettingsButton"},
+        {&m_photoButton, kPhotoButton, "PhotoButton"},
+        {&m_importButton, kImportButton, "ImportButton"},
+        {&m_upcomingButton, kUpcomingButton, "UpcomingButton"},
+        {&m_exportButton, kExportButton, "ExportButton"},
+        {&m_transferFolderButton, kTransferFolderButton, "TransferFolderButton"},
+    };
+    for (const Made& made : buttons) {
+        *made.button = MakeButton(made.look, m_background, QString::fromLatin1(made.name));
+        TrackHover(*made.button, made.look.hint, made.look.bold ? *made.button : nullptr);
+    }
+}
+
+void ToolsScreen::BuildHelpLink()
+{
+    m_helpPicture = new QLabel(m_background);
+    m_helpPicture->setObjectName(QStringLiteral("HelpPicture"));
+    m_helpPicture->setGeometry(kHelpPictureRect);
+    m_helpPicture->setPixmap(
+        PictureStore::NamedPicture(PictureStore::Named::HelpPlate, kHelpPictureRect.size()));
+    // Moves over the picture are the link's, which lies inside it.
+    m_helpPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_helpLink = new QLabel(QString::fromUtf8(kHelpCaption), m_background);
+    m_helpLink->setObjectName(QStringLiteral("HelpLink"));
+    m_helpLink->setGeometry(kHelpLinkRect);
+    m_helpLink->setAlignment(Qt::AlignCenter);
+    m_helpLink->setFont(MakeFont(kMeiryoUi, kHelpPoints, true));
+    m_helpLink->setCursor(Qt::PointingHandCursor);
+    SetTextColour(m_helpLink, kLinkColour);
+    TrackHover(m_helpLink, kHelpHint, nullptr);
+}
+
+void ToolsScreen::BuildListArea()
+{
+    m_listView = new GridView(&m_listGrid, this);
+    m_listView->setObjectName(QStringLiteral("ListArea"));
+    m_listView->setGeometry(
+        TwipsRect(kListLeft, kBackgroundTop + kListTop, kListWidth, kListHeight));
+    m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listView->SetScrollBars(true);
+}
+
+void ToolsScreen::BuildSettingsPanel()
+{
+    m_settingsPanel = new QGroupBox(QString::fromUtf8(kSettingsPanelCaption), m_background);
+    m_settingsPanel->setObjectName(QStringLiteral("SettingsPanel"));
+    m_settingsPanel->setGeometry(kSettingsPanelRect);
+    FillBackground(m_settingsPanel, kBackgroundColour);
+    TrackHover(m_settingsPanel, nullptr, nullptr);
+
+    MakeText(kCommentText, kCommentTextRect, m_settingsPanel);
+    m_hideCommentBox = new QCheckBox(QString::fromUtf8(kHideCaption), m_settingsPanel);
+    m_hideCommentBox->setObjectName(QStringLiteral("HideCommentBox"));
+    m_hideCommentBox->setGeometry(kHideCommentRect);
+    // Takes effect for the rest of the run at once; only "保存" writes it.
+    connect(m_hideCommentBox, &QCheckBox::clicked, this, [this](bool checked) {
+        m_session.settings.showComment = checked ? DisplaySetting::Off : DisplaySetting::On;
+    });
+
+    MakeText(kUpcomingText, kUpcomingTextRect, m_settingsPanel);
+    m_hideUpcomingBox = new QCheckBox(QString::fromUtf8(kHideCaption), m_settingsPanel);
+    m_hideUpcomingBox->setObjectName(QStringLiteral("HideUpcomingBox"));
+    m_hideUpcomingBox->setGeometry(kHideUpcomingRect);
+    connect(m_hideUpcomingBox, &QCheckBox::clicked, this, [this](bool checked) {
+        m_session.settings.showUpcoming = checked ? DisplaySetting::Off : DisplaySetting::On;
+        SetRangeBoxEnabled(!checked);
+    });
+
+    m_rangeBox = new QLineEdit(m_settingsPanel);
+    m_rangeBox->setObjectName(QStringLiteral("RangeBox"));
+    m_rangeBox->setGeometry(kRangeBoxRect);
+    m_rangeBox->setAlignment(Qt::AlignCenter);
+    MakeText(kRangeText, kRangeTextRect, m_settingsPanel);
+
+    m_saveButton = new QLabel(QString::fromUtf8(kSaveCaption), m_settingsPanel);
+    m_saveButton->setObjectName(QStringLiteral("SaveButton"));
+    m_saveButton->setGeometry(kSaveButtonRect);
+    m_saveButton->setAlignment(Qt::AlignCenter);
+    m_saveButton->setFrameShape(QFrame::Box);
+    FillBackground(m_saveButton, kButtonColour);
+    TrackHover(m_saveButton, kSaveHint, m_saveButton);
+}
+
+void ToolsScreen::TrackHover(QWidget* widget, const char* hint, QWidget* bold)
+{
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+    m_hovers[widget] = {hint, bold};
+}
+
+void ToolsScreen::OnHover(QWidget* watched, const Hover& hover)
+{
+    if (watched == this || watched == m_background || watched == m_settingsPanel) {
+        ResetToolHover();
+        return;
+    }
+    if (hover.hint != nullptr)
+        emit hintRequested(QString::fromUtf8(hover.hint));
+    if (hover.bold != nullptr)
+        SetBold(hover.bold, true);
+    if (watched == m_helpLink)
+        SetTextColour(m_helpLink, kLinkHoverColour);
+}
+
+void ToolsScreen::ResetToolHover()
+{
+    SetTextColour(m_helpLink, kLinkColour);
+    for (QLabel* button : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
+             m_importButton, m_exportButton, m_transferFolderButton, m_saveButton})
+        SetBold(button, false);
+}
+
+bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // Moves only: entering a control also "enters" its parents, which the
+    // pointer need not have crossed.
+    if (event->type() == QEvent::MouseMove) {
+        if (auto found = m_hovers.find(watched); found != m_hovers.end()) {
+            OnHover(static_cast<QWidget*>(watched), found->second);
+            // A move a control leaves unhandled would reach its parent, whose
+            // hover would undo this one.
+            event->accept();
+            return true;
+        }
+    }
+    for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_upcomingButton,
+             m_saveButton, m_helpLink}) {
+        if (watched == clickable)
+            return OnClick(clickable, event);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ToolsScreen::OnClick(QWidget* widget, QEvent* event)
+{
+    if (!(IsPress(event) || event->type() == QEvent::MouseButtonRelease)
+        || ButtonOf(event) != Qt::LeftButton)
+        return false;
+    if (IsPress(event)) {
+        m_pressed = widget;
+        return true;
+    }
+    const bool clicked = m_pressed == widget && widget->rect().contains(PositionOf(event));
+    m_pressed = nullptr;
+    if (clicked)
+        RunButton(widget);
+    return true;
+}
+
+void ToolsScreen::RunButton(QWidget* widget)
+{
+    if (widget == m_logicButton)
+        ShowLogicList();
+    else if (widget == m_sexagenaryButton)
+        ShowSexagenaryList();
+    else if (widget == m_settingsButton)
+        OpenSettingsPanel();
+    else if (widget == m_upcomingButton)
+        ShowUpcomingNow();
+    else if (widget == m_saveButton)
+        SaveSettingsFromPanel();
+    else if (widget == m_helpLink)
+        OpenManual();
+}
+
+void ToolsScreen::EnterScreen()
+{
+    HideToolPanels();
+    m_helpPicture->show();
+    m_helpLink->show();
+    setFocus();
+}
+
+void ToolsScreen::HideToolPanels()
+{
+    m_settingsPanel->hide();
+    m_listView->hide();
+    m_helpPicture->hide();
+    m_helpLink->hide();
+}
+
+void ToolsScreen::ShowListArea()
+{
+    HideToolPanels();
+    m_listView->setGeometry(
+        TwipsRect(kListLeft, kBackgroundTop + kListTop, kListWidth, kListHeight));
+    m_listView->show();
+    m_listGrid.Clear();
+}
+
+void ToolsScreen::ShowLogicList()
+{
+    ShowListArea();
+    FillLogicList(m_session.calculationTables, &m_listGrid);
+    // Only the name and the remark are fitted: the number gets its own width.
+    m_listView->FitColumnWidths(kFitMargin);
+    m_listGrid.SetColWidth(0, kLogicNumberWidth);
+    m_listGrid.SetColWidth(1, kLogicNameWidth);
+}
+
+void ToolsScreen::ShowSexagenaryList()
+{
+    ShowListArea();
+    MasterFile file;
+    const IoResult opened = OpenMasterFile(&file);
+    std::vector<Registration> registrations;
+    registrations.reserve(std::size_t(file.count));
+    for (int n = 1; n <= file.count; ++n) {
+        MasterRecord record = ReadMasterRecord(file, n);
+        registrations.push_back(
+            {std::move(record.category), std::move(record.name), std::move(record.date)});
+    }
+    FillSexagenaryList(registrations, m_session.calculationTables, &m_listGrid);
+    if (!opened.ok())
+        ShowErrorBox(kSexagenaryLocation, opened);
+}
+
+void ToolsScreen::OpenSettingsPanel()
+{
+    HideToolPanels();
+    m_settingsPanel->move(kSettingsPanelRect.topLeft());
+    SetSettingBoxes();
+    SetRangeBoxEnabled(m_session.settings.showUpcoming != DisplaySetting::Off);
+    m_rangeBox->setText(QString::number(m_session.settings.upcomingRangeDays));
+    m_settingsPanel->show();
+}
+
+void ToolsScreen::SetSettingBoxes()
+{
+    m_hideCommentBox->setChecked(m_session.settings.showComment == DisplaySetting::Off);
+    m_hideUpcomingBox->setChecked(m_session.settings.showUpcoming == DisplaySetting::Off);
+}
+
+void ToolsScreen::SetRangeBoxEnabled(bool enabled)
+{
+    m_rangeBox->setEnabled(enabled);
+    QPalette palette = m_rangeBox->palette();
+    const QColor colour = enabled ? kEnabledBoxColour : kDisabledBoxColour;
+    palette.setColor(QPalette::Active, QPalette::Base, colour);
+    palette.setColor(QPalette::Inactive, QPalette::Base, colour);
+    palette.setColor(QPalette::Disabled, QPalette::Base, colour);
+    m_rangeBox->setPalette(palette);
+}
+
+void ToolsScreen::SaveSettingsFromPanel()
+{
+    const QColor colour = BackColour(m_saveButton);
+    FillBackground(m_saveButton, kBusyColour);
+    const bool hideUpcoming = m_hideUpcomingBox->isChecked();
+    SetRangeBoxEnabled(!hideUpcoming);
+    const SettingsSaveResult saved = SaveSettings(m_hideCommentBox->isChecked(), hideUpcoming,
+        m_rangeBox->text().toStdString(), &m_session.settings);
+    // A file that could not be written leaves the choices in effect for this run.
+    if (!saved.io.ok())
+        m_session.settings = saved.chosen;
+    m_rangeBox->setText(QString::number(m_session.settings.upcomingRangeDays));
+    Pause(kSaveBusySeconds);
+    FillBackground(m_saveButton, colour);
+    if (!saved.io.ok())
+        ShowErrorBox(kSaveLocation, saved.io);
+
+    const IoResult loaded = LoadAnniversaryDb(&m_session.anniversaries);
+    emit settingsSaved();
+    if (!loaded.ok())
+        ShowErrorBox(kSaveLocation, loaded);
+}
+
+void ToolsScreen::ShowUpcomingNow()
+{
+    HideToolPanels();
+    const IoResult read = ReadSettings(&m_session.settings);
+    SetSettingBoxes();
+    if (!read.ok())
+        ShowErrorBox(kUpcomingLocation, read);
+    emit upcomingRequested();
+}
+
+void ToolsScreen::OpenManual()
+{
+    const QColor colour = m_helpLink->palette().color(QPalette::WindowText);
+    SetTextColour(m_helpLink, kLinkHoverColour);
+    const std::string path = ProgramFolder() + kManualFile;
+    if (QFileInfo::exists(ToQString(path))) {
+        const int code = OpenWithShell(path, ShellVerb::Open);
+        if (isVisible())
+            repaint();
+        if (code <= kShellSuccessAbove)
+            ShowBox(path + kShellFailure + std::to_string(code), BoxIcon::None, BoxButtons::Ok);
+        Pause(kHelpBusySeconds);
+    } else {
+        // Whichever button is pressed, nothing is retried.
+        ShowBox(SetMessageLines(m_session.messageLines,
+                    {"選択されたファイルにアクセス出来ません。", path + "\r が存在しません。",
+                        "お手数ですがファイル場所を確認して下さい。", "処理を中止します"}),
+            BoxIcon::Exclamation, BoxButtons::AbortRetryIgnore);
+    }
+    SetTextColour(m_helpLink, colour);
+}
+
+void ToolsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int height = this->height() - m_listView->y() - TwipsToPixels(kListBottomMargin);
+    // Too small a screen (a minimised window) keeps the last height.
+    if (height > 0)
+        m_listView->resize(m_listView->width(), height);
 }
 
 } // namespace memoran

@@ -1,24 +1,127 @@
 #pragma once
 
+#include "core/grid.h"
+
+#include <QColor>
 #include <QWidget>
+
+#include <unordered_map>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 
 namespace memoran {
 
+class GridView;
 struct Session;
 
-// The settings and tools screen.
+// The settings and tools screen: a column of buttons, each opening one panel
+// to its right (at most one is shown), the display settings and the help link.
 class ToolsScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit ToolsScreen(Session& session, QWidget* parent = nullptr);
+    ~ToolsScreen() override;
 
-    // The background area that holds the buttons and the panels.
+    // Coming from the bar: every panel hidden, the help link shown, the focus here.
+    void EnterScreen();
+    // Hides the settings panel, the list area and the help link with its picture.
+    void HideToolPanels();
+    // Text links to their normal colour, every button caption not bold.
+    void ResetToolHover();
+
+    // "計算ロジック一覧" and "誕生日干支一覧" in the list area.
+    void ShowLogicList();
+    void ShowSexagenaryList();
+    // "表示設定": the panel filled from the session's settings.
+    void OpenSettingsPanel();
+    // The two "表示しない" boxes from the session's settings, as a read of the
+    // settings file leaves them.
+    void SetSettingBoxes();
+    // "保存": the settings from the panel written to the file, then the
+    // reloads that make them take effect.
+    void SaveSettingsFromPanel();
+    // "直近イベント表示": the settings read anew from the file, then the window.
+    void ShowUpcomingNow();
+    // "ヘルプ": the manual beside the program, opened by the desktop.
+    void OpenManual();
+
     QWidget* Background() const { return m_background; }
+    QLabel* LogicButton() const { return m_logicButton; }
+    QLabel* SexagenaryButton() const { return m_sexagenaryButton; }
+    QLabel* SettingsButton() const { return m_settingsButton; }
+    QLabel* PhotoButton() const { return m_photoButton; }
+    QLabel* ImportButton() const { return m_importButton; }
+    QLabel* UpcomingButton() const { return m_upcomingButton; }
+    QLabel* ExportButton() const { return m_exportButton; }
+    QLabel* TransferFolderButton() const { return m_transferFolderButton; }
+    QLabel* HelpLink() const { return m_helpLink; }
+    QLabel* HelpPicture() const { return m_helpPicture; }
+    GridView* ListView() const { return m_listView; }
+    Grid& ListGrid() { return m_listGrid; }
+    QGroupBox* SettingsPanel() const { return m_settingsPanel; }
+    QCheckBox* HideCommentBox() const { return m_hideCommentBox; }
+    QCheckBox* HideUpcomingBox() const { return m_hideUpcomingBox; }
+    QLineEdit* RangeBox() const { return m_rangeBox; }
+    QLabel* SaveButton() const { return m_saveButton; }
+
+signals:
+    // A hint for the frame's hint strip.
+    void hintRequested(const QString& text);
+    // The settings were saved and the anniversary table reloaded: the month
+    // list and the upcoming list are to be read anew.
+    void settingsSaved();
+    // The upcoming list is to be rebuilt and its window opened.
+    void upcomingRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Hover
+    {
+        const char* hint; // null: the hint stays
+        QWidget* bold; // the caption shown bold, if any
+    };
+
+    void BuildButtons();
+    void BuildHelpLink();
+    void BuildListArea();
+    void BuildSettingsPanel();
+    void TrackHover(QWidget* widget, const char* hint, QWidget* bold);
+    void OnHover(QWidget* watched, const Hover& hover);
+    bool OnClick(QWidget* widget, QEvent* event);
+    void RunButton(QWidget* widget);
+    void ShowListArea();
+    void SetRangeBoxEnabled(bool enabled);
+
     Session& m_session;
+    Grid m_listGrid;
+
     QWidget* m_background;
+    QLabel* m_logicButton = nullptr;
+    QLabel* m_sexagenaryButton = nullptr;
+    QLabel* m_settingsButton = nullptr;
+    QLabel* m_photoButton = nullptr;
+    QLabel* m_importButton = nullptr;
+    QLabel* m_upcomingButton = nullptr;
+    QLabel* m_exportButton = nullptr;
+    QLabel* m_transferFolderButton = nullptr;
+    QLabel* m_helpPicture = nullptr;
+    QLabel* m_helpLink = nullptr;
+    GridView* m_listView = nullptr;
+    QGroupBox* m_settingsPanel = nullptr;
+    QCheckBox* m_hideCommentBox = nullptr;
+    QCheckBox* m_hideUpcomingBox = nullptr;
+    QLineEdit* m_rangeBox = nullptr;
+    QLabel* m_saveButton = nullptr;
+
+    std::unordered_map<const QObject*, Hover> m_hovers;
+    QWidget* m_pressed = nullptr; // the button the left button went down on
 };
 
 } // namespace memoran
