@@ -440,16 +440,9 @@ bool CalendarScreen::eventFilter(QObject* watched, QEvent* event)
 
 bool CalendarScreen::OnClick(QWidget* widget, QEvent* event)
 {
-    if (!(IsPress(event) || event->type() == QEvent::MouseButtonRelease)
-        || ButtonOf(event) != Qt::LeftButton)
+    bool clicked = false;
+    if (!m_clicks.Handle(widget, event, &clicked))
         return false;
-    // Quick clicks in a row each count, the second of a double click too.
-    if (IsPress(event)) {
-        m_pressed = widget;
-        return true;
-    }
-    const bool clicked = m_pressed == widget && widget->rect().contains(PositionOf(event));
-    m_pressed = nullptr;
     if (!clicked)
         return true;
     for (int k = 1; k <= kArrowCount; ++k) {

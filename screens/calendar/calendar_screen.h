@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/grid.h"
+#include "ui/mouse.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -144,7 +145,7 @@ private:
     QLineEdit* m_banner; // コメント表示
 
     std::unordered_map<const QObject*, Hover> m_hovers;
-    QWidget* m_pressed = nullptr; // the clickable control the left button went down on
+    ClickTracker m_clicks;
     bool m_dragging = false;
     QPoint m_dragFrom;
 };

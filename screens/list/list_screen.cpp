@@ -273,16 +273,9 @@ bool ListScreen::eventFilter(QObject* watched, QEvent* event)
 
 bool ListScreen::OnClick(QWidget* widget, QEvent* event)
 {
-    if (!(IsPress(event) || event->type() == QEvent::MouseButtonRelease)
-        || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+    bool clicked = false;
+    if (!m_clicks.Handle(widget, event, &clicked))
         return false;
-    if (IsPress(event)) {
-        m_pressed = widget;
-        return true;
-    }
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-    const bool clicked = m_pressed == widget && widget->rect().contains(at);
-    m_pressed = nullptr;
     if (!clicked)
         return true;
     if (widget == m_yearSearchButton)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/list_search.h"
+#include "ui/mouse.h"
 
 #include <QWidget>
 
@@ -97,7 +98,7 @@ private:
     QLineEdit* m_banner = nullptr; // コメント表示
 
     std::unordered_map<const QObject*, Hover> m_hovers;
-    QWidget* m_pressed = nullptr; // the text button the left button went down on
+    ClickTracker m_clicks;
     bool m_tableHadFocus = false;
 };
 

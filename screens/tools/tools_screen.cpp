@@ -328,15 +328,9 @@ bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
 
 bool ToolsScreen::OnClick(QWidget* widget, QEvent* event)
 {
-    if (!(IsPress(event) || event->type() == QEvent::MouseButtonRelease)
-        || ButtonOf(event) != Qt::LeftButton)
+    bool clicked = false;
+    if (!m_clicks.Handle(widget, event, &clicked))
         return false;
-    if (IsPress(event)) {
-        m_pressed = widget;
-        return true;
-    }
-    const bool clicked = m_pressed == widget && widget->rect().contains(PositionOf(event));
-    m_pressed = nullptr;
     if (clicked)
         RunButton(widget);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/grid.h"
+#include "ui/mouse.h"
 
 #include <QColor>
 #include <QWidget>
@@ -121,7 +122,7 @@ private:
     QLabel* m_saveButton = nullptr;
 
     std::unordered_map<const QObject*, Hover> m_hovers;
-    QWidget* m_pressed = nullptr; // the button the left button went down on
+    ClickTracker m_clicks;
 };
 
 } // namespace memoran
