@@ -1,3 +1,4 @@
+#include "app/desktop_notify.h"
 #include "app/main_frame.h"
 #include "app/start_up.h"
 #include "ui/box_log.h"
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -20,10 +22,21 @@ namespace {
     std::_Exit(code);
 }
 
+bool HasArgument(int argc, char** argv, const char* argument)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], argument) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Before any window, font or guard: the notices run beside the program.
+    if (HasArgument(argc, argv, "--notify"))
+        return memoran::RunDesktopNotify(argc, argv, HasArgument(argc, argv, "--print"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(memoran::kApplicationTitle));
     memoran::SetUpFonts();

@@ -24,6 +24,9 @@ test_packages=(
     python3-xlrd gnumeric
     # the time zones the clock's tests run in
     tzdata
+    # memoran --notify: a private session bus (dbus-run-session), our own
+    # notification server in Python, the login entry's and the units' checkers
+    dbus dbus-daemon python3-dbus python3-gi desktop-file-utils systemd
 )
 
 case "${1:-}" in

@@ -167,11 +167,12 @@ struct DbBytes
     std::string_view bytes;
 };
 
-IoResult MapDbFile(DbBytes* db)
+// `createMissing` false: a missing file stays missing and reads as code 53.
+IoResult MapDbFile(DbBytes* db, bool createMissing)
 {
     IoResult result = MapWholeFile(DbFilePath(), &db->mapped);
     db->bytes = db->mapped.Bytes();
-    if (result.code == IoResultFromErrno(ENOENT).code) {
+    if (result.code == IoResultFromErrno(ENOENT).code && createMissing) {
         result = OpenDbFile(&db->created);
         db->bytes = db->created.bytes;
     } else if (!result.ok()) {
@@ -198,12 +199,14 @@ IoResult ReadDbRecords(std::vector<AnniversaryEntry>* entries, bool* undecodable
     return ReadDbRecordsWhere([](std::string_view) { return true; }, entries, undecodable);
 }
 
-IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
-    std::vector<AnniversaryEntry>* entries, bool* undecodable)
+namespace {
+
+IoResult ReadRecordsWhere(const std::function<bool(std::string_view date)>& keep,
+    std::vector<AnniversaryEntry>* entries, bool* undecodable, bool createMissing)
 {
     entries->clear();
     DbBytes db;
-    IoResult result = MapDbFile(&db);
+    IoResult result = MapDbFile(&db, createMissing);
     bool allOk = true;
     for (std::size_t at = 0; at < db.bytes.size(); at += kDbRecordSize) {
         const char* bytes = db.bytes.data() + at;
@@ -223,6 +226,20 @@ IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& ke
     if (undecodable)
         *undecodable = !allOk;
     return result;
+}
+
+} // namespace
+
+IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
+    std::vector<AnniversaryEntry>* entries, bool* undecodable)
+{
+    return ReadRecordsWhere(keep, entries, undecodable, true);
+}
+
+IoResult ReadExistingDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
+    std::vector<AnniversaryEntry>* entries, bool* undecodable)
+{
+    return ReadRecordsWhere(keep, entries, undecodable, false);
 }
 
 void SetUpDbTable(Grid* grid, std::int32_t dbCount)
@@ -371,7 +388,7 @@ IoResult LoadAnniversaryDb(AnniversaryDb* db)
 {
     // The fields are viewed in place until the table has copied them.
     DbBytes file;
-    IoResult result = MapDbFile(&file);
+    IoResult result = MapDbFile(&file, true);
     const std::string_view fileBytes = file.bytes;
     const std::size_t count = fileBytes.size() / kDbRecordSize;
     db->dbCount = std::int32_t(count);

@@ -76,6 +76,11 @@ IoResult ReadDbRecords(std::vector<AnniversaryEntry>* entries, bool* undecodable
 IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
     std::vector<AnniversaryEntry>* entries, bool* undecodable = nullptr);
 
+// As ReadDbRecordsWhere, for a reader that must leave the data folder as it
+// found it: a missing file is not created and fails with code 53.
+IoResult ReadExistingDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
+    std::vector<AnniversaryEntry>* entries, bool* undecodable = nullptr);
+
 // Clears the table and sets it to dbCount + 1 rows with the loading headers
 // and looks.
 void SetUpDbTable(Grid* table, std::int32_t dbCount);

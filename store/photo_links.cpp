@@ -31,14 +31,13 @@ bool IsPlainFileName(std::string_view name)
         && name.find('\\') == std::string_view::npos;
 }
 
-IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links)
+namespace {
+
+// The links of the file's bytes; `result` is the read's outcome, kept unless
+// a record turns out undecodable.
+IoResult DecodePhotoLinks(const std::string& bytes, IoResult result, std::vector<PhotoEntry>* links)
 {
     std::vector<PhotoEntry>& list = *links;
-    list.clear();
-    std::string bytes;
-    IoResult result = OpenRecordFile(PhotoLinkFilePath(), &bytes);
-    if (!result.ok())
-        return result;
     const std::size_t count = bytes.size() / kPhotoLinkRecordSize;
     list.reserve(count);
     for (std::size_t n = 0; n < count; ++n) {
@@ -59,6 +58,28 @@ IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links)
         list.push_back(std::move(entry));
     }
     return result;
+}
+
+} // namespace
+
+IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links)
+{
+    links->clear();
+    std::string bytes;
+    IoResult result = OpenRecordFile(PhotoLinkFilePath(), &bytes);
+    if (!result.ok())
+        return result;
+    return DecodePhotoLinks(bytes, std::move(result), links);
+}
+
+IoResult ReadExistingPhotoLinks(std::vector<PhotoEntry>* links)
+{
+    links->clear();
+    std::string bytes;
+    IoResult result = ReadWholeFile(PhotoLinkFilePath(), &bytes);
+    if (!result.ok())
+        return result;
+    return DecodePhotoLinks(bytes, std::move(result), links);
 }
 
 IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links)

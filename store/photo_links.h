@@ -29,6 +29,10 @@ bool IsPlainFileName(std::string_view name);
 // list is empty.
 IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links);
 
+// As LoadPhotoLinks, for a reader that must leave the data folder as it found
+// it: a missing file is not created and fails with code 53.
+IoResult ReadExistingPhotoLinks(std::vector<PhotoEntry>* links);
+
 // Replaces the link file with exactly these links, as records 1, 2, 3 ...
 IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links);
 

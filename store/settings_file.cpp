@@ -116,7 +116,9 @@ std::string SettingsFilePath()
     return DataFolder() + kSettingsFileName;
 }
 
-IoResult ReadSettings(Settings* current)
+namespace {
+
+IoResult ReadSettingsFile(Settings* current, bool createMissing)
 {
     Settings settings;
     *current = settings;
@@ -124,7 +126,7 @@ IoResult ReadSettings(Settings* current)
     std::string bytes;
     IoResult result = ReadWholeFile(path, &bytes);
     if (result.code == IoResultFromErrno(ENOENT).code)
-        return WriteFileAtomic(path, Compose(settings));
+        return createMissing ? WriteFileAtomic(path, Compose(settings)) : IoResult::Success();
     if (!result.ok())
         return result;
 
@@ -160,6 +162,18 @@ IoResult ReadSettings(Settings* current)
         ParseRange(*values[2], &settings.upcomingRangeDays);
     *current = settings;
     return result;
+}
+
+} // namespace
+
+IoResult ReadSettings(Settings* settings)
+{
+    return ReadSettingsFile(settings, true);
+}
+
+IoResult ReadExistingSettings(Settings* settings)
+{
+    return ReadSettingsFile(settings, false);
 }
 
 SettingsSaveResult SaveSettings(

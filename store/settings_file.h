@@ -35,6 +35,10 @@ std::string SettingsFilePath();
 // error every value is the default.
 IoResult ReadSettings(Settings* settings);
 
+// As ReadSettings, for a reader that must leave the data folder as it found
+// it: a missing file gives the defaults and is not created.
+IoResult ReadExistingSettings(Settings* settings);
+
 struct SettingsSaveResult
 {
     IoResult io;

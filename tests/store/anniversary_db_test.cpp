@@ -322,6 +322,25 @@ TEST_F(AnniversaryDbTest, MissingDatabaseIsCreatedEmpty)
     EXPECT_EQ(ReadBytes(DbFilePath()), "");
 }
 
+TEST_F(AnniversaryDbTest, ExistingRecordsReaderNeverCreatesTheDatabase)
+{
+    std::vector<AnniversaryEntry> entries = {AnniversaryEntry {}};
+    IoResult result = ReadExistingDbRecordsWhere([](std::string_view) { return true; }, &entries);
+    EXPECT_EQ(result.code, 53);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(Exists(DbFilePath()));
+    EXPECT_TRUE(DataFolderEntries().empty());
+
+    const std::string bytes = Record("2015/04/01", "A") + Record("2016/04/01", "B");
+    WriteBytes(DbFilePath(), bytes);
+    result = ReadExistingDbRecordsWhere(
+        [](std::string_view date) { return date.substr(0, 4) == "2016"; }, &entries);
+    ASSERT_TRUE(result.ok()) << result.description;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "B");
+    EXPECT_EQ(ReadBytes(DbFilePath()), bytes);
+}
+
 TEST_F(AnniversaryDbTest, UndecodableTextIsReportedAndTheFileLeftAlone)
 {
     std::string bytes = Record("2015/04/01", "A") + Record("2015/04/02", "B");

@@ -84,6 +84,23 @@ TEST_F(PhotoLinksTest, MissingFileIsCreatedEmpty)
     EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), "");
 }
 
+TEST_F(PhotoLinksTest, ExistingLinksReaderNeverCreatesTheFile)
+{
+    Tables().links = {{"old.jpg", "Old"}};
+    EXPECT_EQ(ReadExistingPhotoLinks(&Tables().links).code, 53);
+    EXPECT_TRUE(Tables().links.empty());
+    EXPECT_TRUE(DataFolderEntries().empty());
+
+    std::string bad = Link("b.jpg", "B");
+    bad[60] = '\xFF';
+    const std::string bytes = Link("a.jpg", "A") + bad + Link("../c.jpg", "C");
+    WriteBytes(PhotoLinkFilePath(), bytes);
+    IoResult result = ReadExistingPhotoLinks(&Tables().links);
+    EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
+    EXPECT_EQ(Files(Tables().links), (std::vector<std::string> {"a.jpg=A"}));
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), bytes);
+}
+
 TEST_F(PhotoLinksTest, PartialLastRecordIsIgnored)
 {
     WriteBytes(PhotoLinkFilePath(),

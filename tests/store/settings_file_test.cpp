@@ -87,6 +87,23 @@ TEST_F(SettingsFileTest, MissingFileIsCreatedWithTheDefaults)
     EXPECT_EQ(bytes, EncodeCp932(SettingsText("ON", "ON", 14)));
 }
 
+TEST_F(SettingsFileTest, ExistingSettingsReaderGivesTheDefaultsWithoutCreating)
+{
+    SetStored("OFF", "OFF", 3);
+    IoResult result = ReadExistingSettings(&Tables().settings);
+    ASSERT_TRUE(result.ok()) << result.description;
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
+    EXPECT_EQ(Shown(Tables().settings.showUpcoming), "ON");
+    EXPECT_TRUE(DataFolderEntries().empty());
+
+    const std::string bytes = EncodeCp932(SettingsText("OFF", "ON", 30));
+    WriteBytes(SettingsFilePath(), bytes);
+    ASSERT_TRUE(ReadExistingSettings(&Tables().settings).ok());
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, 30);
+    EXPECT_EQ(Shown(Tables().settings.showComment), "OFF");
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+}
+
 struct ReadCase
 {
     const char* name;

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace memoran {
+
+// `memoran --notify`: the upcoming occasions as desktop notifications, or
+// with `print` as text lines on standard output. No window, no font, no
+// single-instance guard, and nothing in the data folder is created or
+// written. Returns the process's exit status: 0 when it ran (nothing to
+// announce included), 1 with one line on stderr when a data file could not
+// be read or no notification service answered.
+int RunDesktopNotify(int argc, char** argv, bool print);
+
+} // namespace memoran
