@@ -218,7 +218,8 @@ void ToolsScreen::BuildHelpLink()
     m_helpLink = new QLabel(QString::fromUtf8(kHelpCaption), m_background);
     m_helpLink->setObjectName(QStringLiteral("HelpLink"));
     m_helpLink->setGeometry(kHelpLinkRect);
-    m_helpLink->setAlignment(Qt::AlignCenter);
+    // On the plate's left: its question mark stands at the right end.
+    m_helpLink->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_helpLink->setFont(MakeFont(kMeiryoUi, kHelpPoints, true));
     m_helpLink->setCursor(Qt::PointingHandCursor);
     SetTextColour(m_helpLink, kLinkColour);

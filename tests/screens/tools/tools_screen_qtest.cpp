@@ -12,10 +12,12 @@
 #include "ui/grid_view.h"
 #include "ui/pause.h"
 #include "ui/session.h"
+#include "ui/twips.h"
 #include "ui/shell_testing.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -116,6 +118,14 @@ void ToolsScreenTest::enteringShowsOnlyTheHelpLink()
     QVERIFY(!Screen()->ListView()->isVisible());
     QCOMPARE(Screen()->HelpLink()->palette().color(QPalette::WindowText), kLinkColour);
     QVERIFY(Screen()->HelpLink()->font().bold());
+    // The caption ends before the plate's question mark (its right 570 twips).
+    QLabel* link = Screen()->HelpLink();
+    QVERIFY(link->alignment() & Qt::AlignLeft);
+    const int textRight = link->x() + QFontMetrics(link->font()).horizontalAdvance(link->text());
+    QVERIFY2(textRight
+            <= Screen()->findChild<QWidget*>(QStringLiteral("HelpPicture"))->geometry().right()
+                - TwipsToPixels(570),
+        qPrintable(QString::number(textRight)));
 }
 
 void ToolsScreenTest::panelsExcludeEachOther()
