@@ -190,6 +190,9 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     connect(m_toolsScreen, &ToolsScreen::hintRequested, this, &MainFrame::ShowHint);
     connect(m_toolsScreen, &ToolsScreen::settingsSaved, this, &MainFrame::RefreshAfterSettings);
     connect(m_toolsScreen, &ToolsScreen::upcomingRequested, this, &MainFrame::ShowUpcomingNow);
+    // Queued: the photo panel's handler returns before the frame goes.
+    connect(m_toolsScreen, &ToolsScreen::quitRequested, this, &MainFrame::ExitApplication,
+        Qt::QueuedConnection);
     connect(m_registrationScreen, &RegistrationScreen::hintRequested, this, &MainFrame::ShowHint);
     connect(m_registrationScreen, &RegistrationScreen::saveDone, m_calendarScreen,
         &CalendarScreen::RefreshMonth);

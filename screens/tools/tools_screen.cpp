@@ -1,5 +1,8 @@
 #include "screens/tools/tools_screen.h"
 
+#include "screens/tools/photo_import.h"
+#include "screens/tools/photo_panel.h"
+
 #include "calc/tool_lists.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
@@ -121,6 +124,8 @@ const char kSaveLocation[] = "設定保存";
 const char kUpcomingLocation[] = "直近イベント表示";
 const char kSexagenaryLocation[] = "誕生日干支一覧";
 
+constexpr QRect kPhotoPanelRect = TwipsRect(2040, 120, 6375, 6375);
+
 const char kManualFile[] = "【ユーザーマニュアル】Memoraku.pdf";
 const char kShellFailure[] = " にアクセスができませんでした。   Res=";
 
@@ -167,6 +172,7 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
     BuildHelpLink();
     BuildSettingsPanel();
     BuildListArea();
+    BuildPhotoPanel();
 
     TrackHover(this, nullptr, nullptr);
     TrackHover(m_background, nullptr, nullptr);
@@ -277,6 +283,15 @@ void ToolsScreen::BuildSettingsPanel()
     TrackHover(m_saveButton, kSaveHint, m_saveButton);
 }
 
+void ToolsScreen::BuildPhotoPanel()
+{
+    m_photoPanel = new PhotoPanel(m_session, m_background);
+    m_photoPanel->setGeometry(kPhotoPanelRect);
+    connect(m_photoPanel, &PhotoPanel::hintRequested, this, &ToolsScreen::hintRequested);
+    connect(m_photoPanel, &PhotoPanel::hoverReset, this, &ToolsScreen::ResetToolHover);
+    connect(m_photoPanel, &PhotoPanel::quitRequested, this, &ToolsScreen::quitRequested);
+}
+
 void ToolsScreen::TrackHover(QWidget* widget, const char* hint, QWidget* bold)
 {
     widget->setMouseTracking(true);
@@ -319,8 +334,8 @@ bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_upcomingButton,
-             m_saveButton, m_helpLink}) {
+    for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
+             m_importButton, m_upcomingButton, m_saveButton, m_helpLink}) {
         if (watched == clickable)
             return OnClick(clickable, event);
     }
@@ -345,6 +360,10 @@ void ToolsScreen::RunButton(QWidget* widget)
         ShowSexagenaryList();
     else if (widget == m_settingsButton)
         OpenSettingsPanel();
+    else if (widget == m_photoButton)
+        OpenPhotoPanel();
+    else if (widget == m_importButton)
+        ImportPhotoFromDialog();
     else if (widget == m_upcomingButton)
         ShowUpcomingNow();
     else if (widget == m_saveButton)
@@ -364,6 +383,7 @@ void ToolsScreen::EnterScreen()
 void ToolsScreen::HideToolPanels()
 {
     m_settingsPanel->hide();
+    m_photoPanel->hide();
     m_listView->hide();
     m_helpPicture->hide();
     m_helpLink->hide();
@@ -463,6 +483,28 @@ void ToolsScreen::ShowUpcomingNow()
     if (!read.ok())
         ShowErrorBox(kUpcomingLocation, read);
     emit upcomingRequested();
+}
+
+void ToolsScreen::OpenPhotoPanel()
+{
+    HideToolPanels();
+    m_photoPanel->move(kPhotoPanelRect.topLeft());
+    m_photoPanel->show();
+    if (m_photoPanel->Open())
+        return;
+    const QColor colour = BackColour(m_importButton);
+    FillBackground(m_importButton, kBusyColour);
+    ShowBox(SetMessageLines(m_session.messageLines,
+                {"顔写真書庫に顔写真が登録されていません。",
+                    "顔写真登録で　写真を読み込んでください。"}),
+        BoxIcon::Critical, BoxButtons::Ok);
+    FillBackground(m_importButton, colour);
+}
+
+void ToolsScreen::ImportPhotoFromDialog()
+{
+    HideToolPanels();
+    ImportPhoto(m_session, this);
 }
 
 void ToolsScreen::OpenManual()

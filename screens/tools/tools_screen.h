@@ -16,6 +16,7 @@ class QLineEdit;
 namespace memoran {
 
 class GridView;
+class PhotoPanel;
 struct Session;
 
 // The settings and tools screen: a column of buttons, each opening one panel
@@ -29,7 +30,7 @@ public:
 
     // Coming from the bar: every panel hidden, the help link shown, the focus here.
     void EnterScreen();
-    // Hides the settings panel, the list area and the help link with its picture.
+    // Hides the settings and photo panels, the list area and the help link with its picture.
     void HideToolPanels();
     // Text links to their normal colour, every button caption not bold.
     void ResetToolHover();
@@ -47,6 +48,10 @@ public:
     void SaveSettingsFromPanel();
     // "直近イベント表示": the settings read anew from the file, then the window.
     void ShowUpcomingNow();
+    // "顔写真登録": the photo panel filled from the photo folder.
+    void OpenPhotoPanel();
+    // "顔写真読込": a picture copied into the photo folder.
+    void ImportPhotoFromDialog();
     // "ヘルプ": the manual beside the program, opened by the desktop.
     void OpenManual();
 
@@ -68,6 +73,7 @@ public:
     QCheckBox* HideUpcomingBox() const { return m_hideUpcomingBox; }
     QLineEdit* RangeBox() const { return m_rangeBox; }
     QLabel* SaveButton() const { return m_saveButton; }
+    PhotoPanel* Photos() const { return m_photoPanel; }
 
 signals:
     // A hint for the frame's hint strip.
@@ -77,6 +83,8 @@ signals:
     void settingsSaved();
     // The upcoming list is to be rebuilt and its window opened.
     void upcomingRequested();
+    // The program is to end as the bar's "終了" ends it.
+    void quitRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +101,7 @@ private:
     void BuildHelpLink();
     void BuildListArea();
     void BuildSettingsPanel();
+    void BuildPhotoPanel();
     void TrackHover(QWidget* widget, const char* hint, QWidget* bold);
     void OnHover(QWidget* watched, const Hover& hover);
     bool OnClick(QWidget* widget, QEvent* event);
@@ -120,6 +129,7 @@ private:
     QCheckBox* m_hideUpcomingBox = nullptr;
     QLineEdit* m_rangeBox = nullptr;
     QLabel* m_saveButton = nullptr;
+    PhotoPanel* m_photoPanel = nullptr;
 
     std::unordered_map<const QObject*, Hover> m_hovers;
     ClickTracker m_clicks;

@@ -1,0 +1,48 @@
+#include "store/photo_folder.h"
+
+#include "core/atomic_writer.h"
+#include "core/paths.h"
+#include "core/program_folder.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace memoran {
+
+IoResult ListFolderFiles(const std::string& folder, std::vector<std::string>* names)
+{
+    names->clear();
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return IoResultFromErrno(error.value());
+    for (const std::filesystem::directory_entry& entry : entries) {
+        std::error_code kindError;
+        if (entry.is_regular_file(kindError))
+            names->push_back(entry.path().filename().string());
+    }
+    return IoResult::Success();
+}
+
+std::string ImportFolderFilePath()
+{
+    return ProgramFolder() + kImportFolderFileName;
+}
+
+std::string ReadImportFolder()
+{
+    const std::string root(1, kPathSeparator);
+    std::string bytes;
+    if (!ReadWholeFile(ImportFolderFilePath(), &bytes).ok())
+        return root;
+    const std::size_t end = bytes.find_first_of(",\r\n");
+    const std::string folder = bytes.substr(0, end);
+    return folder.empty() ? root : folder;
+}
+
+IoResult WriteImportFolder(const std::string& folder)
+{
+    return WriteFileAtomic(ImportFolderFilePath(), folder + "\r\n");
+}
+
+} // namespace memoran
