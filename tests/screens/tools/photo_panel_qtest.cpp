@@ -12,6 +12,7 @@
 #include "support/frame_fixture.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
+#include "ui/fonts.h"
 #include "ui/pause.h"
 #include "ui/session.h"
 #include "ui/shell_testing.h"
@@ -80,6 +81,10 @@ private slots:
     void fewPhotosFlashTheUpArrow();
     void photosKeepTheirShape();
     void namesListHoldsTheRegisteredNames();
+    void clickingAPhotoSelectsItWithoutMovingTheList();
+    void pagingKeepsTheYellowBoxsPhoto();
+    void hints_data();
+    void hints();
     void linkingANameSavesIt();
     void aNameLinkedTwiceIsRefused();
     void removalDropsTheRecord();
@@ -291,6 +296,64 @@ void PhotoPanelTest::namesListHoldsTheRegisteredNames()
     QCOMPARE(BoxColour(Panel()->NameBox(0)), kWhiteBox);
     QCOMPARE(Panel()->SelectedPhoto(), 3);
     QCOMPARE(list->geometry(), TwipsRect(4195, 800 + 1400, 1935, 2535));
+}
+
+void PhotoPanelTest::clickingAPhotoSelectsItWithoutMovingTheList()
+{
+    MakePhotos(5);
+    Click(Screen()->PhotoButton());
+    const QRect listPlace = Panel()->NamesList()->geometry();
+    Click(Panel()->SlotPicture(3));
+    QCOMPARE(Panel()->SelectedPhoto(), 4);
+    QCOMPARE(BoxColour(Panel()->NameBox(3)), kYellowBox);
+    QCOMPARE(BoxColour(Panel()->NameBox(0)), kWhiteBox);
+    QCOMPARE(Panel()->NamesList()->geometry(), listPlace);
+}
+
+void PhotoPanelTest::pagingKeepsTheYellowBoxsPhoto()
+{
+    MakePhotos(8);
+    Click(Screen()->PhotoButton());
+    PressNameBox(1);
+    Click(Panel()->UpArrow());
+    Click(Panel()->UpArrow());
+    // The yellow box now shows photo 4, and a name goes there.
+    QCOMPARE(Panel()->SelectedPhoto(), 4);
+    Panel()->ChooseName("太郎");
+    QCOMPARE(LinksOnDisk().size(), std::size_t(1));
+    QCOMPARE(LinksOnDisk()[0].fileName, std::string("p04.jpg"));
+}
+
+void PhotoPanelTest::hints_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("顔写真場所")
+        << QStringLiteral("folder")
+        << QStringLiteral("顔写真が収納されているホルダーをエクスプローラで開きます。　"
+                          "すでにエクスプローラが開いている場合は閉じてください。");
+    QTest::newRow("names list")
+        << QStringLiteral("names")
+        << QStringLiteral("クリックすると黄色のテキストボックスへ名前が転送され保存されます。"
+                          "リスト最上段の空白は削除用です。");
+}
+
+void PhotoPanelTest::hints()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, hint);
+    MakePhotos(1);
+    Click(Screen()->PhotoButton());
+    QWidget* widget = control == QStringLiteral("folder")
+        ? static_cast<QWidget*>(Panel()->FolderButton())
+        : Panel()->NamesList()->viewport();
+    QTest::mouseMove(
+        m_frame->windowHandle(), widget->mapTo(m_frame.get(), widget->rect().center()));
+    QCOMPARE(m_frame->Hint(), hint);
+    // Over the panel itself the screen's bold captions end.
+    SetBold(Screen()->PhotoButton(), true);
+    QTest::mouseMove(m_frame->windowHandle(), Panel()->mapTo(m_frame.get(), QPoint(5, 300)));
+    QVERIFY(!Screen()->PhotoButton()->font().bold());
 }
 
 void PhotoPanelTest::linkingANameSavesIt()
