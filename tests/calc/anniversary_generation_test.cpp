@@ -527,8 +527,9 @@ TEST_F(GenerationTest, HeadersAndDisplay)
         EXPECT_EQ(table.Text(0, c), headers[c]);
         EXPECT_EQ(table.ColWidth(c), c == 0 ? 900 : 1800) << c;
         EXPECT_FALSE(table.ColHidden(c)) << c;
-        if (c >= 1)
+        if (c >= 1) {
             EXPECT_EQ(table.Style(0, c).align, Align::Center) << c;
+        }
     }
     EXPECT_EQ(table.ColAlign(0), Align::Right);
     EXPECT_EQ(table.ColFormat(1), "yyyy/mm/dd");
