@@ -350,7 +350,8 @@ bool ComposeWorkbookStream(
             putRow(r, std::uint16_t(r - first + 1));
 
         w.Begin(kWindow2);
-        w.Put16(sheet == 0 ? 0x06B6 : 0x04B6); // grid lines, headers; the first sheet selected
+        // Grid lines and headers; the first sheet selected and shown.
+        w.Put16(sheet == 0 ? 0x06B6 : 0x00B6);
         w.Put16(0); // top row
         w.Put16(0); // left column
         w.Put32(64); // grid line colour: automatic
