@@ -1,0 +1,420 @@
+#include "export/biff8_stream.h"
+
+#include <cstdint>
+#include <algorithm>
+#include <unordered_map>
+
+namespace memoran {
+namespace {
+
+// Record types of the BIFF8 records we write.
+constexpr std::uint16_t kBof = 0x0809;
+constexpr std::uint16_t kEof = 0x000A;
+constexpr std::uint16_t kCodePage = 0x0042;
+constexpr std::uint16_t kWindow1 = 0x003D;
+constexpr std::uint16_t kFont = 0x0031;
+constexpr std::uint16_t kXf = 0x00E0;
+constexpr std::uint16_t kStyle = 0x0293;
+constexpr std::uint16_t kBoundSheet = 0x0085;
+constexpr std::uint16_t kSst = 0x00FC;
+constexpr std::uint16_t kContinue = 0x003C;
+constexpr std::uint16_t kExtSst = 0x00FF;
+constexpr std::uint16_t kDimensions = 0x0200;
+constexpr std::uint16_t kWindow2 = 0x023E;
+constexpr std::uint16_t kLabelSst = 0x00FD;
+
+// A record's data may not pass this; longer data goes on in CONTINUE records.
+constexpr std::size_t kMaxRecordData = 8224;
+// Spreadsheet programs expect the stream in the big-block part of the
+// container, which starts at 4096 bytes.
+constexpr std::size_t kMinStreamSize = 4096;
+// Excel shows at most 31 characters of a sheet name and refuses longer ones.
+constexpr std::size_t kMaxSheetNameUnits = 31;
+// The first 15 XF records are styles, the 16th the default cell format.
+constexpr int kStyleXfCount = 15;
+constexpr std::uint16_t kCellXf = 15;
+
+class Writer
+{
+public:
+    explicit Writer(std::string* bytes)
+        : m_bytes(*bytes)
+    {
+    }
+
+    std::size_t Size() const { return m_bytes.size(); }
+    void Put8(std::uint8_t v) { m_bytes.push_back(char(v)); }
+    void Put16(std::uint16_t v)
+    {
+        const char b[2] = {char(v & 0xFF), char(v >> 8)};
+        m_bytes.append(b, 2);
+    }
+    void Put32(std::uint32_t v)
+    {
+        const char b[4]
+            = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+        m_bytes.append(b, 4);
+    }
+    void PutBytes(std::string_view b) { m_bytes.append(b); }
+    void Patch32(std::size_t at, std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_bytes[at + i] = char((v >> (8 * i)) & 0xFF);
+    }
+
+    // A record whose length is filled in by End().
+    void Begin(std::uint16_t type)
+    {
+        Put16(type);
+        m_lengthAt = Size();
+        Put16(0);
+    }
+    void End()
+    {
+        const std::size_t length = Size() - m_lengthAt - 2;
+        m_bytes[m_lengthAt] = char(length & 0xFF);
+        m_bytes[m_lengthAt + 1] = char(length >> 8);
+    }
+    // Data bytes of the open record so far.
+    std::size_t RecordData() const { return Size() - m_lengthAt - 2; }
+    // Offset of the write position from the open record's header.
+    std::size_t RecordOffset() const { return Size() - m_lengthAt + 2; }
+
+private:
+    std::string& m_bytes;
+    std::size_t m_lengthAt = 0;
+};
+
+void PutBof(Writer& w, std::uint16_t substream)
+{
+    w.Begin(kBof);
+    w.Put16(0x0600); // BIFF8
+    w.Put16(substream);
+    w.Put16(0x0DBB); // build
+    w.Put16(0x07CC); // year
+    w.Put32(0x00000000); // file history
+    w.Put32(0x00000006); // lowest BIFF version to read this
+    w.End();
+}
+
+void PutEof(Writer& w)
+{
+    w.Begin(kEof);
+    w.End();
+}
+
+// A string with an 8-bit character count, always stored as UTF-16.
+void PutShortString(Writer& w, const std::string& utf16)
+{
+    w.Put8(std::uint8_t(utf16.size() / 2));
+    w.Put8(0x01);
+    w.PutBytes(utf16);
+}
+
+void PutGlobalsHead(Writer& w)
+{
+    PutBof(w, 0x0005);
+    w.Begin(kCodePage);
+    w.Put16(1200); // UTF-16
+    w.End();
+
+    w.Begin(kWindow1);
+    w.Put16(0x0000); // position and size in twips
+    w.Put16(0x0000);
+    w.Put16(0x4000);
+    w.Put16(0x2000);
+    w.Put16(0x0038); // horizontal and vertical scroll bars, sheet tabs
+    w.Put16(0); // active sheet
+    w.Put16(0); // first tab shown
+    w.Put16(1); // selected sheets
+    w.Put16(0x0258); // tab bar width ratio
+    w.End();
+
+    // Font 4 does not exist in BIFF: four records give fonts 0 to 3.
+    std::string fontName;
+    AppendUtf16Le("ＭＳ Ｐゴシック", &fontName);
+    for (int i = 0; i < 4; ++i) {
+        w.Begin(kFont);
+        w.Put16(220); // 11 points in twentieths
+        w.Put16(0x0000);
+        w.Put16(0x7FFF); // automatic colour
+        w.Put16(400); // normal weight
+        w.Put16(0); // no super- or subscript
+        w.Put8(0); // no underline
+        w.Put8(0); // family
+        w.Put8(0x80); // Shift-JIS character set
+        w.Put8(0);
+        PutShortString(w, fontName);
+        w.End();
+    }
+
+    for (int i = 0; i <= kStyleXfCount; ++i) {
+        const bool style = i < kStyleXfCount;
+        w.Begin(kXf);
+        w.Put16(0); // font
+        w.Put16(0); // General format
+        w.Put16(style ? 0xFFF5 : 0x0001); // style flag and no parent, or locked with parent 0
+        w.Put8(0x20); // bottom aligned
+        w.Put8(0);
+        w.Put8(0);
+        w.Put8(style ? 0xF4 : 0x00); // which attributes the XF sets
+        w.Put32(0); // no borders
+        w.Put32(0);
+        w.Put16(0x20C0); // pattern colours: automatic
+        w.End();
+    }
+
+    w.Begin(kStyle);
+    w.Put16(0x8000); // built-in style on XF 0
+    w.Put8(0); // "Normal"
+    w.Put8(0xFF);
+    w.End();
+}
+
+// The shared string table: each distinct text once, cells refer to it by index.
+struct SharedStrings
+{
+    std::unordered_map<std::string_view, std::uint32_t> index;
+    std::vector<std::string_view> texts;
+    std::uint32_t references = 0;
+
+    std::uint32_t Intern(std::string_view text)
+    {
+        ++references;
+        auto [it, added] = index.try_emplace(text, std::uint32_t(texts.size()));
+        if (added)
+            texts.push_back(text);
+        return it->second;
+    }
+};
+
+std::size_t Utf16Units(std::string_view utf16)
+{
+    return utf16.size() / 2;
+}
+
+// Writes the SST, going on in CONTINUE records, and the EXTSST index that
+// lets a reader find every dsst-th string.
+bool PutSharedStrings(Writer& w, const SharedStrings& strings)
+{
+    const std::size_t count = strings.texts.size();
+    const std::size_t perBucket = std::max<std::size_t>(8, count / 128 + 1);
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> buckets;
+
+    w.Begin(kSst);
+    w.Put32(strings.references);
+    w.Put32(std::uint32_t(count));
+    std::string utf16;
+    for (std::size_t i = 0; i < count; ++i) {
+        utf16.clear();
+        AppendUtf16Le(strings.texts[i], &utf16);
+        if (Utf16Units(utf16) > kMaxCellUnits)
+            return false;
+        // The string's head (count and flags) and its first character stay together.
+        if (w.RecordData() + 5 > kMaxRecordData) {
+            w.End();
+            w.Begin(kContinue);
+        }
+        if (i % perBucket == 0)
+            buckets.emplace_back(std::uint32_t(w.Size()), std::uint16_t(w.RecordOffset()));
+        w.Put16(std::uint16_t(Utf16Units(utf16)));
+        w.Put8(0x01);
+        std::string_view rest = utf16;
+        while (true) {
+            const std::size_t room = (kMaxRecordData - w.RecordData()) & ~std::size_t(1);
+            const std::size_t part = std::min(room, rest.size());
+            w.PutBytes(rest.substr(0, part));
+            rest.remove_prefix(part);
+            if (rest.empty())
+                break;
+            // A string cut at a record's end goes on with its flags repeated.
+            w.End();
+            w.Begin(kContinue);
+            w.Put8(0x01);
+        }
+    }
+    w.End();
+
+    w.Begin(kExtSst);
+    w.Put16(std::uint16_t(perBucket));
+    for (const auto& [position, offset] : buckets) {
+        w.Put32(position);
+        w.Put16(offset);
+        w.Put16(0);
+    }
+    w.End();
+    return true;
+}
+
+void PutLabelSst(Writer& w, std::uint16_t row, std::uint16_t col, std::uint32_t sst)
+{
+    char b[14] = {char(kLabelSst & 0xFF), char(kLabelSst >> 8), 10, 0, char(row & 0xFF),
+        char(row >> 8), char(col & 0xFF), char(col >> 8), char(kCellXf & 0xFF), char(kCellXf >> 8),
+        char(sst & 0xFF), char((sst >> 8) & 0xFF), char((sst >> 16) & 0xFF), char(sst >> 24)};
+    w.PutBytes(std::string_view(b, sizeof b));
+}
+
+} // namespace
+
+std::vector<std::string> WorkbookSheetNames(std::string_view sheetName, std::size_t dataRows)
+{
+    const std::size_t perSheet = kMaxSheetRows - 1;
+    const std::size_t sheets = dataRows == 0 ? 1 : (dataRows + perSheet - 1) / perSheet;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < sheets; ++i)
+        names.push_back(
+            i == 0 ? std::string(sheetName) : std::string(sheetName) + std::to_string(i + 1));
+    return names;
+}
+
+bool ComposeWorkbookStream(
+    const ExportTable& table, std::string_view sheetName, std::string* stream)
+{
+    stream->clear();
+    std::size_t columns = 0;
+    for (const auto& row : table)
+        columns = std::max(columns, row.size());
+    if (columns > kMaxSheetColumns)
+        return false;
+
+    const std::size_t dataRows = table.empty() ? 0 : table.size() - 1;
+    const std::vector<std::string> names = WorkbookSheetNames(sheetName, dataRows);
+    std::vector<std::string> utf16Names(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        AppendUtf16Le(names[i], &utf16Names[i]);
+        if (utf16Names[i].empty() || Utf16Units(utf16Names[i]) > kMaxSheetNameUnits)
+            return false;
+    }
+
+    // Every cell's string index, in table order, so the sheets need no second lookup.
+    SharedStrings strings;
+    strings.index.reserve(table.size() * 2);
+    std::vector<std::uint32_t> cellStrings;
+    for (const auto& row : table)
+        for (const auto& text : row)
+            cellStrings.push_back(text.empty() ? UINT32_MAX : strings.Intern(text));
+    // The header repeats on each continuation sheet.
+    if (!table.empty())
+        for (const auto& text : table[0])
+            if (!text.empty())
+                strings.references += std::uint32_t(names.size() - 1);
+
+    std::string bytes;
+    bytes.reserve(cellStrings.size() * 16 + 4096);
+    Writer w(&bytes);
+    PutGlobalsHead(w);
+    std::vector<std::size_t> sheetOffsetAt;
+    for (const auto& name : utf16Names) {
+        w.Begin(kBoundSheet);
+        sheetOffsetAt.push_back(w.Size());
+        w.Put32(0); // the sheet's BOF, patched below
+        w.Put8(0); // visible
+        w.Put8(0); // worksheet
+        PutShortString(w, name);
+        w.End();
+    }
+    if (!PutSharedStrings(w, strings))
+        return false;
+    PutEof(w);
+
+    // Where each row's cells start in cellStrings.
+    std::vector<std::size_t> rowStart(table.size() + 1, 0);
+    for (std::size_t r = 0; r < table.size(); ++r)
+        rowStart[r + 1] = rowStart[r] + table[r].size();
+
+    const std::size_t perSheet = kMaxSheetRows - 1;
+    for (std::size_t sheet = 0; sheet < names.size(); ++sheet) {
+        w.Patch32(sheetOffsetAt[sheet], std::uint32_t(w.Size()));
+        const std::size_t first = 1 + sheet * perSheet;
+        const std::size_t last = std::min(table.size(), first + perSheet);
+        const std::size_t rows = table.empty() ? 0 : 1 + (last > first ? last - first : 0);
+        PutBof(w, 0x0010);
+        w.Begin(kDimensions);
+        w.Put32(0);
+        w.Put32(std::uint32_t(rows));
+        w.Put16(0);
+        w.Put16(std::uint16_t(columns));
+        w.Put16(0);
+        w.End();
+
+        auto putRow = [&](std::size_t tableRow, std::uint16_t sheetRow) {
+            for (std::size_t c = 0; c < table[tableRow].size(); ++c) {
+                const std::uint32_t sst = cellStrings[rowStart[tableRow] + c];
+                if (sst != UINT32_MAX)
+                    PutLabelSst(w, sheetRow, std::uint16_t(c), sst);
+            }
+        };
+        if (!table.empty())
+            putRow(0, 0);
+        for (std::size_t r = first; r < last; ++r)
+            putRow(r, std::uint16_t(r - first + 1));
+
+        w.Begin(kWindow2);
+        // Grid lines and headers; the first sheet selected and shown.
+        w.Put16(sheet == 0 ? 0x06B6 : 0x00B6);
+        w.Put16(0); // top row
+        w.Put16(0); // left column
+        w.Put32(64); // grid line colour: automatic
+        w.Put16(0); // zoom of the page break preview: default
+        w.Put16(0); // normal zoom: default
+        w.Put32(0);
+        w.End();
+        PutEof(w);
+    }
+
+    if (bytes.size() < kMinStreamSize)
+        bytes.resize(kMinStreamSize, '\0');
+    *stream = std::move(bytes);
+    return true;
+}
+
+void AppendUtf16Le(std::string_view utf8, std::string* out)
+{
+    auto putUnit = [out](std::uint32_t u) {
+        out->push_back(char(u & 0xFF));
+        out->push_back(char(u >> 8));
+    };
+    std::size_t i = 0;
+    const std::size_t n = utf8.size();
+    while (i < n) {
+        const auto b = std::uint8_t(utf8[i]);
+        std::uint32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        if (b < 0x80) {
+            cp = b;
+        } else {
+            std::size_t need = 0;
+            std::uint32_t min = 0;
+            if ((b & 0xE0) == 0xC0) {
+                need = 1, cp = b & 0x1F, min = 0x80;
+            } else if ((b & 0xF0) == 0xE0) {
+                need = 2, cp = b & 0x0F, min = 0x800;
+            } else if ((b & 0xF8) == 0xF0) {
+                need = 3, cp = b & 0x07, min = 0x10000;
+            }
+            bool valid = need > 0;
+            for (std::size_t k = 1; valid && k <= need; ++k) {
+                if (i + k >= n || (std::uint8_t(utf8[i + k]) & 0xC0) != 0x80)
+                    valid = false;
+                else
+                    cp = (cp << 6) | (std::uint8_t(utf8[i + k]) & 0x3F);
+            }
+            if (valid && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+                valid = false;
+            if (valid)
+                len = 1 + need;
+            else
+                cp = 0xFFFD;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            putUnit(0xD800 + (cp >> 10));
+            putUnit(0xDC00 + (cp & 0x3FF));
+        } else {
+            putUnit(cp);
+        }
+    }
+}
+
+} // namespace memoran

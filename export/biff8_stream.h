@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace memoran {
+
+// Rows of UTF-8 texts; the first row is the header. Rows may be shorter than
+// the widest one: the missing cells are empty.
+using ExportTable = std::vector<std::vector<std::string>>;
+
+// A BIFF8 sheet holds at most this many rows, header included.
+inline constexpr std::size_t kMaxSheetRows = 65536;
+// ... and this many columns.
+inline constexpr std::size_t kMaxSheetColumns = 256;
+// A BIFF8 string counts its UTF-16 units in 16 bits.
+inline constexpr std::size_t kMaxCellUnits = 65535;
+
+// The names of the sheets `dataRows` rows (header not counted) take: the
+// first is `sheetName`, each continuation sheet has a number appended
+// ("記念日出力2", "記念日出力3", ...). At least one sheet.
+std::vector<std::string> WorkbookSheetNames(std::string_view sheetName, std::size_t dataRows);
+
+// The "Workbook" stream of a BIFF8 workbook holding `table` as text cells on
+// sheets of WorkbookSheetNames(), each repeating the header row, padded to at
+// least 4096 bytes. False (and `stream` empty) when the table is wider than
+// kMaxSheetColumns or a text is longer than kMaxCellUnits.
+bool ComposeWorkbookStream(
+    const ExportTable& table, std::string_view sheetName, std::string* stream);
+
+// UTF-8 to UTF-16LE bytes; a malformed sequence becomes U+FFFD.
+void AppendUtf16Le(std::string_view utf8, std::string* out);
+
+} // namespace memoran

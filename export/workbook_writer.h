@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/file_error.h"
+#include "export/biff8_stream.h"
+
+#include <string>
+#include <string_view>
+
+namespace memoran {
+
+// The bytes of a .xls workbook (an OLE2 container holding the BIFF8
+// "Workbook" stream of ComposeWorkbookStream) for `table`.
+IoResult ComposeWorkbook(const ExportTable& table, std::string_view sheetName, std::string* bytes);
+
+// Writes `table` as a .xls workbook to `path`: one sheet named `sheetName`
+// holding every text as a text cell, going on to "<sheetName>2", ... past
+// kMaxSheetRows rows, each starting with the header row. The file is replaced
+// atomically: a failed write leaves the previous workbook as it was.
+IoResult SaveTableAsWorkbook(
+    const std::string& path, const ExportTable& table, std::string_view sheetName);
+
+} // namespace memoran

@@ -1,0 +1,291 @@
+#include "export/workbook_writer.h"
+
+#include "core/atomic_writer_testing.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace memoran {
+namespace {
+
+using test::RunProgram;
+using test::TempFolderTest;
+
+using Sheet = std::vector<std::vector<std::string>>;
+
+// What a reader should find: each sheet's name and its rows, every row as
+// wide as the widest row of the table.
+struct ExpectedSheet
+{
+    std::string name;
+    Sheet rows;
+};
+
+std::vector<ExpectedSheet> SplitIntoSheets(
+    const ExportTable& table, const std::vector<std::string>& names, std::size_t perSheet)
+{
+    std::size_t columns = 0;
+    for (const auto& row : table)
+        columns = std::max(columns, row.size());
+    auto padded = [columns](std::vector<std::string> row) {
+        row.resize(columns);
+        return row;
+    };
+    std::vector<ExpectedSheet> sheets;
+    for (std::size_t s = 0; s < names.size(); ++s) {
+        ExpectedSheet sheet {names[s], {padded(table[0])}};
+        for (std::size_t r = 1 + s * perSheet; r < table.size() && r < 1 + (s + 1) * perSheet; ++r)
+            sheet.rows.push_back(padded(table[r]));
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
+}
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The lines read_workbook.py prints for these sheets.
+std::string XlrdListing(const std::vector<ExpectedSheet>& sheets)
+{
+    std::string out;
+    for (const auto& sheet : sheets) {
+        const std::size_t columns = sheet.rows.empty() ? 0 : sheet.rows[0].size();
+        out += "sheet\t" + Escape(sheet.name) + "\t" + std::to_string(sheet.rows.size()) + "\t"
+            + std::to_string(columns) + "\n";
+        for (const auto& row : sheet.rows) {
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                if (c > 0)
+                    out += '\t';
+                out += Escape(row[c]);
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// RFC 4180 fields as ssconvert writes them: quoted when they hold a comma,
+// a quote or a line break.
+Sheet ParseCsv(const std::string& text)
+{
+    Sheet rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(field));
+            field.clear();
+        } else if (c == '\n') {
+            row.push_back(std::move(field));
+            field.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    if (!field.empty() || !row.empty()) {
+        row.push_back(std::move(field));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+ExportTable Rows(std::vector<std::vector<std::string>> rows)
+{
+    return rows;
+}
+
+ExportTable Generated(std::size_t dataRows)
+{
+    ExportTable table {{"日付", "氏名", "記念日", "経過"}};
+    const char* const names[] = {"佐藤 花子", "鈴木 一郎", "髙橋 ①", "田中～"};
+    for (std::size_t i = 0; i < dataRows; ++i)
+        table.push_back({"2026/" + std::to_string(1 + i % 12) + "/" + std::to_string(1 + i % 28),
+            names[i % 4], "誕生日", std::to_string(i)});
+    return table;
+}
+
+// Texts long enough that the shared string table goes on in CONTINUE records
+// and cuts strings at a record's end.
+ExportTable LongTexts()
+{
+    ExportTable table {{"長文", "番号"}};
+    std::string kanji;
+    for (int i = 0; i < 3001; ++i)
+        kanji += "記念";
+    for (int i = 0; i < 8; ++i)
+        table.push_back({std::to_string(i) + kanji + std::to_string(i), std::to_string(i)});
+    return table;
+}
+
+struct WorkbookCase
+{
+    const char* label;
+    std::function<ExportTable()> table;
+    std::string sheetName;
+    std::vector<std::string> sheetNames;
+};
+
+void PrintTo(const WorkbookCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+const WorkbookCase kCases[] = {
+    {"JapaneseTexts",
+        [] {
+            return Rows({{"日付", "氏名", "記念日", "備考"},
+                {"2026/12/18", "山田　太郎", "結婚記念日", "ｶﾀｶﾅ と ＡＢＣ"},
+                {"1960/05/10", "髙橋 ①", "還暦～", "🎂 \"引用\", 句読点、。"},
+                {"2000/02/29", "𠮷野", "一周忌", "改行\nあり"}});
+        },
+        "記念日出力", {"記念日出力"}},
+    {"EmptyCells",
+        [] {
+            return Rows({{"日付", "", "記念日"}, {"", "氏名だけ", ""}, {}, {"2026/01/01"},
+                {"", "", "最後"}});
+        },
+        "表示出力", {"表示出力"}},
+    {"HeaderOnly",
+        [] {
+            return Rows({{"日付", "氏名", "記念日", "経過"}});
+        },
+        "記念日出力", {"記念日出力"}},
+    {"LongTextsAcrossRecords", LongTexts, "表示出力", {"表示出力"}},
+    {"TenThousandRows", [] { return Generated(10000); }, "記念日出力", {"記念日出力"}},
+    {"SeventyThousandRowsOnTwoSheets", [] { return Generated(70000); }, "記念日出力",
+        {"記念日出力", "記念日出力2"}},
+};
+
+class WorkbookReadBackTest : public TempFolderTest,
+                             public ::testing::WithParamInterface<WorkbookCase>
+{
+};
+
+TEST_P(WorkbookReadBackTest, BothReadersFindEveryText)
+{
+    const WorkbookCase& c = GetParam();
+    const ExportTable table = c.table();
+    const std::string path = m_root + "◆記念日検索出力.xls";
+    ASSERT_TRUE(SaveTableAsWorkbook(path, table, c.sheetName).ok());
+    // The header repeats on every sheet, so each holds one row fewer of data.
+    const auto expected = SplitIntoSheets(table, c.sheetNames, 65535);
+
+    std::string listing;
+    ASSERT_EQ(
+        RunProgram({"/usr/bin/python3", MEMORAKU_SOURCE_DIR "/tests/export/read_workbook.py", path},
+            &listing),
+        0);
+    EXPECT_EQ(listing, XlrdListing(expected));
+
+    const std::string csvPattern = m_root + "sheet.%n.csv";
+    std::string ignored;
+    ASSERT_EQ(RunProgram({"/usr/bin/ssconvert", "-S", "--export-type=Gnumeric_stf:stf_csv", path,
+                             csvPattern},
+                  &ignored),
+        0);
+    for (std::size_t s = 0; s < expected.size(); ++s) {
+        const Sheet read = ParseCsv(Read(m_root + "sheet." + std::to_string(s) + ".csv"));
+        EXPECT_EQ(read, expected[s].rows) << "sheet " << s;
+    }
+    EXPECT_FALSE(
+        std::filesystem::exists(m_root + "sheet." + std::to_string(expected.size()) + ".csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, WorkbookReadBackTest, ::testing::ValuesIn(kCases),
+    [](const auto& info) { return std::string(info.param.label); });
+
+using WorkbookWriterTest = TempFolderTest;
+
+TEST_F(WorkbookWriterTest, FailedWriteLeavesTheOldWorkbookWhole)
+{
+    const std::string path = m_root + "◆血圧記録出力.xls";
+    ASSERT_TRUE(SaveTableAsWorkbook(path, Generated(3), "表示出力").ok());
+    const std::string old = Read(path);
+
+    FailWriteForTesting(5000, ENOSPC);
+    const IoResult result = SaveTableAsWorkbook(path, Generated(500), "表示出力");
+    EXPECT_EQ(result.code, 61);
+    EXPECT_FALSE(result.description.empty());
+    EXPECT_EQ(Read(path), old);
+    EXPECT_EQ(EntryCount(m_root), 1u);
+}
+
+TEST_F(WorkbookWriterTest, MissingFolderIsReported)
+{
+    const IoResult result
+        = SaveTableAsWorkbook(m_root + "無い/◆イベント出力.xls", Generated(3), "表示出力");
+    EXPECT_EQ(result.code, 76);
+}
+
+TEST_F(WorkbookWriterTest, RefusesWhatASheetCannotHold)
+{
+    std::string bytes;
+    EXPECT_FALSE(ComposeWorkbook({std::vector<std::string>(257, "x")}, "表示出力", &bytes).ok());
+    EXPECT_FALSE(ComposeWorkbook({{std::string(65536, 'x')}}, "表示出力", &bytes).ok());
+    EXPECT_FALSE(ComposeWorkbook({{"x"}}, std::string(32, 'x'), &bytes).ok());
+    EXPECT_TRUE(
+        ComposeWorkbook({std::vector<std::string>(256, "x")}, std::string(31, 'x'), &bytes).ok());
+}
+
+TEST(Utf16Le, EncodesAndReplacesMalformedBytes)
+{
+    struct Case
+    {
+        std::string utf8;
+        std::vector<unsigned> units;
+    };
+    const Case cases[] = {
+        {"A", {0x41}},
+        {"日", {0x65E5}},
+        {"𠮷", {0xD842, 0xDFB7}},
+        {"\xE6\x97", {0xFFFD, 0xFFFD}}, // cut short
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}}, // overlong
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}}, // a surrogate
+        {"a\xFFz", {0x61, 0xFFFD, 0x7A}},
+    };
+    for (const auto& c : cases) {
+        std::string bytes;
+        AppendUtf16Le(c.utf8, &bytes);
+        std::vector<unsigned> units;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            units.push_back(
+                unsigned(std::uint8_t(bytes[i])) | unsigned(std::uint8_t(bytes[i + 1])) << 8);
+        EXPECT_EQ(units, c.units) << c.utf8;
+    }
+}
+
+} // namespace
+} // namespace memoran
