@@ -1,0 +1,175 @@
+#include "export/list_export.h"
+
+#include "calc/table_columns.h"
+#include "core/grid.h"
+#include "core/program_folder.h"
+#include "core/program_folder_testing.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace memoran {
+namespace {
+
+using test::RunProgram;
+using test::TempFolderTest;
+
+struct ListRow
+{
+    std::string date, name, label, elapsed;
+};
+
+const std::vector<ListRow> kRows = {
+    {"2014/03/01", "山田太郎", "誕生日", "40"},
+    {"2015/06/10", "ガス点検", "点検", "0"},
+    {"2018/11/15", "ABC商事", "創立記念", "10"},
+    {"2020/01/05", "山田花子", "三回忌", ""},
+    {"2022/07/07", "鈴木", "結婚記念日", "5"},
+};
+
+// A list as the list screen holds it: running number, the four fields and
+// the icon number, one header row.
+void FillList(Grid* list)
+{
+    list->Reset(int(kRows.size()) + 1, kDbColCount);
+    list->SetFixedRows(1);
+    list->SetFixedCols(1);
+    for (int c = 0; c < kDbColCount; ++c)
+        list->SetText(0, c, "見出し" + std::to_string(c));
+    for (int r = 1; r <= int(kRows.size()); ++r) {
+        const ListRow& row = kRows[std::size_t(r - 1)];
+        list->SetText(r, kDbColRow, std::to_string(r));
+        list->SetText(r, kDbColDate, row.date);
+        list->SetText(r, kDbColName, row.name);
+        list->SetText(r, kDbColLabel, row.label);
+        list->SetText(r, kDbColElapsed, row.elapsed);
+        list->SetText(r, kDbColIconNumber, "7");
+    }
+}
+
+const std::vector<std::string> kHeader = {"記念日", "氏名", "区分", "経過年"};
+
+std::vector<std::string> Expected(int listRow)
+{
+    const ListRow& row = kRows[std::size_t(listRow - 1)];
+    return {row.date, row.name, row.label, row.elapsed};
+}
+
+struct ShownCase
+{
+    const char* name;
+    std::vector<int> shown; // list rows left visible
+};
+
+class ShownRowsTest : public ::testing::TestWithParam<ShownCase>
+{
+};
+
+TEST_P(ShownRowsTest, CopiesExactlyTheShownRowsInListOrder)
+{
+    Grid list;
+    FillList(&list);
+    list.SetAllRowsHidden(true);
+    list.SetRowHidden(0, false);
+    for (int row : GetParam().shown)
+        list.SetRowHidden(row, false);
+
+    const ExportTable table = ShownRowsForExport(list);
+
+    ExportTable expected {kHeader};
+    for (int row : GetParam().shown)
+        expected.push_back(Expected(row));
+    EXPECT_EQ(table, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShownRowsTest,
+    ::testing::Values(ShownCase {"ThreeShownRowsGiveFourSheetRows", {1, 3, 4}},
+        ShownCase {"AllHiddenGiveTheHeaderOnly", {}}, ShownCase {"EveryRowShown", {1, 2, 3, 4, 5}},
+        ShownCase {"LastRowOnly", {5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShownRowsForExport, FollowsTheListOrderAfterASort)
+{
+    Grid list;
+    FillList(&list);
+    list.Sort(kDbColName, SortOrder::Descending);
+    list.SetRowHidden(2, true);
+
+    const ExportTable table = ShownRowsForExport(list);
+
+    ASSERT_EQ(table.size(), kRows.size());
+    EXPECT_EQ(table[0], kHeader);
+    std::size_t next = 1;
+    for (int r : list.ShownRows()) {
+        if (r == 0)
+            continue;
+        ASSERT_LT(next, table.size());
+        EXPECT_EQ(table[next][1], std::string(list.Text(r, kDbColName)));
+        ++next;
+    }
+}
+
+TEST(ShownRowsForExport, LeavesTheListAsItWas)
+{
+    Grid list;
+    FillList(&list);
+    list.SetRowHidden(2, true);
+    const std::vector<int> before = list.ShownRows();
+    ShownRowsForExport(list);
+    EXPECT_EQ(list.ShownRows(), before);
+    EXPECT_TRUE(list.RowHidden(2));
+}
+
+class FirstWorkbookTest : public TempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TempFolderTest::SetUp();
+        SetProgramFolderForTesting(m_root);
+        std::filesystem::create_directories(DataFolder());
+    }
+    void TearDown() override
+    {
+        SetProgramFolderForTesting(std::nullopt);
+        TempFolderTest::TearDown();
+    }
+};
+
+TEST_F(FirstWorkbookTest, WritesAHeaderOnlyWorkbookWhenNoneIsThere)
+{
+    ASSERT_FALSE(ListExportFileExists());
+    ASSERT_TRUE(WriteListExportIfMissing().ok());
+    EXPECT_EQ(ListExportPath(), DataFolder() + "◆記念日検索出力.xls");
+    ASSERT_TRUE(ListExportFileExists());
+
+    std::string listing;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", MEMORAKU_SOURCE_DIR "/tests/export/read_workbook.py",
+                             ListExportPath()},
+                  &listing),
+        0);
+    EXPECT_EQ(listing, "sheet\t記念日出力\t1\t4\n記念日\t氏名\t区分\t経過年\n");
+}
+
+TEST_F(FirstWorkbookTest, LeavesAnExistingFileAlone)
+{
+    const std::string previous = "not a workbook, but the user's";
+    ASSERT_TRUE(WriteFileAtomic(ListExportPath(), previous).ok());
+    ASSERT_TRUE(WriteListExportIfMissing().ok());
+    EXPECT_EQ(Read(ListExportPath()), previous);
+}
+
+TEST_F(FirstWorkbookTest, ReportsAFailedWrite)
+{
+    FailWriteForTesting(0, ENOSPC);
+    EXPECT_FALSE(WriteListExportIfMissing().ok());
+    EXPECT_FALSE(ListExportFileExists());
+}
+
+} // namespace
+} // namespace memoran
