@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/program_folder.h"
+#include "export/list_export.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/list/list_screen.h"
 #include "screens/registration/registration_screen.h"
@@ -456,6 +457,8 @@ StepOutcome WritePlaceholderPhoto(StartUpContext& context)
     Report(context, "No_Data.JPG書込",
         WritePhotoBytes(context.session.photoFolder + kPlaceholderPhotoFile,
             PictureStore::PlaceholderPhotoJpeg()));
+    // Not reported here: the list export says so when the file is missing.
+    WriteListExportIfMissing();
     return StepOutcome::Continue;
 }
 

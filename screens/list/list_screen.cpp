@@ -3,15 +3,19 @@
 #include "calc/table_columns.h"
 #include "core/clock.h"
 #include "core/dates.h"
+#include "export/list_export.h"
+#include "export/workbook_writer.h"
 #include "ui/banner.h"
 #include "ui/mouse.h"
 #include "ui/background.h"
+#include "ui/pause.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/twips.h"
+#include "ui/workbook_offer.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -74,8 +78,17 @@ const char kKeywordBoxHint[] = "検索キーワードを入力します。　絞
 const char kNarrowHint[] = "現在の検索結果からさらに絞り込んで検索します。";
 const char kFullSearchHint[] = "全検索です。検索結果を破棄して新規に検索します。";
 const char kExportHint[] = "現在のデータをエクセルに出力します。ファイル名は　◆記念日検索出力."
-                           "xlsです。マイクロソフトのエクセルが必要です。";
+                           "xlsです。表計算ソフトが必要です。";
 const char kNoHint[] = "";
+
+const char kExportQuestion1[] = "現在表示されているデータをエクセルに転送します。";
+const char kExportQuestion2[] = "実行しますか?";
+const char kExportMissing[] = " にアクセス出来ません。　処理を中止します。";
+const char kExportLocation[] = "エクセル起動 : 4955   ";
+const char kOpeningBanner[] = "エクセルデータを起動しています。しばらくお待ちください。";
+const char kOpenedBanner[] = "エクセルデータを起動しました。";
+const char kOpenFailedBanner[] = "エクセルデータの起動に失敗しました。";
+constexpr double kOpenBannerSeconds = 3;
 
 QLineEdit* MakeSearchBox(const QString& name, const QRect& rect, QWidget* parent)
 {
@@ -175,7 +188,6 @@ void ListScreen::BuildSearchRow()
         QStringLiteral("FullSearchButton"), kFullSearchCaption, kFullSearchRect, m_background);
     TrackHover(m_fullSearchButton, kFullSearchHint, Emphasis::FullSearch);
 
-    // Its action comes with the spreadsheet export.
     m_exportButton
         = MakeTextButton(QStringLiteral("ExportButton"), kExportCaption, kExportRect, m_background);
     m_exportButton->setStyleSheet(PlateStyle(true));
@@ -263,8 +275,9 @@ bool ListScreen::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_yearBox || watched == m_keywordBox)
             return OnBoxKey(static_cast<QLineEdit*>(watched), event);
     }
-    for (QWidget* clickable : {static_cast<QWidget*>(m_yearSearchButton),
-             static_cast<QWidget*>(m_narrowButton), static_cast<QWidget*>(m_fullSearchButton)}) {
+    for (QWidget* clickable :
+        {static_cast<QWidget*>(m_yearSearchButton), static_cast<QWidget*>(m_narrowButton),
+            static_cast<QWidget*>(m_fullSearchButton), static_cast<QWidget*>(m_exportButton)}) {
         if (watched == clickable)
             return OnClick(clickable, event);
     }
@@ -284,6 +297,8 @@ bool ListScreen::OnClick(QWidget* widget, QEvent* event)
         RunKeywordNarrowing();
     else if (widget == m_fullSearchButton)
         RunFullSearch();
+    else if (widget == m_exportButton)
+        RunExport();
     return true;
 }
 
@@ -379,6 +394,42 @@ void ListScreen::RunFullSearch()
 void ListScreen::ShowAllEntries()
 {
     ShowAllRows(&m_session.anniversaries.table);
+}
+
+void ListScreen::RunExport()
+{
+    if (ShowBox(SetMessageLines(m_session.messageLines, {kExportQuestion1, kExportQuestion2}),
+            BoxIcon::Question, BoxButtons::YesNo)
+        != kAnswerYes)
+        return;
+    const ExportTable table = ShownRowsForExport(m_session.anniversaries.table);
+    const std::string path = ListExportPath();
+    if (!ListExportFileExists()) {
+        ShowBox(path + kExportMissing, BoxIcon::None, BoxButtons::Ok);
+        return;
+    }
+    if (const IoResult saved = SaveTableAsWorkbook(path, table, kListExportSheetName);
+        !saved.ok()) {
+        ShowErrorBox(kExportLocation, saved);
+        return;
+    }
+    const WorkbookOffer offer
+        = OfferToOpenWorkbook(path, WorkbookOfferLines({}), m_session.messageLines, [this] {
+              m_banner->setText(QString::fromUtf8(kOpeningBanner));
+              m_banner->raise();
+              if (isVisible())
+                  repaint();
+              m_banner->show();
+              if (isVisible())
+                  m_banner->repaint();
+          });
+    if (!offer.accepted)
+        return;
+    m_banner->setText(QString::fromUtf8(offer.Opened() ? kOpenedBanner : kOpenFailedBanner));
+    if (isVisible())
+        m_banner->repaint();
+    Pause(kOpenBannerSeconds);
+    m_banner->hide();
 }
 
 void ListScreen::OnTablePress(Qt::MouseButton button, int gridRow, int gridCol)

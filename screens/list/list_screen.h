@@ -37,6 +37,8 @@ public:
     void RunFullSearch();
     // "再表示": every row again, at least five.
     void ShowAllEntries();
+    // "エクセル出力": the shown rows to the list's workbook, then the offer to open it.
+    void RunExport();
 
     SortDirection Direction() const { return m_direction; }
 

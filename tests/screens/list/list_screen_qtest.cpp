@@ -4,6 +4,8 @@
 #include "app/start_up.h"
 #include "app/start_up_testing.h"
 #include "calc/table_columns.h"
+#include "core/atomic_writer.h"
+#include "core/atomic_writer_testing.h"
 #include "core/clock_testing.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
@@ -11,11 +13,13 @@
 #include "store/master_file.h"
 #include "support/box_recorder.h"
 #include "support/frame_fixture.h"
+#include "support/run_program.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
 #include "ui/pause.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
+#include "ui/shell_testing.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -80,7 +84,47 @@ const QString kNarrowHint = QStringLiteral("現在の検索結果からさらに
 const QString kFullSearchHint = QStringLiteral("全検索です。検索結果を破棄して新規に検索します。");
 const QString kExportHint
     = QStringLiteral("現在のデータをエクセルに出力します。ファイル名は　◆記念日検索出力.xlsです。"
-                     "マイクロソフトのエクセルが必要です。");
+                     "表計算ソフトが必要です。");
+
+const char kWorkbookName[] = "◆記念日検索出力.xls";
+const std::string kExportQuestion
+    = "現在表示されているデータをエクセルに転送します。\r  \r実行しますか?\r  \r";
+const std::string kOpenQuestion = "エクセルへの転送は完了しました。\r  \r"
+                                  "このファイルを起動しますか?\r  \r"
+                                  "表計算ソフトが必要です。\r  \r"
+                                  "すでに起動している場合は二重起動エラーになるので\r  \r"
+                                  "終了させてください。\r  \r"
+                                  "実行しますか?\r  \r";
+
+// What xlrd reads from a workbook (see tests/export/read_workbook.py); empty
+// when it could not read it.
+std::string ReadBack(const std::string& path)
+{
+    std::string listing;
+    if (memoran::test::RunProgram(
+            {"/usr/bin/python3", MEMORAKU_SOURCE_DIR "/tests/export/read_workbook.py", path},
+            &listing)
+        != 0)
+        listing.clear();
+    return listing;
+}
+
+std::string Listing(const std::vector<Entry>& rows)
+{
+    std::string out = "sheet\t記念日出力\t" + std::to_string(rows.size() + 1) + "\t4\n"
+        + "記念日\t氏名\t区分\t経過年\n";
+    for (const Entry& e : rows)
+        out += e.date + "\t" + e.name + "\t" + e.label + "\t" + e.elapsed + "\n";
+    return out;
+}
+
+struct ShellCall
+{
+    std::string path;
+    ShellVerb verb;
+    QString bannerText; // the banner while the shell is asked
+    bool bannerShown;
+};
 
 } // namespace
 
@@ -111,6 +155,13 @@ private slots:
     void hover();
     void resizeKeepsTheBottomMargin();
     void startUpPutsThisYearIntoTheBox();
+    void exportWritesTheShownRows_data();
+    void exportWritesTheShownRows();
+    void exportNoAtTheFirstQuestion();
+    void exportNoAtTheSecondQuestion();
+    void exportWithoutTheFile();
+    void exportFailedSave();
+    void firstStartThenExport();
 
 private:
     ListScreen* Screen() const { return m_frame->List(); }
@@ -139,6 +190,17 @@ private:
     void HoverOver(QWidget* widget) { HoverOver(widget, widget->rect().center()); }
     // The database file and the table loaded from it, as at start-up.
     void Load(const std::vector<Entry>& entries);
+    std::string WorkbookPath() const { return DataFolder() + kWorkbookName; }
+    // The shell recorded instead of the desktop, answering `result`.
+    void RecordShell(int result)
+    {
+        SetShellForTesting([this, result](const std::string& path, ShellVerb verb) {
+            m_shellCalls.push_back(
+                {path, verb, Screen()->Banner()->text(), Screen()->Banner()->isVisible()});
+            return result;
+        });
+    }
+    std::vector<ShellCall> m_shellCalls;
     // The names of the rows the list shows, top to bottom.
     QStringList ShownNames() const;
     QPoint CellPoint(int gridRow, int gridCol) const;
@@ -153,6 +215,8 @@ void ListScreenTest::init()
 
 void ListScreenTest::cleanup()
 {
+    SetShellForTesting({});
+    m_shellCalls.clear();
     StopFrame();
 }
 
@@ -703,6 +767,189 @@ void ListScreenTest::startUpPutsThisYearIntoTheBox()
     Screen()->RunKeywordNarrowing();
     QVERIFY(ShownNames().size() > 0);
     ReleaseInstanceLockForTesting();
+}
+
+void ListScreenTest::exportWritesTheShownRows_data()
+{
+    QTest::addColumn<QString>("years"); // typed into the year box; empty: every row
+    QTest::addColumn<int>("shell");
+    QTest::addColumn<QString>("banner");
+
+    const QString opened = QStringLiteral("エクセルデータを起動しました。");
+    const QString failed = QStringLiteral("エクセルデータの起動に失敗しました。");
+    QTest::newRow("three shown rows, opened") << "2018-2020" << kShellStarted << opened;
+    QTest::newRow("every row, opened") << "" << kShellStarted << opened;
+    QTest::newRow("no rows shown") << "2012" << kShellStarted << opened;
+    QTest::newRow("no application") << "2018-2020" << kShellNoAssociation << failed;
+    QTest::newRow("result 32 is a failure") << "2018-2020" << 32 << failed;
+}
+
+void ListScreenTest::exportWritesTheShownRows()
+{
+    QFETCH(QString, years);
+    QFETCH(int, shell);
+    QFETCH(QString, banner);
+    Load(kEntries);
+    QVERIFY(WriteFileAtomic(WorkbookPath(), "the previous export").ok());
+    std::vector<Entry> shown = kEntries;
+    if (!years.isEmpty()) {
+        Screen()->YearBox()->setText(years);
+        Screen()->RunYearSearch();
+        shown.clear();
+        const QStringList names = ShownNames();
+        for (const Entry& e : kEntries) {
+            if (names.contains(ToQString(e.name)) && (years != "2018-2020" || e.date < "2021"))
+                shown.push_back(e);
+        }
+    }
+    if (years == "2018-2020")
+        QCOMPARE(int(shown.size()), 3);
+    if (years == "2012")
+        QVERIFY(shown.empty());
+    const QStringList before = ShownNames();
+    RecordShell(shell);
+    m_boxes->Answer(kAnswerYes);
+    m_boxes->Answer(kAnswerYes);
+
+    Click(Screen()->ExportButton());
+
+    const auto& requests = m_boxes->Requests();
+    QCOMPARE(int(requests.size()), 2);
+    QCOMPARE(requests[0].text, kExportQuestion);
+    QCOMPARE(requests[0].icon, BoxIcon::Question);
+    QCOMPARE(requests[0].buttons, BoxButtons::YesNo);
+    QCOMPARE(requests[1].text, kOpenQuestion);
+    QCOMPARE(requests[1].icon, BoxIcon::Question);
+    QCOMPARE(requests[1].buttons, BoxButtons::YesNo);
+    QCOMPARE(ReadBack(WorkbookPath()), Listing(shown));
+
+    QCOMPARE(int(m_shellCalls.size()), 1);
+    QCOMPARE(m_shellCalls[0].path, WorkbookPath());
+    QCOMPARE(m_shellCalls[0].verb, ShellVerb::Open);
+    QCOMPARE(m_shellCalls[0].bannerText,
+        QStringLiteral("エクセルデータを起動しています。しばらくお待ちください。"));
+    QVERIFY(m_shellCalls[0].bannerShown);
+    QCOMPARE(Screen()->Banner()->text(), banner);
+    QVERIFY(!Screen()->Banner()->isVisible());
+    QCOMPARE(PauseLog(), std::vector<double> {3});
+    // The list keeps its hidden rows.
+    QCOMPARE(ShownNames(), before);
+}
+
+void ListScreenTest::exportNoAtTheFirstQuestion()
+{
+    Load(kEntries);
+    const std::string previous = "the previous export";
+    QVERIFY(WriteFileAtomic(WorkbookPath(), previous).ok());
+    RecordShell(kShellStarted);
+    m_boxes->Answer(kAnswerNo);
+
+    Click(Screen()->ExportButton());
+
+    QCOMPARE(m_boxes->Single().text, kExportQuestion);
+    std::string bytes;
+    QVERIFY(ReadWholeFile(WorkbookPath(), &bytes).ok());
+    QCOMPARE(bytes, previous);
+    QVERIFY(m_shellCalls.empty());
+    QVERIFY(!Screen()->Banner()->isVisible());
+}
+
+void ListScreenTest::exportNoAtTheSecondQuestion()
+{
+    Load(kEntries);
+    QVERIFY(WriteFileAtomic(WorkbookPath(), "the previous export").ok());
+    RecordShell(kShellStarted);
+    m_boxes->Answer(kAnswerYes);
+    m_boxes->Answer(kAnswerNo);
+
+    Click(Screen()->ExportButton());
+
+    QCOMPARE(int(m_boxes->Requests().size()), 2);
+    QCOMPARE(m_boxes->Requests()[1].text, kOpenQuestion);
+    // The new workbook stays.
+    QCOMPARE(ReadBack(WorkbookPath()), Listing(kEntries));
+    QVERIFY(m_shellCalls.empty());
+    QVERIFY(!Screen()->Banner()->isVisible());
+    QVERIFY(PauseLog().empty());
+
+    // A second export asks again and replaces the file.
+    Screen()->YearBox()->setText(QStringLiteral("2035"));
+    Screen()->RunYearSearch();
+    m_boxes->Clear();
+    m_boxes->Answer(kAnswerYes);
+    m_boxes->Answer(kAnswerNo);
+    Click(Screen()->ExportButton());
+    QCOMPARE(int(m_boxes->Requests().size()), 2);
+    QCOMPARE(ReadBack(WorkbookPath()), Listing({kEntries.back()}));
+}
+
+void ListScreenTest::exportWithoutTheFile()
+{
+    Load(kEntries);
+    RecordShell(kShellStarted);
+    m_boxes->Answer(kAnswerYes);
+    m_boxes->Answer(kAnswerOk);
+
+    Click(Screen()->ExportButton());
+
+    QCOMPARE(int(m_boxes->Requests().size()), 2);
+    const BoxRequest& missing = m_boxes->Requests()[1];
+    QCOMPARE(missing.text, WorkbookPath() + " にアクセス出来ません。　処理を中止します。");
+    QCOMPARE(missing.icon, BoxIcon::None);
+    QCOMPARE(missing.buttons, BoxButtons::Ok);
+    QVERIFY(!std::filesystem::exists(WorkbookPath()));
+    QVERIFY(m_shellCalls.empty());
+}
+
+void ListScreenTest::exportFailedSave()
+{
+    Load(kEntries);
+    const std::string previous = "the previous export";
+    QVERIFY(WriteFileAtomic(WorkbookPath(), previous).ok());
+    RecordShell(kShellStarted);
+    // As a folder that cannot be written: the device fails half way.
+    FailWriteForTesting(100, EIO);
+    m_boxes->Answer(kAnswerYes);
+    m_boxes->Answer(kAnswerOk);
+
+    Click(Screen()->ExportButton());
+
+    QCOMPARE(int(m_boxes->Requests().size()), 2);
+    const BoxRequest& error = m_boxes->Requests()[1];
+    QCOMPARE(error.title, std::string(kErrorBoxTitle));
+    QVERIFY2(error.text.find("エクセル起動 : 4955   ") != std::string::npos, error.text.c_str());
+    QCOMPARE(error.buttons, BoxButtons::Ok);
+    std::string bytes;
+    QVERIFY(ReadWholeFile(WorkbookPath(), &bytes).ok());
+    QCOMPARE(bytes, previous);
+    QVERIFY(m_shellCalls.empty());
+}
+
+void ListScreenTest::firstStartThenExport()
+{
+    m_frame.reset();
+    m_session = std::make_unique<Session>();
+    m_frame = std::make_unique<MainFrame>(*m_session, [] {});
+    m_boxes->Answer(kAnswerOk);
+    const StartUpOutcome outcome = RunStartUp(*m_frame, *m_session);
+    QVERIFY(!outcome.endProcess);
+    ReleaseInstanceLockForTesting();
+    QCOMPARE(ReadBack(WorkbookPath()), Listing({}));
+
+    // The first export finds its file.
+    m_boxes->Clear();
+    Screen()->YearBox()->setText(QStringLiteral("2024"));
+    Screen()->RunYearSearch();
+    m_boxes->Clear();
+    RecordShell(kShellStarted);
+    m_boxes->Answer(kAnswerYes);
+    m_boxes->Answer(kAnswerNo);
+    Screen()->RunExport();
+    QCOMPARE(int(m_boxes->Requests().size()), 2);
+    const std::string listing = ReadBack(WorkbookPath());
+    QVERIFY(listing.rfind("sheet\t記念日出力\t", 0) == 0);
+    QVERIFY(listing.find("2024/") != std::string::npos);
+    QVERIFY(listing.find("2023/") == std::string::npos);
 }
 
 QTEST_MAIN(ListScreenTest)
