@@ -1225,8 +1225,10 @@ void StartUpTest::secondInstanceProcess()
     prepare(first, "first.log", false);
     first.start(MEMORAKU_BINARY, {});
     QVERIFY(first.waitForStarted());
-    // The placeholder is the last file a start writes.
-    QVERIFY(QTest::qWaitFor([&] { return Exists(placeholder); }, 30000));
+    // The placeholder, then the list's first workbook, are the last files a
+    // start writes.
+    const std::string listWorkbook = home + "DataCabinet/◆記念日検索出力.xls";
+    QVERIFY(QTest::qWaitFor([&] { return Exists(placeholder) && Exists(listWorkbook); }, 30000));
     QCOMPARE(logLines("first.log").size(), std::size_t(1));
     const Listing running = ListFolder(home);
     QVERIFY(running.count(kOldInstanceLockFileName) == 0);
