@@ -1,8 +1,8 @@
 #include "screens/reminders/comment_window.h"
 
 #include "calc/comment_choice.h"
+#include "screens/reminders/back_button.h"
 #include "store/settings_file.h"
-#include "ui/mouse.h"
 #include "ui/background.h"
 #include "ui/fonts.h"
 #include "ui/pause.h"
@@ -166,22 +166,7 @@ void CommentWindow::CloseComment()
 
 bool CommentWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_backButton) {
-        if (IsHover(event)) {
-            SetBold(m_backButton, true);
-            // A move the button leaves would reach the window and undo it.
-            return event->type() == QEvent::MouseMove;
-        }
-        if (IsPress(event)) {
-            // Any mouse button, not only the left one a click needs.
-            CloseComment();
-            return true;
-        }
-        return false;
-    }
-    if (IsHover(event))
-        SetBold(m_backButton, false);
-    return false;
+    return FilterBackButton(watched, event, m_backButton, [this] { CloseComment(); });
 }
 
 } // namespace memoran

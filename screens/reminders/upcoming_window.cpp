@@ -5,7 +5,7 @@
 #include "core/clock.h"
 #include "store/anniversary_db.h"
 #include "store/photo_links.h"
-#include "ui/mouse.h"
+#include "screens/reminders/back_button.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -383,22 +383,7 @@ void UpcomingWindow::UpdatePageText()
 
 bool UpcomingWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_backButton) {
-        if (IsHover(event)) {
-            SetBold(m_backButton, true);
-            // A move the button leaves would reach the window and undo it.
-            return event->type() == QEvent::MouseMove;
-        }
-        if (IsPress(event)) {
-            // Any mouse button, not only the left one a click needs.
-            hide();
-            return true;
-        }
-        return false;
-    }
-    if (IsHover(event))
-        SetBold(m_backButton, false);
-    return false;
+    return FilterBackButton(watched, event, m_backButton, [this] { hide(); });
 }
 
 } // namespace memoran

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QEvent>
+#include <QWidget>
+
+#include <functional>
+
+namespace memoran {
+
+// The reminder windows' "戻る": bold under the pointer, normal again when the
+// pointer moves elsewhere in the window, and pressed with any mouse button,
+// not only the left one a click needs. Call from the window's event filter
+// for every watched object; returns what the filter returns.
+bool FilterBackButton(
+    QObject* watched, QEvent* event, QWidget* backButton, const std::function<void()>& onPress);
+
+} // namespace memoran
