@@ -1,11 +1,11 @@
 #include "screens/reminders/upcoming_window.h"
 
+#include "screens/reminders/back_button.h"
 #include "screens/reminders/face_photo.h"
 
 #include "core/clock.h"
 #include "store/anniversary_db.h"
 #include "store/photo_links.h"
-#include "screens/reminders/back_button.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
