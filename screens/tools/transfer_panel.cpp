@@ -31,8 +31,8 @@ constexpr QRect kPromptRect = TwipsRect(120, 120, 3400, 270);
 constexpr QRect kStartBoxRect = TwipsRect(120, 450, 1335, 330);
 constexpr QRect kTildeRect = TwipsRect(1455, 480, 345, 270);
 constexpr QRect kEndBoxRect = TwipsRect(1800, 450, 1335, 330);
-constexpr QRect kBloodPressureRect = TwipsRect(120, 900, 1600, 255);
-constexpr QRect kEventListRect = TwipsRect(120, 1140, 1600, 255);
+constexpr QRect kBloodPressureRect = TwipsRect(120, 870, 1600, 255);
+constexpr QRect kEventListRect = TwipsRect(120, 1110, 1600, 255);
 constexpr QRect kStartButtonRect = TwipsRect(1920, 930, 1335, 420);
 
 const char kPrompt[] = "転送する日付範囲を入力してください。";
