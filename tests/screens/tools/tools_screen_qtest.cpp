@@ -200,12 +200,26 @@ void ToolsScreenTest::panelsExcludeEachOther()
     QVERIFY(!Screen()->SettingsPanel()->isVisible());
     Click(Screen()->SettingsButton());
     QVERIFY(!Screen()->ListView()->isVisible());
+    Click(Screen()->ExportButton());
+    QVERIFY(Screen()->Transfer()->isVisible());
+    QVERIFY(!Screen()->SettingsPanel()->isVisible());
+    // The logic list takes the list area back in its own place and looks.
+    Click(Screen()->LogicButton());
+    QVERIFY(!Screen()->Transfer()->isVisible());
+    QCOMPARE(Screen()->ListView()->geometry(), TwipsRect(2040, 60 + 210, 7800, 6375));
+    QCOMPARE(Screen()->ListGrid().FixedCols(), 0);
+    Click(Screen()->ExportButton());
+    Click(Screen()->SettingsButton());
+    QVERIFY(!Screen()->Transfer()->isVisible());
     // Only entering the screen from the bar brings the help link back.
     QVERIFY(!Screen()->HelpLink()->isVisible());
+    Click(Screen()->ExportButton());
     m_frame->SwitchScreen(1);
     m_frame->SwitchScreen(4);
     QVERIFY(Screen()->HelpLink()->isVisible());
     QVERIFY(!Screen()->SettingsPanel()->isVisible());
+    QVERIFY(!Screen()->Transfer()->isVisible());
+    QVERIFY(!Screen()->ListView()->isVisible());
 }
 
 void ToolsScreenTest::savedRange_data()
