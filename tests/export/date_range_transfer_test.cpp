@@ -222,8 +222,9 @@ TEST_P(TransferLayoutTest, HeadersWidthsAlignmentsAndHeights)
         EXPECT_EQ(grid.Text(0, col), look.header);
         EXPECT_EQ(grid.ColWidth(col), look.width) << col;
         EXPECT_EQ(grid.ColAlign(col), look.align) << col;
-        if (col > 0)
+        if (col > 0) {
             EXPECT_EQ(grid.Style(0, col).align, Align::Center) << col;
+        }
     }
     EXPECT_EQ(TransferTableWidth(c.layout), c.tableWidth);
 }
