@@ -20,4 +20,7 @@ void FillBackground(QWidget* widget, const QColor& colour);
 // The colour of a label's or a control's text.
 void SetTextColour(QWidget* widget, const QColor& colour);
 
+// The colour of an input box's field, enabled or not, focused or not.
+void SetBoxColour(QWidget* box, const QColor& colour);
+
 } // namespace memoran

@@ -68,14 +68,6 @@ const char kUnfilledName[] = "未登録";
 const char kOpenLocation[] = "顔写真登録 :  1353   ";
 const char kShowLocation[] = "PictureShow :  1364   ";
 
-void SetBoxColour(QLineEdit* box, const QColor& colour)
-{
-    QPalette palette = box->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, colour);
-    box->setPalette(palette);
-}
-
 QRect NamesListRect(int slot)
 {
     return TwipsRect(kNameBoxLeft + kNameBoxWidth + kNamesListGap,

@@ -2,6 +2,7 @@
 
 #include "screens/tools/photo_import.h"
 #include "screens/tools/photo_panel.h"
+#include "screens/tools/transfer_panel.h"
 
 #include "calc/tool_lists.h"
 #include "core/messages.h"
@@ -126,6 +127,11 @@ const char kSexagenaryLocation[] = "誕生日干支一覧";
 
 constexpr QRect kPhotoPanelRect = TwipsRect(2040, 120, 6375, 6375);
 
+// The transfer's table stands higher than the other lists, its panel over it.
+constexpr int kTransferTableTop = 120;
+constexpr int kTransferTableHeight = 6375;
+constexpr QRect kTransferPanelRect = TwipsRect(4000, kBackgroundTop + 2500, 3615, 1455);
+
 const char kManualFile[] = "【ユーザーマニュアル】Memoraku.pdf";
 const char kShellFailure[] = " にアクセスができませんでした。   Res=";
 
@@ -134,6 +140,7 @@ QLabel* MakeButton(const ToolButton& button, QWidget* parent, const QString& nam
     auto* label = new QLabel(QString::fromUtf8(button.caption), parent);
     label->setObjectName(name);
     label->setGeometry(TwipsRect(button.left, button.top, button.width, button.height));
+    label->setAccessibleName(label->text());
     label->setAlignment(Qt::AlignCenter);
     label->setFrameShape(QFrame::Box);
     FillBackground(label, kButtonColour);
@@ -173,6 +180,7 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
     BuildSettingsPanel();
     BuildListArea();
     BuildPhotoPanel();
+    BuildTransferPanel();
 
     TrackHover(this, nullptr, nullptr);
     TrackHover(m_background, nullptr, nullptr);
@@ -292,6 +300,20 @@ void ToolsScreen::BuildPhotoPanel()
     connect(m_photoPanel, &PhotoPanel::quitRequested, this, &ToolsScreen::quitRequested);
 }
 
+void ToolsScreen::BuildTransferPanel()
+{
+    // A child of the screen beside the list area, not of the background
+    // under it: it has to stand over the table.
+    m_transferPanel = new TransferPanel(m_session, &m_listGrid, this);
+    m_transferPanel->setGeometry(kTransferPanelRect);
+    connect(m_transferPanel, &TransferPanel::hintRequested, this, &ToolsScreen::hintRequested);
+    connect(m_transferPanel, &TransferPanel::hoverReset, this, &ToolsScreen::ResetToolHover);
+    connect(m_transferPanel, &TransferPanel::tableLaidOut, this, [this](TransferLayout layout) {
+        m_listView->setGeometry(TwipsRect(kListLeft, kBackgroundTop + kTransferTableTop,
+            TransferTableWidth(layout), kTransferTableHeight));
+    });
+}
+
 void ToolsScreen::TrackHover(QWidget* widget, const char* hint, QWidget* bold)
 {
     widget->setMouseTracking(true);
@@ -316,8 +338,9 @@ void ToolsScreen::OnHover(QWidget* watched, const Hover& hover)
 void ToolsScreen::ResetToolHover()
 {
     SetTextColour(m_helpLink, kLinkColour);
-    for (QLabel* button : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
-             m_importButton, m_exportButton, m_transferFolderButton, m_saveButton})
+    for (QLabel* button :
+        {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton, m_importButton,
+            m_exportButton, m_transferFolderButton, m_saveButton, m_transferPanel->StartButton()})
         SetBold(button, false);
 }
 
@@ -334,8 +357,9 @@ bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
-             m_importButton, m_upcomingButton, m_saveButton, m_helpLink}) {
+    for (QLabel* clickable :
+        {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton, m_importButton,
+            m_upcomingButton, m_exportButton, m_transferFolderButton, m_saveButton, m_helpLink}) {
         if (watched == clickable)
             return OnClick(clickable, event);
     }
@@ -366,6 +390,10 @@ void ToolsScreen::RunButton(QWidget* widget)
         ImportPhotoFromDialog();
     else if (widget == m_upcomingButton)
         ShowUpcomingNow();
+    else if (widget == m_exportButton)
+        OpenTransferPanel();
+    else if (widget == m_transferFolderButton)
+        OpenTransferFolder();
     else if (widget == m_saveButton)
         SaveSettingsFromPanel();
     else if (widget == m_helpLink)
@@ -384,6 +412,7 @@ void ToolsScreen::HideToolPanels()
 {
     m_settingsPanel->hide();
     m_photoPanel->hide();
+    m_transferPanel->hide();
     m_listView->hide();
     m_helpPicture->hide();
     m_helpLink->hide();
@@ -444,12 +473,7 @@ void ToolsScreen::SetSettingBoxes()
 void ToolsScreen::SetRangeBoxEnabled(bool enabled)
 {
     m_rangeBox->setEnabled(enabled);
-    QPalette palette = m_rangeBox->palette();
-    const QColor colour = enabled ? kEnabledBoxColour : kDisabledBoxColour;
-    palette.setColor(QPalette::Active, QPalette::Base, colour);
-    palette.setColor(QPalette::Inactive, QPalette::Base, colour);
-    palette.setColor(QPalette::Disabled, QPalette::Base, colour);
-    m_rangeBox->setPalette(palette);
+    SetBoxColour(m_rangeBox, enabled ? kEnabledBoxColour : kDisabledBoxColour);
 }
 
 void ToolsScreen::SaveSettingsFromPanel()
@@ -505,6 +529,21 @@ void ToolsScreen::ImportPhotoFromDialog()
 {
     HideToolPanels();
     ImportPhoto(m_session, this);
+}
+
+void ToolsScreen::OpenTransferPanel()
+{
+    HideToolPanels();
+    m_transferPanel->Open();
+    m_listView->show();
+    m_transferPanel->raise();
+    m_transferPanel->show();
+}
+
+void ToolsScreen::OpenTransferFolder()
+{
+    // What the file manager makes of it is not looked at.
+    OpenWithShell(DataFolder(), ShellVerb::Explore);
 }
 
 void ToolsScreen::OpenManual()

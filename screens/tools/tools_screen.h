@@ -17,6 +17,7 @@ namespace memoran {
 
 class GridView;
 class PhotoPanel;
+class TransferPanel;
 struct Session;
 
 // The settings and tools screen: a column of buttons, each opening one panel
@@ -30,7 +31,8 @@ public:
 
     // Coming from the bar: every panel hidden, the help link shown, the focus here.
     void EnterScreen();
-    // Hides the settings and photo panels, the list area and the help link with its picture.
+    // Hides the settings, photo and transfer panels, the list area and the
+    // help link with its picture.
     void HideToolPanels();
     // Text links to their normal colour, every button caption not bold.
     void ResetToolHover();
@@ -52,6 +54,10 @@ public:
     void OpenPhotoPanel();
     // "顔写真読込": a picture copied into the photo folder.
     void ImportPhotoFromDialog();
+    // "エクセル出力": the transfer panel over the list area's empty table.
+    void OpenTransferPanel();
+    // "転送先を開く": the data folder in the file manager; the panels stay.
+    void OpenTransferFolder();
     // "ヘルプ": the manual beside the program, opened by the desktop.
     void OpenManual();
 
@@ -74,6 +80,7 @@ public:
     QLineEdit* RangeBox() const { return m_rangeBox; }
     QLabel* SaveButton() const { return m_saveButton; }
     PhotoPanel* Photos() const { return m_photoPanel; }
+    TransferPanel* Transfer() const { return m_transferPanel; }
 
 signals:
     // A hint for the frame's hint strip.
@@ -102,6 +109,7 @@ private:
     void BuildListArea();
     void BuildSettingsPanel();
     void BuildPhotoPanel();
+    void BuildTransferPanel();
     void TrackHover(QWidget* widget, const char* hint, QWidget* bold);
     void OnHover(QWidget* watched, const Hover& hover);
     bool OnClick(QWidget* widget, QEvent* event);
@@ -130,6 +138,7 @@ private:
     QLineEdit* m_rangeBox = nullptr;
     QLabel* m_saveButton = nullptr;
     PhotoPanel* m_photoPanel = nullptr;
+    TransferPanel* m_transferPanel = nullptr;
 
     std::unordered_map<const QObject*, Hover> m_hovers;
     ClickTracker m_clicks;

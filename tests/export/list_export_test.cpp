@@ -4,8 +4,10 @@
 #include "core/grid.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
+#include "export/workbook_writer.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "support/workbook_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,50 @@ TEST_F(FirstWorkbookTest, WritesAHeaderOnlyWorkbookWhenNoneIsThere)
                   &listing),
         0);
     EXPECT_EQ(listing, "sheet\t記念日出力\t1\t4\n記念日\t氏名\t区分\t経過年\n");
+}
+
+// A large family's list is longer than a sheet: the shown rows go on to a
+// second sheet with its own header, and the hidden ones stay out.
+TEST_F(FirstWorkbookTest, ALongListGoesOnToAContinuationSheet)
+{
+    constexpr int kListRows = 80000;
+    Grid list;
+    list.Reset(kListRows + 1, kDbColCount);
+    list.SetFixedRows(1);
+    list.SetFixedCols(1);
+    for (int r = 1; r <= kListRows; ++r) {
+        list.SetText(r, kDbColDate, "2026/01/01");
+        list.SetText(r, kDbColName, "人" + std::to_string(r));
+        list.SetText(r, kDbColLabel, "誕生日");
+        list.SetText(r, kDbColElapsed, std::to_string(r % 100));
+        // Every tenth row narrowed away: 72,000 shown.
+        list.SetRowHidden(r, r % 10 == 0);
+    }
+    const ExportTable table = ShownRowsForExport(list);
+    ASSERT_EQ(table.size(), 72001u);
+    ASSERT_TRUE(WriteListExportIfMissing().ok());
+    ASSERT_TRUE(SaveTableAsWorkbook(ListExportPath(), table, kListExportSheetName).ok());
+
+    std::string listing;
+    ASSERT_TRUE(test::ReadWithXlrd(ListExportPath(), &listing));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < listing.size();) {
+        const std::size_t end = listing.find('\n', at);
+        lines.push_back(listing.substr(at, end - at));
+        at = end + 1;
+    }
+    // 65,535 shown rows fill the first sheet; the 65,535th shown row is list row 72,816.
+    const std::string header = "記念日\t氏名\t区分\t経過年";
+    ASSERT_EQ(lines.size(), 2u + 65536u + 6466u);
+    EXPECT_EQ(lines[0], "sheet\t記念日出力\t65536\t4");
+    EXPECT_EQ(lines[1], header);
+    EXPECT_EQ(lines[2], "2026/01/01\t人1\t誕生日\t1");
+    EXPECT_EQ(lines[11], "2026/01/01\t人11\t誕生日\t11");
+    EXPECT_EQ(lines[65536], "2026/01/01\t人72816\t誕生日\t16");
+    EXPECT_EQ(lines[65537], "sheet\t記念日出力2\t6466\t4");
+    EXPECT_EQ(lines[65538], header);
+    EXPECT_EQ(lines[65539], "2026/01/01\t人72817\t誕生日\t17");
+    EXPECT_EQ(lines.back(), "2026/01/01\t人79999\t誕生日\t99");
 }
 
 TEST_F(FirstWorkbookTest, LeavesAnExistingFileAlone)

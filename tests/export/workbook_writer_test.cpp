@@ -1,8 +1,8 @@
 #include "export/workbook_writer.h"
 
 #include "core/atomic_writer_testing.h"
-#include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "support/workbook_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,10 @@
 namespace memoran {
 namespace {
 
-using test::RunProgram;
 using test::TempFolderTest;
 
-using Sheet = std::vector<std::vector<std::string>>;
-
-// What a reader should find: each sheet's name and its rows, every row as
-// wide as the widest row of the table.
-struct ExpectedSheet
-{
-    std::string name;
-    Sheet rows;
-};
+using test::ExpectedSheet;
+using test::Sheet;
 
 std::vector<ExpectedSheet> SplitIntoSheets(
     const ExportTable& table, const std::vector<std::string>& names, std::size_t perSheet)
@@ -46,80 +38,6 @@ std::vector<ExpectedSheet> SplitIntoSheets(
         sheets.push_back(std::move(sheet));
     }
     return sheets;
-}
-
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
-// The lines read_workbook.py prints for these sheets.
-std::string XlrdListing(const std::vector<ExpectedSheet>& sheets)
-{
-    std::string out;
-    for (const auto& sheet : sheets) {
-        const std::size_t columns = sheet.rows.empty() ? 0 : sheet.rows[0].size();
-        out += "sheet\t" + Escape(sheet.name) + "\t" + std::to_string(sheet.rows.size()) + "\t"
-            + std::to_string(columns) + "\n";
-        for (const auto& row : sheet.rows) {
-            for (std::size_t c = 0; c < row.size(); ++c) {
-                if (c > 0)
-                    out += '\t';
-                out += Escape(row[c]);
-            }
-            out += "\n";
-        }
-    }
-    return out;
-}
-
-// RFC 4180 fields as ssconvert writes them: quoted when they hold a comma,
-// a quote or a line break.
-Sheet ParseCsv(const std::string& text)
-{
-    Sheet rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                field += '"', ++i;
-            else if (c == '"')
-                quoted = false;
-            else
-                field += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(field));
-            field.clear();
-        } else if (c == '\n') {
-            row.push_back(std::move(field));
-            field.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (!field.empty() || !row.empty()) {
-        row.push_back(std::move(field));
-        rows.push_back(std::move(row));
-    }
-    return rows;
 }
 
 ExportTable Rows(std::vector<std::vector<std::string>> rows)
@@ -204,24 +122,14 @@ TEST_P(WorkbookReadBackTest, BothReadersFindEveryText)
     const auto expected = SplitIntoSheets(table, c.sheetNames, 65535);
 
     std::string listing;
-    ASSERT_EQ(
-        RunProgram({"/usr/bin/python3", MEMORAKU_SOURCE_DIR "/tests/export/read_workbook.py", path},
-            &listing),
-        0);
-    EXPECT_EQ(listing, XlrdListing(expected));
+    ASSERT_TRUE(test::ReadWithXlrd(path, &listing));
+    EXPECT_EQ(listing, test::XlrdListing(expected));
 
-    const std::string csvPattern = m_root + "sheet.%n.csv";
-    std::string ignored;
-    ASSERT_EQ(RunProgram({"/usr/bin/ssconvert", "-S", "--export-type=Gnumeric_stf:stf_csv", path,
-                             csvPattern},
-                  &ignored),
-        0);
-    for (std::size_t s = 0; s < expected.size(); ++s) {
-        const Sheet read = ParseCsv(Read(m_root + "sheet." + std::to_string(s) + ".csv"));
-        EXPECT_EQ(read, expected[s].rows) << "sheet " << s;
-    }
-    EXPECT_FALSE(
-        std::filesystem::exists(m_root + "sheet." + std::to_string(expected.size()) + ".csv"));
+    std::vector<Sheet> converted;
+    ASSERT_TRUE(test::ReadWithSsconvert(path, m_root, &converted));
+    ASSERT_EQ(converted.size(), expected.size());
+    for (std::size_t s = 0; s < expected.size(); ++s)
+        EXPECT_EQ(converted[s], expected[s].rows) << "sheet " << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, WorkbookReadBackTest, ::testing::ValuesIn(kCases),

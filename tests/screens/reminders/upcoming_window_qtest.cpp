@@ -9,6 +9,7 @@
 #include "store/photo_links.h"
 #include "store/record_file.h"
 #include "support/box_recorder.h"
+#include "support/db_file.h"
 #include "ui/fonts.h"
 #include "ui/pause.h"
 #include "ui/photo_file.h"
@@ -41,33 +42,12 @@ constexpr Ymd kToday {std::chrono::year {2026}, std::chrono::month {12}, std::ch
 constexpr int kPhotoHeightPx = 60;
 const char kPhotoLocation[] = "顔写真読込 :  1227  ";
 
-struct Entry
-{
-    std::string date;
-    std::string name;
-    std::string label;
-};
+using Entry = memoran::test::DbFileEntry;
 
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string DbBytes(const std::vector<Entry>& entries)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string record(kDbRecordSize, ' ');
-        EncodeField(entries[i].date, record.data(), 12);
-        EncodeField(entries[i].name, record.data() + 12, 20);
-        EncodeField(entries[i].label, record.data() + 32, 20);
-        EncodeField("10", record.data() + 52, 12);
-        PutInt16(record.data() + 64, 1);
-        PutInt32(record.data() + 66, std::int32_t(i));
-        bytes += record;
-    }
-    return bytes;
 }
 
 std::string LinkBytes(const std::vector<PhotoEntry>& links)
@@ -161,7 +141,7 @@ private:
     std::string Photos() const { return m_home + "顔写真書庫/"; }
     void WriteDb(const std::vector<Entry>& entries)
     {
-        WriteBytes(DataFolder() + kDbFileName, DbBytes(entries));
+        WriteBytes(DataFolder() + kDbFileName, memoran::test::DbFileBytes(entries));
     }
     void WriteLinks(const std::vector<PhotoEntry>& links)
     {

@@ -4,13 +4,19 @@
 #include "core/atomic_writer_testing.h"
 #include "core/program_folder.h"
 #include "screens/reminders/upcoming_window.h"
+#include "screens/tools/transfer_panel.h"
 #include "store/settings_file.h"
+#include "core/clock_testing.h"
+#include "core/messages.h"
 #include "support/box_recorder.h"
+#include "support/db_file.h"
 #include "support/frame_fixture.h"
+#include "support/workbook_readers.h"
 #include "ui/background.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
 #include "ui/pause.h"
+#include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/twips.h"
 #include "ui/shell_testing.h"
@@ -20,10 +26,12 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,6 +45,36 @@ const QColor kGreyColour(240, 240, 240);
 const QColor kCyanColour(0, 255, 255);
 const QColor kLinkColour(165, 34, 50);
 const QColor kBlueColour(0, 0, 255);
+const QColor kRedColour(255, 0, 0);
+
+const char kRangeHint[]
+    = "デフォルトで1/1～12/31 の範囲に設定されます。12月は翌年の日付になります。"
+      "範囲は自由に変更出来ます。";
+
+// The database of the transfer tests, in file order.
+const std::vector<memoran::test::DbFileEntry> kTransferDb = {
+    {"2021/03/05", "先の人", "誕生日", "20"},
+    {"2020/12/31", "前年", "範囲外"},
+    {"2021/03/03", "山田太郎", "還暦", "60"},
+    {"2021/03/05", "後の人", "結婚記念日", "5"},
+    {"2021/03/06", "翌日", "範囲外"},
+};
+
+QString CellText(const Grid& grid, int row, int col)
+{
+    return ToQString(grid.Text(row, col));
+}
+
+// The question after a transfer, from its seven lines.
+std::string TransferOffer(const char* fileName)
+{
+    MessageLineBuffer lines;
+    return SetMessageLines(lines,
+        {"エクセルへの転送は完了しました。", std::string(fileName) + " として保存しました。",
+            "このファイルを起動しますか?", "表計算ソフトが必要です。",
+            "すでに起動している場合は二重起動エラーになるので", "終了させてください。",
+            "実行しますか?"});
+}
 
 Settings SettingsOnDisk()
 {
@@ -75,6 +113,18 @@ private slots:
     void hover_data();
     void hover();
     void resizeKeepsTheBottomMargin();
+    void transferFolderOpensTheDataFolder();
+    void transferPanelDefaultRange_data();
+    void transferPanelDefaultRange();
+    void layoutOptionsLayOutTheEmptyTable();
+    void invalidDateIsRefused_data();
+    void invalidDateIsRefused();
+    void transferWritesTheWorkbookAndOffersIt();
+    void eventListTransfer();
+    void acceptedOfferOpensTheWorkbook();
+    void failedSaveReportsAndAsksNothing();
+    void transferPanelHover();
+    void pressableControlsHaveTheirCaptionsAsNames();
 
 private:
     ToolsScreen* Screen() const { return m_frame->Tools(); }
@@ -87,6 +137,18 @@ private:
     {
         QTest::mouseMove(
             m_frame->windowHandle(), widget->mapTo(m_frame.get(), widget->rect().center()));
+    }
+    TransferPanel* Transfer() const { return Screen()->Transfer(); }
+    void WriteTransferDb()
+    {
+        std::ofstream(DataFolder() + kDbFileName, std::ios::binary)
+            << memoran::test::DbFileBytes(kTransferDb);
+        QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+    }
+    void TypeRange(const QString& start, const QString& end)
+    {
+        Transfer()->StartBox()->setText(start);
+        Transfer()->EndBox()->setText(end);
     }
     void OpenPanelAndSave(const QString& range)
     {
@@ -138,12 +200,26 @@ void ToolsScreenTest::panelsExcludeEachOther()
     QVERIFY(!Screen()->SettingsPanel()->isVisible());
     Click(Screen()->SettingsButton());
     QVERIFY(!Screen()->ListView()->isVisible());
+    Click(Screen()->ExportButton());
+    QVERIFY(Screen()->Transfer()->isVisible());
+    QVERIFY(!Screen()->SettingsPanel()->isVisible());
+    // The logic list takes the list area back in its own place and looks.
+    Click(Screen()->LogicButton());
+    QVERIFY(!Screen()->Transfer()->isVisible());
+    QCOMPARE(Screen()->ListView()->geometry(), TwipsRect(2040, 60 + 210, 7800, 6375));
+    QCOMPARE(Screen()->ListGrid().FixedCols(), 0);
+    Click(Screen()->ExportButton());
+    Click(Screen()->SettingsButton());
+    QVERIFY(!Screen()->Transfer()->isVisible());
     // Only entering the screen from the bar brings the help link back.
     QVERIFY(!Screen()->HelpLink()->isVisible());
+    Click(Screen()->ExportButton());
     m_frame->SwitchScreen(1);
     m_frame->SwitchScreen(4);
     QVERIFY(Screen()->HelpLink()->isVisible());
     QVERIFY(!Screen()->SettingsPanel()->isVisible());
+    QVERIFY(!Screen()->Transfer()->isVisible());
+    QVERIFY(!Screen()->ListView()->isVisible());
 }
 
 void ToolsScreenTest::savedRange_data()
@@ -392,6 +468,301 @@ void ToolsScreenTest::resizeKeepsTheBottomMargin()
     const int last = view->height();
     Screen()->resize(Screen()->width(), view->y() + 10);
     QCOMPARE(view->height(), last);
+}
+
+void ToolsScreenTest::transferFolderOpensTheDataFolder()
+{
+    std::vector<std::pair<std::string, ShellVerb>> asked;
+    SetShellForTesting([&](const std::string& path, ShellVerb verb) {
+        asked.emplace_back(path, verb);
+        return 2;
+    });
+    Click(Screen()->ExportButton());
+    Click(Screen()->TransferFolderButton());
+    QCOMPARE(asked.size(), std::size_t(1));
+    QCOMPARE(asked[0].first, DataFolder());
+    QVERIFY(asked[0].second == ShellVerb::Explore);
+    // Its panels stay, and a failing shell is not reported.
+    QVERIFY(Transfer()->isVisible());
+    QVERIFY(Screen()->ListView()->isVisible());
+    Click(Screen()->SettingsButton());
+    Click(Screen()->TransferFolderButton());
+    QCOMPARE(asked.size(), std::size_t(2));
+    QVERIFY(Screen()->SettingsPanel()->isVisible());
+    QVERIFY(m_boxes->Requests().empty());
+}
+
+void ToolsScreenTest::transferPanelDefaultRange_data()
+{
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("December proposes next year")
+        << 12 << 15 << QStringLiteral("2021/01/01") << QStringLiteral("2021/12/31");
+    QTest::newRow("November keeps this year")
+        << 11 << 30 << QStringLiteral("2020/01/01") << QStringLiteral("2020/12/31");
+}
+
+void ToolsScreenTest::transferPanelDefaultRange()
+{
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    WriteTransferDb();
+    SetTodayForTesting(Ymd {std::chrono::year(2020), std::chrono::month(unsigned(month)),
+        std::chrono::day(unsigned(day))});
+    Click(Screen()->LogicButton());
+    Click(Screen()->ExportButton());
+    QVERIFY(Transfer()->isVisible());
+    QVERIFY(Screen()->ListView()->isVisible());
+    QVERIFY(!Screen()->HelpLink()->isVisible());
+    QCOMPARE(Transfer()->StartBox()->text(), start);
+    QCOMPARE(Transfer()->EndBox()->text(), end);
+    QVERIFY(Transfer()->BloodPressureOption()->isChecked());
+    // The empty blood-pressure table, one row per database entry.
+    const Grid& grid = Screen()->ListGrid();
+    QCOMPARE(grid.Rows(), int(kTransferDb.size()) + 1);
+    QCOMPARE(grid.Cols(), 8);
+    QCOMPARE(CellText(grid, 0, 7), QStringLiteral("イベント"));
+    QCOMPARE(CellText(grid, 1, 0), QString());
+    QCOMPARE(Screen()->ListView()->width(), TwipsToPixels(11000));
+    QCOMPARE(Screen()->ListView()->pos(), TwipsPoint(2040, 60 + 120));
+    // The panel stands over the table.
+    QCOMPARE(Transfer()->geometry(), TwipsRect(4000, 60 + 2500, 3615, 1455));
+    QWidget* onTop = Screen()->childAt(Transfer()->geometry().center());
+    QVERIFY(onTop == Transfer() || Transfer()->isAncestorOf(onTop));
+
+    // Reopening resets a changed range.
+    TypeRange(QStringLiteral("1999/01/01"), QStringLiteral("1999/02/01"));
+    Click(Screen()->ExportButton());
+    QCOMPARE(Transfer()->StartBox()->text(), start);
+}
+
+void ToolsScreenTest::layoutOptionsLayOutTheEmptyTable()
+{
+    WriteTransferDb();
+    Click(Screen()->ExportButton());
+    TypeRange(QStringLiteral("2021/03/01"), QStringLiteral("2021/03/05"));
+    m_boxes->Answer(kAnswerNo);
+    Click(Transfer()->StartButton());
+    QCOMPARE(CellText(Screen()->ListGrid(), 3, 7), QStringLiteral("山田太郎 還暦"));
+
+    Click(Transfer()->EventListOption());
+    const Grid& grid = Screen()->ListGrid();
+    QVERIFY(Transfer()->Layout() == TransferLayout::EventList);
+    QCOMPARE(grid.Cols(), 6);
+    QCOMPARE(grid.Rows(), int(kTransferDb.size()) + 1);
+    QCOMPARE(CellText(grid, 0, 4), QStringLiteral("基準日"));
+    QCOMPARE(CellText(grid, 3, 0), QString());
+    QCOMPARE(Screen()->ListView()->width(), TwipsToPixels(8000));
+
+    Click(Transfer()->BloodPressureOption());
+    QCOMPARE(grid.Cols(), 8);
+    QCOMPARE(Screen()->ListView()->width(), TwipsToPixels(11000));
+    // The range boxes keep the transferred range.
+    QCOMPARE(Transfer()->StartBox()->text(), QStringLiteral("2021/03/01"));
+}
+
+void ToolsScreenTest::invalidDateIsRefused_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("startRefused");
+    QTest::newRow("start") << QStringLiteral("2021/02/29") << QStringLiteral("2021/03/01") << true;
+    QTest::newRow("end") << QStringLiteral("2021/03/01") << QStringLiteral("三月五日") << false;
+    QTest::newRow("both: the start first") << QString() << QStringLiteral("x") << true;
+}
+
+void ToolsScreenTest::invalidDateIsRefused()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(bool, startRefused);
+    WriteTransferDb();
+    Click(Screen()->ExportButton());
+    TypeRange(start, end);
+    QLineEdit* refused = startRefused ? Transfer()->StartBox() : Transfer()->EndBox();
+    QLineEdit* other = startRefused ? Transfer()->EndBox() : Transfer()->StartBox();
+    QColor during;
+    QColor otherDuring;
+    QTimer::singleShot(0, this, [&] {
+        during = BoxColour(refused);
+        otherDuring = BoxColour(other);
+    });
+    m_boxes->Answer(kAnswerOk);
+    ClearPauseLog();
+    Click(Transfer()->StartButton());
+
+    const BoxRequest box = m_boxes->Single();
+    QCOMPARE(QString::fromStdString(box.text), QStringLiteral("不適切な日付です。"));
+    QVERIFY(box.buttons == BoxButtons::Ok);
+    QVERIFY(box.icon == BoxIcon::None);
+    QCOMPARE(during, kRedColour);
+    QCOMPARE(otherDuring, kWhiteColour);
+    QCOMPARE(BoxColour(refused), kWhiteColour);
+    QCOMPARE(PauseLog(), std::vector<double> {0.2});
+    // Nothing built or written; the boxes keep what was typed.
+    QCOMPARE(Transfer()->StartBox()->text(), start);
+    QCOMPARE(Transfer()->EndBox()->text(), end);
+    QCOMPARE(CellText(Screen()->ListGrid(), 1, 0), QString());
+    QVERIFY(!std::filesystem::exists(DataFolder() + "◆血圧記録出力.xls"));
+}
+
+void ToolsScreenTest::transferWritesTheWorkbookAndOffersIt()
+{
+    WriteTransferDb();
+    bool shellAsked = false;
+    SetShellForTesting([&](const std::string&, ShellVerb) {
+        shellAsked = true;
+        return 42;
+    });
+    Click(Screen()->ExportButton());
+    // Full-width digits and the range typed the other way round.
+    TypeRange(QStringLiteral("２０２１／３／５"), QStringLiteral("2021/03/01"));
+    m_boxes->Answer(kAnswerNo);
+    Click(Transfer()->StartButton());
+
+    QCOMPARE(Transfer()->StartBox()->text(), QStringLiteral("2021/03/01"));
+    QCOMPARE(Transfer()->EndBox()->text(), QStringLiteral("2021/03/05"));
+    const BoxRequest offer = m_boxes->Single();
+    QCOMPARE(offer.text, TransferOffer("◆血圧記録出力.xls"));
+    QVERIFY(offer.icon == BoxIcon::Question);
+    QVERIFY(offer.buttons == BoxButtons::YesNo);
+    QVERIFY(!shellAsked);
+
+    const Grid& grid = Screen()->ListGrid();
+    QCOMPARE(grid.Rows(), 6);
+    QCOMPARE(grid.FixedRows(), 1);
+    QCOMPARE(grid.FixedCols(), 1);
+    QCOMPARE(CellText(grid, 1, 0), QStringLiteral("2021/03/01"));
+    QCOMPARE(CellText(grid, 1, 1), QStringLiteral("月"));
+    QCOMPARE(CellText(grid, 3, 7), QStringLiteral("山田太郎 還暦"));
+    QCOMPARE(CellText(grid, 5, 7), QStringLiteral("後の人 結婚記念日"));
+    QCOMPARE(Screen()->ListView()->Model()->rowCount(), 5);
+
+    // No leaves the workbook in the data folder.
+    std::string listing;
+    QVERIFY(memoran::test::ReadWithXlrd(DataFolder() + "◆血圧記録出力.xls", &listing));
+    QCOMPARE(QString::fromStdString(listing),
+        QStringLiteral("sheet\t表示出力\t6\t8\n"
+                       "日付\t曜\t温度\t体温\t血圧 最高\t血圧 最低\t脈拍\tイベント\n"
+                       "2021/03/01\t月\t\t\t\t\t\t\n"
+                       "2021/03/02\t火\t\t\t\t\t\t\n"
+                       "2021/03/03\t水\t\t\t\t\t\t山田太郎 還暦\n"
+                       "2021/03/04\t木\t\t\t\t\t\t\n"
+                       "2021/03/05\t金\t\t\t\t\t\t後の人 結婚記念日\n"));
+}
+
+void ToolsScreenTest::eventListTransfer()
+{
+    WriteTransferDb();
+    Click(Screen()->ExportButton());
+    Click(Transfer()->EventListOption());
+    TypeRange(QStringLiteral("2021/03/01"), QStringLiteral("2021/03/05"));
+    m_boxes->Answer(kAnswerNo);
+    Click(Transfer()->StartButton());
+    QCOMPARE(m_boxes->Single().text, TransferOffer("◆イベント出力.xls"));
+    QVERIFY(!std::filesystem::exists(DataFolder() + "◆血圧記録出力.xls"));
+
+    std::string listing;
+    QVERIFY(memoran::test::ReadWithXlrd(DataFolder() + "◆イベント出力.xls", &listing));
+    QCOMPARE(QString::fromStdString(listing),
+        QStringLiteral("sheet\t表示出力\t4\t6\n"
+                       "日付\t曜\t氏名\tイベント\t基準日\t経過年\n"
+                       "2021/03/03\t水\t山田太郎\t還暦\t1961/03/03\t60\n"
+                       "2021/03/05\t金\t先の人\t誕生日\t2001/03/05\t20\n"
+                       "2021/03/05\t金\t後の人\t結婚記念日\t2016/03/05\t5\n"));
+    QCOMPARE(Screen()->ListGrid().Rows(), 4);
+
+    // A range without events: the header row alone.
+    TypeRange(QStringLiteral("2022/01/01"), QStringLiteral("2022/12/31"));
+    m_boxes->Clear();
+    m_boxes->Answer(kAnswerNo);
+    Click(Transfer()->StartButton());
+    QVERIFY(memoran::test::ReadWithXlrd(DataFolder() + "◆イベント出力.xls", &listing));
+    QCOMPARE(QString::fromStdString(listing),
+        QStringLiteral("sheet\t表示出力\t1\t6\n日付\t曜\t氏名\tイベント\t基準日\t経過年\n"));
+    QCOMPARE(Screen()->ListGrid().Rows(), 1);
+}
+
+void ToolsScreenTest::acceptedOfferOpensTheWorkbook()
+{
+    WriteTransferDb();
+    std::vector<std::pair<std::string, ShellVerb>> asked;
+    SetShellForTesting([&](const std::string& path, ShellVerb verb) {
+        asked.emplace_back(path, verb);
+        return 31;
+    });
+    Click(Screen()->ExportButton());
+    m_boxes->Answer(kAnswerYes);
+    Click(Transfer()->StartButton());
+    QCOMPARE(asked.size(), std::size_t(1));
+    QCOMPARE(asked[0].first, DataFolder() + "◆血圧記録出力.xls");
+    QVERIFY(asked[0].second == ShellVerb::Open);
+    // The shell's failure is not looked at: the question was the only box.
+    QCOMPARE(m_boxes->Requests().size(), std::size_t(1));
+    // The default range of 2027 (today is 2026/12/18): a row for each day.
+    QCOMPARE(Screen()->ListGrid().Rows(), 366);
+    QCOMPARE(CellText(Screen()->ListGrid(), 365, 0), QStringLiteral("2027/12/31"));
+}
+
+void ToolsScreenTest::failedSaveReportsAndAsksNothing()
+{
+    WriteTransferDb();
+    const std::string path = DataFolder() + "◆血圧記録出力.xls";
+    std::ofstream(path) << "the previous workbook";
+    Click(Screen()->ExportButton());
+    TypeRange(QStringLiteral("2021/03/01"), QStringLiteral("2021/03/05"));
+    FailWriteForTesting(100, ENOSPC);
+    m_boxes->Answer(kAnswerOk);
+    Click(Transfer()->StartButton());
+    const BoxRequest box = m_boxes->Single();
+    QCOMPARE(QString::fromStdString(box.title), QStringLiteral("エラー発生表示"));
+    QVERIFY2(box.text.find("Sub CopyFile :  ４142   ") != std::string::npos, box.text.c_str());
+    std::ifstream in(path);
+    std::string kept;
+    std::getline(in, kept);
+    QCOMPARE(kept, std::string("the previous workbook"));
+    // The built table stays on screen with its header cells.
+    QCOMPARE(Screen()->ListGrid().Rows(), 6);
+    QCOMPARE(Screen()->ListGrid().FixedCols(), 1);
+}
+
+void ToolsScreenTest::transferPanelHover()
+{
+    Click(Screen()->ExportButton());
+    HoverOver(Screen()->Background());
+    HoverOver(Transfer()->StartBox());
+    QCOMPARE(m_frame->Hint(), QString::fromUtf8(kRangeHint));
+    HoverOver(Screen()->ExportButton());
+    HoverOver(Transfer()->EndBox());
+    QCOMPARE(m_frame->Hint(), QString::fromUtf8(kRangeHint));
+
+    // "転送開始" turns bold and leaves the hint as it was.
+    HoverOver(Screen()->TransferFolderButton());
+    const QString before = m_frame->Hint();
+    HoverOver(Transfer()->StartButton());
+    QVERIFY(Transfer()->StartButton()->font().bold());
+    QCOMPARE(m_frame->Hint(), before);
+    // Over the panel itself the emphasis goes, as over the other panels.
+    QTest::mouseMove(m_frame->windowHandle(), Transfer()->mapTo(m_frame.get(), QPoint(3, 3)));
+    QVERIFY(!Transfer()->StartButton()->font().bold());
+    QVERIFY(!Screen()->TransferFolderButton()->font().bold());
+}
+
+void ToolsScreenTest::pressableControlsHaveTheirCaptionsAsNames()
+{
+    const std::pair<QWidget*, QString> controls[] = {
+        {Screen()->ExportButton(), QStringLiteral("エクセル出力")},
+        {Screen()->TransferFolderButton(), QStringLiteral("転送先を開く")},
+        {Transfer()->StartButton(), QStringLiteral("転送開始")},
+        {Transfer()->BloodPressureOption(), QStringLiteral("血圧記録")},
+        {Transfer()->EventListOption(), QStringLiteral("イベント一覧")},
+    };
+    for (const auto& [widget, caption] : controls)
+        QCOMPARE(widget->accessibleName(), caption);
 }
 
 QTEST_MAIN(ToolsScreenTest)
