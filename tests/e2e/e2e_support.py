@@ -284,3 +284,21 @@ def main(argv=None):
     args, rest = parser.parse_known_args(argv)
     MEMORAN = os.path.abspath(args.memoran)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+def family(count, numbered=True):
+    """A master of `count` registrations of every kind, as a large family has
+    them: births, weddings and deaths with their generated occasions, yearly
+    and single events. Record numbers follow the positions unless
+    `numbered` is false (then all are 0, as a file made elsewhere may have)."""
+    kinds = [("誕生日", "自動計算"), ("結婚", "自動計算"), ("逝去", "自動計算"),
+             ("誕生日", "自動計算"), ("誕生日", "自動計算"), ("法事", "毎年"), ("旅行", "単独")]
+    records = []
+    for i in range(count):
+        category, frequency = kinds[i % len(kinds)]
+        year = 1900 + (i * 7) % 125
+        date = "%04d/%02d/%02d" % (year, 1 + i % 12, 1 + (i * 5) % 28)
+        name = "家族%05d" % i
+        records.append(master_record(category, name, date, frequency, icon=1 + i % 20,
+                                     number=i + 1 if numbered else 0))
+    return b"".join(records)
