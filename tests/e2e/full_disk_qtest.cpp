@@ -119,7 +119,8 @@ void FullDiskTest::initTestCase()
 
 void FullDiskTest::init()
 {
-    QVERIFY(StartFrame(Ymd {std::chrono::year(2026), std::chrono::month(12), std::chrono::day(18)}));
+    QVERIFY(
+        StartFrame(Ymd {std::chrono::year(2026), std::chrono::month(12), std::chrono::day(18)}));
     const std::string folder = m_folder->path().toStdString();
     QCOMPARE(::mount("memoran-full", folder.c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0);
     m_mounted = true;
@@ -177,9 +178,9 @@ void FullDiskTest::StartTheProgram(std::vector<std::string>* boxLines)
     const std::string log = m_folder->path().toStdString() + ".boxes";
     std::filesystem::remove(log);
     std::string output;
-    const int status = test::RunProgram({"/usr/bin/env", "MEMORAKU_HOME=" + Folder(),
-                                            "MEMORAKU_TODAY=2026-12-18", "MEMORAKU_BOX_LOG=" + log,
-                                            "MEMORAKU_EXIT_WHEN_SHOWN=1", MEMORAKU_BINARY},
+    const int status = test::RunProgram(
+        {"/usr/bin/env", "MEMORAKU_HOME=" + Folder(), "MEMORAKU_TODAY=2026-12-18",
+            "MEMORAKU_BOX_LOG=" + log, "MEMORAKU_EXIT_WHEN_SHOWN=1", MEMORAKU_BINARY},
         &output);
     QCOMPARE(status, 0);
     boxLines->clear();
