@@ -48,7 +48,7 @@ class HostileFilesTest(unittest.TestCase):
     def tearDown(self):
         self.app.remove()
 
-    def start_with(self, files, remove=(), prefix=()):
+    def start_with(self, files, remove=()):
         """Writes the files (relative path: bytes), starts once, checks the run."""
         for name in remove:
             os.remove(self.app.path(name))
@@ -56,9 +56,7 @@ class HostileFilesTest(unittest.TestCase):
             if not os.path.exists(self.app.path(name)) or self.app.read(name) != data:
                 self.app.write(name, data)
         before = {name: e2e.sha256(self.app.path(name)) for name in files}
-        if prefix:
-            subprocess.run(["chown", "-R", "65534:65534", self.app.root], check=True)
-        result = self.app.run(prefix=prefix)
+        result = self.app.run()
         self.assertEqual(result.returncode, 0, result.describe())
         for box in result.boxes:
             self.assertIn(box.title, (e2e.ERROR_TITLE, e2e.APPLICATION_TITLE), box)
@@ -125,8 +123,10 @@ class HostileFilesTest(unittest.TestCase):
         path = self.app.path(DATA, MASTER)
         before = e2e.sha256(path)
         os.chmod(path, 0)
-        subprocess.run(["chown", "-R", "65534:65534", self.app.root], check=True)
-        result = self.app.run(prefix=unprivileged())
+        prefix = unprivileged()
+        if prefix:
+            subprocess.run(["chown", "-R", "65534:65534", self.app.root], check=True)
+        result = self.app.run(prefix=prefix)
         self.assertEqual(result.returncode, 0, result.describe())
         self.assert_reported(result, MASTER_UNREADABLE)
         self.assertEqual(os.stat(path).st_mode & 0o777, 0)
