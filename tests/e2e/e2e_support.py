@@ -82,17 +82,6 @@ def text_of(data):
     return data.split(b"\0", 1)[0].decode("cp932").strip(" ")
 
 
-def master_records(data):
-    """(category, name, date, frequency, icon, number) of every whole record."""
-    out = []
-    for i in range(len(data) // MASTER_RECORD):
-        r = data[i * MASTER_RECORD:(i + 1) * MASTER_RECORD]
-        out.append((text_of(r[0:20]), text_of(r[20:40]), text_of(r[40:52]), text_of(r[52:64]),
-                    int.from_bytes(r[64:66], "little", signed=True),
-                    int.from_bytes(r[66:70], "little", signed=True)))
-    return out
-
-
 def db_records(data):
     """(date, name, label, years, icon, sequence) of every whole record."""
     out = []

@@ -16,6 +16,7 @@
 #include "store/cp932.h"
 #include "store/master_file.h"
 #include "store/settings_file.h"
+#include "support/file_bytes.h"
 #include "support/frame_fixture.h"
 #include "support/run_program.h"
 #include "ui/boxes.h"
@@ -47,17 +48,8 @@ namespace {
 constexpr char kFiller[] = "filler";
 constexpr char kNewName[] = "山田次郎";
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 // Every file of the program folder with its bytes, the filler left out.
 std::map<std::string, std::string> Contents(const std::string& folder)
@@ -66,7 +58,7 @@ std::map<std::string, std::string> Contents(const std::string& folder)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         const std::string relative = std::filesystem::relative(entry.path(), folder).string();
         if (entry.is_regular_file() && relative != kFiller)
-            files[relative] = ReadBytes(entry.path().string());
+            files[relative] = ReadFileBytes(entry.path().string());
     }
     return files;
 }
@@ -207,8 +199,8 @@ void FullDiskTest::registrationSave_data()
 void FullDiskTest::registrationSave()
 {
     QFETCH(std::size_t, leaveBytes);
-    const std::string oldMaster = ReadBytes(MasterFilePath());
-    const std::string oldDb = ReadBytes(DbFilePath());
+    const std::string oldMaster = ReadFileBytes(MasterFilePath());
+    const std::string oldDb = ReadFileBytes(DbFilePath());
     m_frame->SwitchScreen(2);
     m_session->master.table.SetText(1, kMasterColName, kNewName);
     m_session->unsavedEdits = true;
@@ -219,9 +211,9 @@ void FullDiskTest::registrationSave()
 
     QVERIFY(!m_boxes->Requests().empty());
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadFileBytes(MasterFilePath());
     if (master == oldMaster) {
-        QCOMPARE(ReadBytes(DbFilePath()), oldDb);
+        QCOMPARE(ReadFileBytes(DbFilePath()), oldDb);
     } else {
         // The master is new and whole; the database no longer matches and is gone.
         QCOMPARE(master.size(), oldMaster.size());
@@ -235,8 +227,8 @@ void FullDiskTest::registrationSave()
     std::vector<std::string> boxes;
     StartTheProgram(&boxes);
     QVERIFY2(boxes.empty(), boxes.empty() ? "" : boxes[0].c_str());
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
-    const std::string db = ReadBytes(DbFilePath());
+    QCOMPARE(ReadFileBytes(MasterFilePath()), master);
+    const std::string db = ReadFileBytes(DbFilePath());
     QCOMPARE(db.size(), oldDb.size());
     // A regenerated database holds the new name, a kept one the old.
     const bool newName = db.find(EncodeCp932(kNewName)) != std::string::npos;
@@ -245,7 +237,7 @@ void FullDiskTest::registrationSave()
 
 void FullDiskTest::settingsSave()
 {
-    const std::string old = ReadBytes(SettingsFilePath());
+    const std::string old = ReadFileBytes(SettingsFilePath());
     m_frame->SwitchScreen(4);
     Click(m_frame->Tools()->SettingsButton());
     m_frame->Tools()->HideUpcomingBox()->setChecked(false);
@@ -254,13 +246,13 @@ void FullDiskTest::settingsSave()
     m_boxes->Answer(kAnswerOk);
     Click(m_frame->Tools()->SaveButton());
     QCOMPARE(m_boxes->Single().title, std::string(kErrorBoxTitle));
-    QCOMPARE(ReadBytes(SettingsFilePath()), old);
+    QCOMPARE(ReadFileBytes(SettingsFilePath()), old);
     CheckNoTemporaryFiles();
     Unfill();
     std::vector<std::string> boxes;
     StartTheProgram(&boxes);
     QVERIFY2(boxes.empty(), boxes.empty() ? "" : boxes[0].c_str());
-    QCOMPARE(ReadBytes(SettingsFilePath()), old);
+    QCOMPARE(ReadFileBytes(SettingsFilePath()), old);
 }
 
 void FullDiskTest::photoImport()
@@ -268,7 +260,7 @@ void FullDiskTest::photoImport()
     // The photo comes from another file system, as from a camera's card.
     QTemporaryDir source;
     const std::string photo = source.path().toStdString() + "/face.jpg";
-    WriteBytes(photo, std::string(20000, 'p'));
+    WriteFileBytes(photo, std::string(20000, 'p'));
     SetOpenFileDialogForTesting(
         [&](QWidget*, const OpenFileRequest&) { return QString::fromStdString(photo); });
     m_frame->SwitchScreen(4);
@@ -289,7 +281,7 @@ void FullDiskTest::photoImport()
 void FullDiskTest::listExport()
 {
     const std::string workbook = DataFolder() + "◆記念日検索出力.xls";
-    const std::string old = ReadBytes(workbook);
+    const std::string old = ReadFileBytes(workbook);
     QVERIFY(!old.empty());
     int shellCalls = 0;
     SetShellForTesting([&](const std::string&, ShellVerb) { return ++shellCalls, 42; });
@@ -299,14 +291,14 @@ void FullDiskTest::listExport()
     m_boxes->Answer(kAnswerOk);
     Click(m_frame->List()->ExportButton());
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
-    QCOMPARE(ReadBytes(workbook), old);
+    QCOMPARE(ReadFileBytes(workbook), old);
     QCOMPARE(shellCalls, 0);
     CheckNoTemporaryFiles();
     Unfill();
     std::vector<std::string> boxes;
     StartTheProgram(&boxes);
     QVERIFY2(boxes.empty(), boxes.empty() ? "" : boxes[0].c_str());
-    QCOMPARE(ReadBytes(workbook), old);
+    QCOMPARE(ReadFileBytes(workbook), old);
 }
 
 } // namespace memoran

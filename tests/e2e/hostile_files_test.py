@@ -175,7 +175,6 @@ class HostileFilesTest(unittest.TestCase):
         # Two birthdays in the next days; 花子's link names paths outside the
         # folder, 一郎's photo is not a picture. The one box, for 一郎's photo,
         # shows that the window filled its slots; 花子 gets the placeholder.
-        self.app.write(os.path.join(PHOTOS, "broken.jpg"), b"not a picture\n" * 40)
         links = b"".join([
             e2e.link_record("../../../../../../etc/passwd", e2e.SAMPLE_NAME),
             e2e.link_record("a/b.jpg", e2e.SAMPLE_NAME),

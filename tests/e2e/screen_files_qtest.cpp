@@ -10,6 +10,7 @@
 #include "screens/tools/tools_screen.h"
 #include "store/cp932.h"
 #include "store/photo_links.h"
+#include "support/file_bytes.h"
 #include "support/frame_fixture.h"
 
 #include <QImage>
@@ -26,17 +27,8 @@
 namespace memoran {
 namespace {
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 std::string Noise(std::size_t size)
 {
@@ -112,7 +104,7 @@ void ScreenFilesTest::importFolderFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, startFolder);
     const std::string path = ProgramFolder() + "MyFileDir.csv";
-    WriteBytes(path, bytes.toStdString());
+    WriteFileBytes(path, bytes.toStdString());
     QString asked;
     int dialogs = 0;
     SetOpenFileDialogForTesting([&](QWidget*, const OpenFileRequest& request) {
@@ -126,7 +118,7 @@ void ScreenFilesTest::importFolderFile()
     if (!startFolder.isEmpty())
         QCOMPARE(asked, startFolder);
     QVERIFY(m_boxes->Requests().empty());
-    QCOMPARE(ReadBytes(path), bytes.toStdString());
+    QCOMPARE(ReadFileBytes(path), bytes.toStdString());
 }
 
 void ScreenFilesTest::linksOutsideThePhotoFolder()
@@ -140,7 +132,7 @@ void ScreenFilesTest::linksOutsideThePhotoFolder()
     const std::string links = LinkRecord("../../../../etc/passwd", "花子")
         + LinkRecord("a/b.jpg", "太郎") + LinkRecord("./p01.jpg", "次郎")
         + LinkRecord("..", "三郎");
-    WriteBytes(PhotoLinkFilePath(), links);
+    WriteFileBytes(PhotoLinkFilePath(), links);
     QVERIFY(LoadPhotoLinks(&m_session->photoLinks).ok());
     QVERIFY(m_session->photoLinks.empty());
 
@@ -151,7 +143,7 @@ void ScreenFilesTest::linksOutsideThePhotoFolder()
     QCOMPARE(m_frame->Tools()->Photos()->NameBox(0)->text(), QStringLiteral("01/"));
     QCOMPARE(m_frame->Tools()->Photos()->NameBox(1)->text(), QString());
     // Opening reads; only a name choice writes.
-    QCOMPARE(ReadBytes(PhotoLinkFilePath()), links);
+    QCOMPARE(ReadFileBytes(PhotoLinkFilePath()), links);
 }
 
 } // namespace memoran

@@ -8,7 +8,6 @@ window is open in front, with nothing asked and nothing written.
 
 import os
 import subprocess
-import time
 import unittest
 
 import e2e_support as e2e
