@@ -42,7 +42,10 @@ int main(int argc, char** argv)
     memoran::SetUpFonts();
     memoran::InstallBoxLogFromEnvironment();
     auto* session = new memoran::Session;
-    auto* frame = new memoran::MainFrame(*session);
+    // The close box ends the process at once, also while the start-up still
+    // runs its pauses and the typed comment: quit() before exec() would be
+    // lost, leaving a program without a window that holds the lock.
+    auto* frame = new memoran::MainFrame(*session, [] { EndProcess(0); });
     // The frame exists first: the start-up places it, minimises it behind the
     // splash and shows it at the end, as its load would.
     if (memoran::RunStartUp(*frame, *session).endProcess)

@@ -98,6 +98,8 @@ struct StartUpContext
     // early must not leave a file taken for missing and made anew.
     IoResult masterOpened = NotReadYet();
     IoResult dbOpened = NotReadYet();
+    // The master ends in a partial record: bytes the user may still want.
+    bool masterPartialRecord = false;
     std::set<std::string> reported;
     OpeningWindow openingWindow = OpeningWindow::None;
 };
@@ -348,6 +350,7 @@ StepOutcome OpenDataFiles(StartUpContext& context)
     MasterFile master;
     context.masterOpened = ReadMaster(context, &master);
     session.master.count = master.count;
+    context.masterPartialRecord = master.bytes.size() % kMasterRecordSize != 0;
     if (!context.masterOpened.ok())
         session.master.unreadable = true;
     ReportMasterUnreadable(context, context.masterOpened);
@@ -376,9 +379,13 @@ void RegenerateDatabase(StartUpContext& context)
         ReportMasterUnreadable(context, loaded);
         return;
     }
-    if (IoResult saved = SaveMasterFile(&session.master); !saved.ok()) {
-        Report(context, "記念日マスタ保存", saved);
-        return;
+    // Renumbering would drop a partial last record the user did not ask to
+    // lose: the database alone is made, and the next save renumbers.
+    if (!context.masterPartialRecord) {
+        if (IoResult saved = SaveMasterFile(&session.master); !saved.ok()) {
+            Report(context, "記念日マスタ保存", saved);
+            return;
+        }
     }
     Report(context, "記念日データ作成", WriteAnniversaryDb(session.master, &session.anniversaries));
 }

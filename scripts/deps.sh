@@ -19,7 +19,9 @@ test_packages=(
     # unit tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # a display with a window manager for screen checks, input and screenshots
-    xvfb xauth openbox xdotool imagemagick
+    xvfb xauth openbox xdotool wmctrl imagemagick
+    # an unprivileged run for files whose mode stops a user (setpriv)
+    util-linux
     # independent readers of our workbooks
     python3-xlrd gnumeric
     # the time zones the clock's tests run in

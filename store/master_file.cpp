@@ -125,6 +125,9 @@ IoResult OpenMasterFile(MasterFile* file)
 {
     MakeFolderPath(DataFolder());
     IoResult result = OpenRecordFile(MasterFilePath(), &file->bytes);
+    // Taken for empty, it would get the first-start sample over it.
+    if (result.ok() && !file->bytes.empty() && file->bytes.size() < kMasterRecordSize)
+        result = NoWholeRecord(kMasterFileName, file->bytes.size(), kMasterRecordSize);
     if (!result.ok())
         file->bytes.clear();
     file->count = std::int32_t(file->bytes.size() / kMasterRecordSize);

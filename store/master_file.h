@@ -58,7 +58,8 @@ void SetUpMasterTable(Grid* table);
 
 // Creates the data folder and reads the master file (creating it empty when
 // missing); its count is length / 72, a partial last record does not count.
-// After a read failure `file` is empty and its count 0.
+// A file of 1 to 71 bytes is a failure, not an empty master. After a read
+// failure `file` is empty and its count 0.
 IoResult OpenMasterFile(MasterFile* file);
 
 // Record n (1..file.count), fields trimmed. `ok` is false when a text field

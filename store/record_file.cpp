@@ -17,6 +17,8 @@ namespace {
 // Outside the error box's table, so that the box shows the description.
 constexpr int kUndecodableTextCode = 1000 + EILSEQ;
 constexpr int kRefusedOverwriteCode = 1000 + ECANCELED;
+// The classic "bad record length".
+constexpr int kNoWholeRecordCode = 59;
 
 } // namespace
 
@@ -53,6 +55,18 @@ IoResult RefusedOverwrite(std::string_view unreadableFile)
     description += unreadableFile;
     description += "」を読み込めなかったため、データを上書きしないよう書き込みを中止しました。";
     return IoResult::Failure(kRefusedOverwriteCode, std::move(description));
+}
+
+IoResult NoWholeRecord(std::string_view fileName, std::size_t length, std::size_t recordSize)
+{
+    std::string description = "「";
+    description += fileName;
+    description += "」は ";
+    description += std::to_string(length);
+    description += " バイトで、1 件分（";
+    description += std::to_string(recordSize);
+    description += " バイト）に足りません。";
+    return IoResult::Failure(kNoWholeRecordCode, std::move(description));
 }
 
 void PutInt16(char* dest, std::int16_t value)

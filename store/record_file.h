@@ -18,6 +18,10 @@ IoResult OpenRecordFile(const std::string& path, std::string* bytes);
 // the record (1-based) or line where they stand.
 IoResult UndecodableText(std::string_view fileName, std::int64_t recordNumber);
 
+// The failure for a file that holds bytes but not one whole record: cut
+// short or not ours, it is no empty file to be written over.
+IoResult NoWholeRecord(std::string_view fileName, std::size_t length, std::size_t recordSize);
+
 // The refusal to write while a file that the data depends on could not be read.
 IoResult RefusedOverwrite(std::string_view unreadableFile);
 

@@ -1,0 +1,93 @@
+"""The real program killed (SIGKILL, as a power cut ends it) in the middle of
+saving a large master and its database, at many moments of the save.
+
+Afterwards each file is either its old or its new version, whole; the next
+start finds the installation consistent: the database regenerated whenever
+it does not belong to the master, the same bytes as an uninterrupted save.
+"""
+
+import os
+import time
+import unittest
+
+import e2e_support as e2e
+from e2e_support import DATA, DB, MASTER
+
+REGISTRATIONS = 3000
+ROUNDS = 10
+
+
+class KilledSaveTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # Stored numbers of 0: the save renumbers, so old and new differ.
+        cls.old_master = e2e.family(REGISTRATIONS, numbered=False)
+        cls.old_db = e2e.db_record("2001/01/01", "前の家族", "誕生日")
+        reference = e2e.Installation()
+        try:
+            reference.write(os.path.join(DATA, MASTER), cls.old_master)
+            started = time.monotonic()
+            result = reference.run()
+            cls.duration = time.monotonic() - started
+            assert result.returncode == 0 and not result.boxes, result.describe()
+            cls.new_master = reference.read(DATA, MASTER)
+            cls.new_db = reference.read(DATA, DB)
+        finally:
+            reference.remove()
+        assert cls.new_master == e2e.family(REGISTRATIONS, numbered=True)
+        assert len(cls.new_db) % e2e.DB_RECORD == 0 and len(cls.new_db) > 100 * e2e.DB_RECORD
+
+    def test_killed_at_any_moment_of_the_save(self):
+        outcomes = set()
+        for n in range(ROUNDS):
+            # With an old database or none; the kill anywhere from the early
+            # start to the end of the writes (the rest of the start writes nothing big).
+            with_old_db = n % 2 == 1
+            delay = self.duration * (0.02 + 0.5 * n / (ROUNDS - 1))
+            with self.subTest(round=n, delay=round(delay, 3), old_db=with_old_db):
+                outcome = self.kill_and_restart(delay, with_old_db)
+                print("killed after %.3f s: master %s, database %s, %d temporary file(s) left"
+                      % ((delay,) + outcome))
+                outcomes.add(outcome[:2])
+        # Not every kill came too early or too late to cut a save short.
+        self.assertGreater(len(outcomes), 1, outcomes)
+
+    def kill_and_restart(self, delay, with_old_db):
+        app = e2e.Installation()
+        try:
+            app.write(os.path.join(DATA, MASTER), self.old_master)
+            if with_old_db:
+                path = app.write(os.path.join(DATA, DB), self.old_db)
+                # Older than its master, as a database the master has outgrown.
+                past = time.time() - 3600
+                os.utime(path, (past, past))
+            process, _ = app.start(exit_when_shown=True)
+            time.sleep(delay)
+            e2e.end(process)
+
+            master = app.read(DATA, MASTER)
+            self.assertIn(master, (self.old_master, self.new_master), "a master cut short")
+            db = app.read(DATA, DB) if os.path.exists(app.data(DB)) else None
+            allowed = (None, b"", self.new_db) + ((self.old_db,) if with_old_db else ())
+            self.assertIn(db, allowed, "a database cut short: %r bytes" % (db and len(db)))
+            known = {MASTER, DB, e2e.SETTINGS, e2e.LINKS, e2e.LIST_WORKBOOK}
+            left = len(set(os.listdir(app.path(DATA))) - known)
+            outcome = ("new" if master == self.new_master else "old",
+                       "absent" if not db else "new" if db == self.new_db else "old",
+                       left)
+
+            result = app.run()
+            self.assertEqual(result.returncode, 0, result.describe())
+            self.assertEqual(result.boxes, [])
+            self.assertEqual(app.read(DATA, MASTER), self.new_master)
+            self.assertEqual(app.read(DATA, DB), self.new_db)
+            # The killed writer's temporary files are gone with the next start.
+            self.assertEqual(sorted(os.listdir(app.path(DATA))),
+                             sorted([MASTER, DB, e2e.SETTINGS, e2e.LINKS, e2e.LIST_WORKBOOK]))
+            return outcome
+        finally:
+            app.remove()
+
+
+if __name__ == "__main__":
+    e2e.main()
