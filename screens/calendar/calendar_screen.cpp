@@ -3,6 +3,7 @@
 #include "screens/calendar/frame_shape.h"
 
 #include "calc/calendar_layout.h"
+#include "calc/japanese_era.h"
 #include "calc/month_fill.h"
 #include "calc/month_list.h"
 #include "core/clock.h"
@@ -64,6 +65,10 @@ const char* const kUnitNames[2] = {"YearUnit", "MonthUnit"};
 const QColor kCaptionGrey(128, 128, 128);
 constexpr double kCaptionPoints = 15.75;
 constexpr double kUnitPoints = 12;
+// The Japanese era of the shown month, past the month's forward arrow: the
+// room between the year and its arrow holds the digits only.
+constexpr int kEraCaptionLeft = 5400;
+const char kEraCaptionHint[] = "カレンダーの年を和暦で表示しています。";
 
 const char kShowListCaption[] = "本月のデータを表示する";
 constexpr QRect kShowListButtonRect = TwipsRect(11280, 210, 2175, 225);
@@ -238,6 +243,10 @@ void CalendarScreen::BuildTopBar()
         SetTextColour(unit, kCaptionGrey);
         m_units[i] = unit;
     }
+    m_eraCaption = MakeLabel(QStringLiteral("EraCaption"), m_background);
+    m_eraCaption->setFont(MakeFont(kMeiryoUi, kUnitPoints, true));
+    SetTextColour(m_eraCaption, kCaptionGrey);
+    TrackHover(m_eraCaption, kEraCaptionHint, Emphasis::None);
     PlaceUnitLabels();
 
     m_showListBox = MakeLabel(QStringLiteral("ShowListBox"), m_background);
@@ -670,6 +679,7 @@ void CalendarScreen::ShowYearMonth(int year, int month)
     m_captions[0]->setText(QString::number(year));
     m_captions[1]->setText(QString::number(month));
     m_session.shownMonth = {CaptionValue(0), CaptionValue(1)};
+    m_eraCaption->setText(ToQString(JapaneseEraCaption(year, month)));
     PlaceUnitLabels();
 }
 
@@ -684,6 +694,11 @@ void CalendarScreen::PlaceUnitLabels()
         const int baseline = caption->y() + QFontMetrics(caption->font()).ascent();
         unit->move(caption->x() + caption->width(), baseline - QFontMetrics(unit->font()).ascent());
     }
+    // On the year's baseline, in the unit's type.
+    m_eraCaption->adjustSize();
+    const int baseline = m_captions[0]->y() + QFontMetrics(m_captions[0]->font()).ascent();
+    m_eraCaption->move(TwipsToPixels(kEraCaptionLeft),
+        baseline - QFontMetrics(m_eraCaption->font()).ascent());
 }
 
 void CalendarScreen::ShowBanner(const std::string& text, double seconds)

@@ -79,6 +79,7 @@ public:
     QLabel* HolidayLabel(int n) const { return m_holidayLabels.at(n); }
     QLabel* Icon(int n) const { return m_icons.at(n); }
     QLabel* Arrow(int k) const { return m_arrows.at(k - 1); }
+    QLabel* EraCaption() const { return m_eraCaption; }
     // The picture store number arrow k shows now.
     int ArrowPictureNumber(int k) const { return m_arrowPictures.at(k - 1); }
 
@@ -129,6 +130,7 @@ private:
     std::array<int, kArrowCount> m_arrowPictures {};
     std::array<QLabel*, 2> m_captions {}; // year, month
     std::array<QLabel*, 2> m_units {}; // "年", "月"
+    QLabel* m_eraCaption = nullptr; // 和暦 of the shown month
     QLabel* m_showListBox;
     QLineEdit* m_showListButton;
 
