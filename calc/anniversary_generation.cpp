@@ -245,7 +245,7 @@ void AddComingOfAge(Writer& out, Ymd base)
 void AddBirthday(Writer& out, const Registration& reg, Ymd base)
 {
     const int y = YearOf(base);
-    out.Add(reg.dateText, kBirthday, 0);
+    out.Add(reg.dateText, kBirthdayLabel, 0);
 
     const int s = YearOf(AddDays(AddMonths(base, kSchoolMonths), -1));
     for (const SchoolStep& step : kSchoolSteps)
@@ -260,7 +260,7 @@ void AddBirthday(Writer& out, const Registration& reg, Ymd base)
         const Ymd date = MakeDate(y + m.years, MonthOf(base), DayOf(base));
         out.Add(FormatDate(date), m.label, YearOf(date) - y);
     }
-    AddYearly(out, base, 1, kBirthdayYears, kBirthday);
+    AddYearly(out, base, 1, kBirthdayYears, kBirthdayLabel);
 }
 
 void Generate(Writer& out, const Registration& reg)
