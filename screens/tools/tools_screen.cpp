@@ -1,5 +1,6 @@
 #include "screens/tools/tools_screen.h"
 
+#include "screens/tools/calendar_file_export.h"
 #include "screens/tools/photo_import.h"
 #include "screens/tools/photo_panel.h"
 
@@ -81,6 +82,12 @@ const ToolButton kExportButton = {"エクセル出力", 120, 3780, 1675, 495,
     true};
 const ToolButton kTransferFolderButton = {"転送先を開く", 480, 4380, 1335, 375,
     "転送したエクセルファイルの保存先をエクスプローラーで開きます。", true};
+// Below "転送先を開く", in the column's free space; its panel opens beside it.
+const ToolButton kCalendarExportButton = {"カレンダー書き出し", 120, 4980, 1695, 495,
+    "記念日をカレンダーアプリ用のファイル(.ics)に書き出します。"
+    "スマートフォンや共有カレンダーに取り込めます。",
+    true};
+constexpr QPoint kCalendarExportPanelPos = TwipsPoint(2040, 4560);
 
 constexpr QRect kHelpPictureRect = TwipsRect(7320, 1200, 2085, 720);
 constexpr QRect kHelpLinkRect = TwipsRect(7560, 1280, 1875, 465);
@@ -173,6 +180,11 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
     BuildSettingsPanel();
     BuildListArea();
     BuildPhotoPanel();
+    m_calendarExportPanel = new CalendarExportPanel(m_session, m_background);
+    connect(m_calendarExportPanel, &CalendarExportPanel::hintRequested, this,
+        &ToolsScreen::hintRequested);
+    connect(m_calendarExportPanel, &CalendarExportPanel::hoverReset, this,
+        &ToolsScreen::ResetToolHover);
 
     TrackHover(this, nullptr, nullptr);
     TrackHover(m_background, nullptr, nullptr);
@@ -204,11 +216,13 @@ void ToolsScreen::BuildButtons()
         {&m_upcomingButton, kUpcomingButton, "UpcomingButton"},
         {&m_exportButton, kExportButton, "ExportButton"},
         {&m_transferFolderButton, kTransferFolderButton, "TransferFolderButton"},
+        {&m_calendarExportButton, kCalendarExportButton, "CalendarExportButton"},
     };
     for (const Made& made : buttons) {
         *made.button = MakeButton(made.look, m_background, QString::fromLatin1(made.name));
         TrackHover(*made.button, made.look.hint, made.look.bold ? *made.button : nullptr);
     }
+    m_calendarExportButton->setAccessibleName(m_calendarExportButton->text());
 }
 
 void ToolsScreen::BuildHelpLink()
@@ -317,7 +331,8 @@ void ToolsScreen::ResetToolHover()
 {
     SetTextColour(m_helpLink, kLinkColour);
     for (QLabel* button : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
-             m_importButton, m_exportButton, m_transferFolderButton, m_saveButton})
+             m_importButton, m_exportButton, m_transferFolderButton, m_saveButton,
+             m_calendarExportButton, m_calendarExportPanel->StartButton()})
         SetBold(button, false);
 }
 
@@ -335,7 +350,7 @@ bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
         }
     }
     for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
-             m_importButton, m_upcomingButton, m_saveButton, m_helpLink}) {
+             m_importButton, m_upcomingButton, m_saveButton, m_helpLink, m_calendarExportButton}) {
         if (watched == clickable)
             return OnClick(clickable, event);
     }
@@ -370,6 +385,8 @@ void ToolsScreen::RunButton(QWidget* widget)
         SaveSettingsFromPanel();
     else if (widget == m_helpLink)
         OpenManual();
+    else if (widget == m_calendarExportButton)
+        OpenCalendarExportPanel();
 }
 
 void ToolsScreen::EnterScreen()
@@ -384,6 +401,7 @@ void ToolsScreen::HideToolPanels()
 {
     m_settingsPanel->hide();
     m_photoPanel->hide();
+    m_calendarExportPanel->hide();
     m_listView->hide();
     m_helpPicture->hide();
     m_helpLink->hide();
@@ -499,6 +517,13 @@ void ToolsScreen::OpenPhotoPanel()
                     "顔写真登録で　写真を読み込んでください。"}),
         BoxIcon::Critical, BoxButtons::Ok);
     FillBackground(m_importButton, colour);
+}
+
+void ToolsScreen::OpenCalendarExportPanel()
+{
+    HideToolPanels();
+    m_calendarExportPanel->move(kCalendarExportPanelPos);
+    m_calendarExportPanel->Open();
 }
 
 void ToolsScreen::ImportPhotoFromDialog()
