@@ -56,6 +56,9 @@ public:
     void JumpToThisYear();
     void JumpToThisMonth();
 
+    // "印刷用PDF": the shown month as a printable PDF in the data folder.
+    void ExportShownMonthPdf();
+
     // The selection frame around day cell n (1..42).
     void SelectDay(int n);
 
@@ -80,6 +83,7 @@ public:
     QLabel* Icon(int n) const { return m_icons.at(n); }
     QLabel* Arrow(int k) const { return m_arrows.at(k - 1); }
     QLabel* EraCaption() const { return m_eraCaption; }
+    QLabel* PrintButton() const { return m_printButton; }
     // The picture store number arrow k shows now.
     int ArrowPictureNumber(int k) const { return m_arrowPictures.at(k - 1); }
 
@@ -93,7 +97,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Emphasis { None, ThisYear, ThisMonth, ShowList, Back, AllNormal, BackNormal };
+    enum class Emphasis {
+        None,
+        ThisYear,
+        ThisMonth,
+        ShowList,
+        Back,
+        PrintPdf,
+        AllNormal,
+        BackNormal
+    };
     struct Hover
     {
         const char* hint; // null: the hint stays
@@ -133,6 +146,7 @@ private:
     QLabel* m_eraCaption = nullptr; // 和暦 of the shown month
     QLabel* m_showListBox;
     QLineEdit* m_showListButton;
+    QLabel* m_printButton = nullptr;
 
     GridView* m_calendarView;
     std::array<QLabel*, 43> m_holidayLabels {}; // 1..42
