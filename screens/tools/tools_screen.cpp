@@ -82,8 +82,9 @@ const ToolButton kExportButton = {"エクセル出力", 120, 3780, 1675, 495,
     true};
 const ToolButton kTransferFolderButton = {"転送先を開く", 480, 4380, 1335, 375,
     "転送したエクセルファイルの保存先をエクスプローラーで開きます。", true};
-// Below "転送先を開く", in the column's free space; its panel opens beside it.
-const ToolButton kCalendarExportButton = {"カレンダー書き出し", 120, 4980, 1695, 495,
+// Below "転送先を開く", in the column's free space, a little wider for its
+// longer caption (bold under the pointer); its panel opens beside it.
+const ToolButton kCalendarExportButton = {"カレンダー書き出し", 120, 4980, 1815, 495,
     "記念日をカレンダーアプリ用のファイル(.ics)に書き出します。"
     "スマートフォンや共有カレンダーに取り込めます。",
     true};

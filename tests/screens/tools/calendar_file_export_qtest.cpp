@@ -111,13 +111,17 @@ void CalendarFileExportTest::buttonStandsInTheColumnsFreeSpace()
     QLabel* button = Screen()->CalendarExportButton();
     QCOMPARE(button->text(), QStringLiteral("カレンダー書き出し"));
     QCOMPARE(button->accessibleName(), button->text());
-    QCOMPARE(button->geometry(), QRect(Px(120), Px(4980), Px(1815) - Px(120), Px(5475) - Px(4980)));
+    QCOMPARE(button->geometry(), QRect(Px(120), Px(4980), Px(1935) - Px(120), Px(5475) - Px(4980)));
     for (QLabel* other :
         {Screen()->LogicButton(), Screen()->SexagenaryButton(), Screen()->SettingsButton(),
             Screen()->PhotoButton(), Screen()->ImportButton(), Screen()->UpcomingButton(),
             Screen()->ExportButton(), Screen()->TransferFolderButton()})
         QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->text()));
     QVERIFY(Screen()->Background()->rect().contains(button->geometry()));
+    // The caption fits even in bold.
+    QFont bold = button->font();
+    bold.setBold(true);
+    QVERIFY(QFontMetrics(bold).horizontalAdvance(button->text()) < button->contentsRect().width());
 
     HoverOver(Screen()->Background());
     HoverOver(button);
