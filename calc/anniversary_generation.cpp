@@ -147,6 +147,7 @@ struct Registration
     std::string name;
     std::string dateText;
     std::string icon;
+    int masterRow = 0;
 };
 
 std::string IntText(long long value)
@@ -171,8 +172,9 @@ std::string IconNumberText(std::string_view text)
 class Writer
 {
 public:
-    explicit Writer(Grid& table)
+    Writer(Grid& table, std::vector<int>* masterRows)
         : m_table(table)
+        , m_masterRows(masterRows)
     {
     }
 
@@ -187,19 +189,24 @@ public:
         m_table.SetText(row, kDbColLabel, std::string(label));
         m_table.SetText(row, kDbColElapsed, IntText(elapsed));
         m_table.SetText(row, kDbColIconNumber, m_icon);
+        if (m_masterRows != nullptr)
+            m_masterRows->push_back(m_masterRow);
     }
 
-    void StartRegistration(const std::string& name, std::string icon)
+    void StartRegistration(const std::string& name, std::string icon, int masterRow)
     {
         m_name = &name;
         m_icon = std::move(icon);
+        m_masterRow = masterRow;
     }
 
     int Count() const { return m_count; }
 
 private:
     Grid& m_table;
+    std::vector<int>* m_masterRows;
     int m_count = 0;
+    int m_masterRow = 0;
     const std::string* m_name = nullptr;
     std::string m_icon;
 };
@@ -245,7 +252,7 @@ void AddComingOfAge(Writer& out, Ymd base)
 void AddBirthday(Writer& out, const Registration& reg, Ymd base)
 {
     const int y = YearOf(base);
-    out.Add(reg.dateText, kBirthday, 0);
+    out.Add(reg.dateText, kBirthdayLabel, 0);
 
     const int s = YearOf(AddDays(AddMonths(base, kSchoolMonths), -1));
     for (const SchoolStep& step : kSchoolSteps)
@@ -260,7 +267,7 @@ void AddBirthday(Writer& out, const Registration& reg, Ymd base)
         const Ymd date = MakeDate(y + m.years, MonthOf(base), DayOf(base));
         out.Add(FormatDate(date), m.label, YearOf(date) - y);
     }
-    AddYearly(out, base, 1, kBirthdayYears, kBirthday);
+    AddYearly(out, base, 1, kBirthdayYears, kBirthdayLabel);
 }
 
 void Generate(Writer& out, const Registration& reg)
@@ -311,6 +318,11 @@ void SetUpDisplay(Grid& table)
 
 void GenerateAnniversaries(const Grid& master, Grid* anniversaries)
 {
+    GenerateAnniversaries(master, anniversaries, nullptr);
+}
+
+void GenerateAnniversaries(const Grid& master, Grid* anniversaries, std::vector<int>* masterRows)
+{
     Grid& table = *anniversaries;
 
     std::vector<Registration> snapshot;
@@ -325,6 +337,7 @@ void GenerateAnniversaries(const Grid& master, Grid* anniversaries)
         reg.name = master.Text(r, kMasterColName);
         reg.dateText = master.Text(r, kMasterColDate);
         reg.icon = master.Text(r, kMasterColIconNumber);
+        reg.masterRow = r;
         room += MaxEntries(reg.kind);
         snapshot.push_back(std::move(reg));
     }
@@ -334,9 +347,14 @@ void GenerateAnniversaries(const Grid& master, Grid* anniversaries)
     // needs more than the customary 10,000 entries, and growing row by row
     // would cost a reallocation per step.
     table.Reset(room + 1, kDbColCount);
-    Writer out(table);
+    if (masterRows != nullptr) {
+        masterRows->clear();
+        masterRows->reserve(std::size_t(room) + 1);
+        masterRows->push_back(0);
+    }
+    Writer out(table, masterRows);
     for (const Registration& reg : snapshot) {
-        out.StartRegistration(reg.name, IconNumberText(reg.icon));
+        out.StartRegistration(reg.name, IconNumberText(reg.icon), reg.masterRow);
         Generate(out, reg);
     }
     table.SetRows(out.Count() + 1);

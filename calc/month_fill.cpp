@@ -17,6 +17,12 @@ constexpr std::string_view kMoreEntriesMark = " ◇";
 
 std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const Grid& anniversaries)
 {
+    return ComputeMonthFill(year, month, today, anniversaries, nullptr);
+}
+
+std::optional<MonthFill> ComputeMonthFill(
+    int year, int month, Ymd today, const Grid& anniversaries, DayLines* allLines)
+{
     if (month < 1 || month > 12 || year < 1 || year > 9999)
         return std::nullopt;
     MonthFill fill;
@@ -67,6 +73,8 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
         DayCellFill& cell = fill.cells[firstCell + day - 1];
         std::string text = std::string(anniversaries.Text(row, kDbColName)) + " "
             + std::string(anniversaries.Text(row, kDbColLabel));
+        if (allLines != nullptr)
+            (*allLines)[std::size_t(firstCell + day - 1)].push_back(text);
         if (cell.line1.empty()) {
             cell.line1 = std::move(text);
             cell.icon = static_cast<int>(LeadingNumber(anniversaries.Text(row, kDbColIconNumber)));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace memoran {
 
@@ -41,6 +42,14 @@ struct MonthFill
 // "◇" for each further one. Nothing when year and month are no valid month.
 std::optional<MonthFill> ComputeMonthFill(
     int year, int month, Ymd today, const Grid& anniversaries);
+
+// Every occasion line ("name label") of each day cell 1..42, in table order.
+using DayLines = std::array<std::vector<std::string>, 43>;
+
+// The same fill, and in `allLines` every occasion of each day, not only the
+// two the screen has room for: the printed month shows them all.
+std::optional<MonthFill> ComputeMonthFill(
+    int year, int month, Ymd today, const Grid& anniversaries, DayLines* allLines);
 
 // The trailing marks of an event line, " ◇" for each further occasion of the
 // day; empty when it has none.

@@ -12,6 +12,9 @@ struct NamedYear
     std::string_view name;
 };
 
+// The label of every birthday, the day of birth included.
+inline constexpr std::string_view kBirthdayLabel = "誕生日";
+
 // The wedding anniversaries that have a name, from the first year on.
 inline constexpr std::array<NamedYear, 29> kWeddingAnniversaryNames = {{
     {1, "紙婚式"},

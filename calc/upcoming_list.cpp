@@ -1,8 +1,10 @@
 #include "calc/upcoming_list.h"
 
+#include "calc/occasion_names.h"
 #include "core/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -11,6 +13,8 @@
 namespace memoran {
 
 namespace {
+
+constexpr char kAgeUnit[] = "歳";
 
 int Packed(Ymd date)
 {
@@ -80,6 +84,7 @@ UpcomingList BuildUpcomingList(const std::vector<AnniversaryEntry>& records,
         entry.weekday = WeekdayFull(Weekday(*date));
         entry.name = record.name;
         entry.label = record.label;
+        entry.elapsedYears = record.elapsedYears;
         if (const auto photo = photoOf.find(record.name); photo != photoOf.end())
             entry.photoFile = photo->second;
         list.entries.push_back(std::move(entry));
@@ -103,6 +108,18 @@ std::string RangeLengthText(int rangeDays)
     text += std::to_string(rangeDays);
     text += "日間の記念日)";
     return text;
+}
+
+std::string UpcomingLabelText(const UpcomingEntry& entry)
+{
+    if (entry.label != kBirthdayLabel)
+        return entry.label;
+    int years = 0;
+    const std::string_view text = TrimSpaces(entry.elapsedYears);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), years);
+    if (error != std::errc() || end != text.data() + text.size() || years < 1)
+        return entry.label;
+    return entry.label + " " + std::to_string(years) + kAgeUnit;
 }
 
 std::string DaysLeftText(int daysLeft)

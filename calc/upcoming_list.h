@@ -18,6 +18,7 @@ struct UpcomingEntry
     std::string weekday; // 月曜日 ..
     std::string name;
     std::string label;
+    std::string elapsedYears; // as stored, trimmed
     std::string photoFile; // the first link of the name, empty when unlinked
 };
 
@@ -56,6 +57,10 @@ UpcomingList BuildUpcomingList(const std::vector<AnniversaryEntry>& records,
 std::string RangeDayText(Ymd date);
 // "(" + N + "日間の記念日)".
 std::string RangeLengthText(int rangeDays);
+// The slot's label line: the label, and for a birthday the age it reaches
+// (its elapsed years), "誕生日 18歳". The day of birth itself (0 years) and a
+// text that is no whole number show the label alone.
+std::string UpcomingLabelText(const UpcomingEntry& entry);
 // "あと " + days + "日".
 std::string DaysLeftText(int daysLeft);
 // The date in "yyyy/mm/dd", a space and the full weekday name.

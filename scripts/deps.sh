@@ -7,8 +7,8 @@ set -euo pipefail
 run_packages=(
     # build
     cmake ninja-build g++ pkg-config
-    # libraries; libgsf is for the .xls export
-    qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev libgsf-1-dev
+    # libraries; libgsf is for the .xls export, libical for the .ics one
+    qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev libgsf-1-dev libical-dev
     # fonts for Japanese text
     fonts-noto-cjk
     # the desktop's programs for files and folders
@@ -22,8 +22,8 @@ test_packages=(
     xvfb xauth openbox xdotool wmctrl imagemagick
     # an unprivileged run for files whose mode stops a user (setpriv)
     util-linux
-    # independent readers of our workbooks
-    python3-xlrd gnumeric
+    # independent readers of our workbooks, calendar files and PDFs
+    python3-xlrd gnumeric python3-icalendar poppler-utils
     # the time zones the clock's tests run in
     tzdata
     # memoran --notify: a private session bus (dbus-run-session), our own

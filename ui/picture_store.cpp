@@ -155,12 +155,30 @@ QPixmap NamedPicture(Named which, QSize size)
     return Render(QString::fromLatin1(kNamed[index]), size);
 }
 
+QString IconFile(int number)
+{
+    return QStringLiteral("icons/icon%1.svg").arg(number, 2, 10, QLatin1Char('0'));
+}
+
 QPixmap Icon(int number, QSize size)
 {
     if (number < 1 || number > kIconCount) {
         return {};
     }
-    return Render(QStringLiteral("icons/icon%1.svg").arg(number, 2, 10, QLatin1Char('0')), size);
+    return Render(IconFile(number), size);
+}
+
+bool DrawIcon(int number, QPainter* painter, const QRectF& rect)
+{
+    if (number < 1 || number > kIconCount) {
+        return false;
+    }
+    QSvgRenderer* renderer = Renderer(IconFile(number));
+    if (renderer == nullptr) {
+        return false;
+    }
+    renderer->render(painter, rect);
+    return true;
 }
 
 QImage PlaceholderPhoto()

@@ -3,7 +3,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QRectF>
 #include <QSize>
+
+class QPainter;
 
 #include <string_view>
 
@@ -36,6 +39,10 @@ QPixmap NamedPicture(Named which, QSize size);
 
 // The 20 icons of the icon palette (1..20); other numbers give a null pixmap.
 QPixmap Icon(int number, QSize size);
+
+// Draws icon `number` (1..20) into `rect` as vector shapes, for a painter on
+// a PDF or another scalable device; false for other numbers.
+bool DrawIcon(int number, QPainter* painter, const QRectF& rect);
 
 // The built-in face photos: the placeholder written as "No_Data.JPG" and
 // the sample person's photo "S011.JPG".

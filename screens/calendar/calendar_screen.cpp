@@ -1,8 +1,10 @@
 #include "screens/calendar/calendar_screen.h"
 
 #include "screens/calendar/frame_shape.h"
+#include "screens/calendar/month_pdf.h"
 
 #include "calc/calendar_layout.h"
+#include "calc/japanese_era.h"
 #include "calc/month_fill.h"
 #include "calc/month_list.h"
 #include "core/clock.h"
@@ -64,12 +66,21 @@ const char* const kUnitNames[2] = {"YearUnit", "MonthUnit"};
 const QColor kCaptionGrey(128, 128, 128);
 constexpr double kCaptionPoints = 15.75;
 constexpr double kUnitPoints = 12;
+// The Japanese era of the shown month, past the month's forward arrow: the
+// room between the year and its arrow holds the digits only.
+constexpr int kEraCaptionLeft = 5400;
+const char kEraCaptionHint[] = "カレンダーの年を和暦で表示しています。";
 
 const char kShowListCaption[] = "本月のデータを表示する";
 constexpr QRect kShowListButtonRect = TwipsRect(11280, 210, 2175, 225);
 // The white box behind the show-list button, a little larger so that the text has a margin.
 constexpr QRect kShowListBoxRect = TwipsRect(11205, 150, 2325, 345);
 const QColor kBoxWhite(255, 255, 255);
+// In the top bar's free space, left of the show-list button.
+const char kPrintCaption[] = "印刷用PDF";
+constexpr QRect kPrintButtonRect = TwipsRect(9480, 150, 1560, 345);
+const char kPrintHint[] = "表示している月を印刷用のPDF(A4横)に書き出します。"
+                          "ファイル名は　◆カレンダー_年月.pdf　です。";
 
 constexpr int kGridLeft = 120;
 constexpr int kGridTop = 555;
@@ -238,6 +249,10 @@ void CalendarScreen::BuildTopBar()
         SetTextColour(unit, kCaptionGrey);
         m_units[i] = unit;
     }
+    m_eraCaption = MakeLabel(QStringLiteral("EraCaption"), m_background);
+    m_eraCaption->setFont(MakeFont(kMeiryoUi, kUnitPoints, true));
+    SetTextColour(m_eraCaption, kCaptionGrey);
+    TrackHover(m_eraCaption, kEraCaptionHint, Emphasis::None);
     PlaceUnitLabels();
 
     m_showListBox = MakeLabel(QStringLiteral("ShowListBox"), m_background);
@@ -259,6 +274,15 @@ void CalendarScreen::BuildTopBar()
     showListPalette.setColor(QPalette::Base, kBoxWhite);
     m_showListButton->setPalette(showListPalette);
     TrackHover(m_showListButton, kShowListHint, Emphasis::ShowList);
+
+    m_printButton = MakeLabel(QStringLiteral("PrintPdfButton"), m_background);
+    m_printButton->setText(QString::fromUtf8(kPrintCaption));
+    m_printButton->setGeometry(kPrintButtonRect);
+    m_printButton->setAlignment(Qt::AlignCenter);
+    m_printButton->setFrameShape(QFrame::Box);
+    m_printButton->setAccessibleName(m_printButton->text());
+    FillBackground(m_printButton, kBoxWhite);
+    TrackHover(m_printButton, kPrintHint, Emphasis::PrintPdf);
 }
 
 void CalendarScreen::BuildCalendar()
@@ -375,10 +399,14 @@ void CalendarScreen::OnHover(const Hover& hover)
     case Emphasis::Back:
         SetBold(m_monthListBackButton, true);
         break;
+    case Emphasis::PrintPdf:
+        SetBold(m_printButton, true);
+        break;
     case Emphasis::AllNormal:
-        for (QWidget* widget : {static_cast<QWidget*>(m_todayButtons[0]),
-                 static_cast<QWidget*>(m_todayButtons[1]), static_cast<QWidget*>(m_showListButton),
-                 static_cast<QWidget*>(m_monthListBackButton)})
+        for (QWidget* widget :
+            {static_cast<QWidget*>(m_todayButtons[0]), static_cast<QWidget*>(m_todayButtons[1]),
+                static_cast<QWidget*>(m_showListButton),
+                static_cast<QWidget*>(m_monthListBackButton), static_cast<QWidget*>(m_printButton)})
             SetBold(widget, false);
         break;
     case Emphasis::BackNormal:
@@ -435,6 +463,8 @@ bool CalendarScreen::eventFilter(QObject* watched, QEvent* event)
         if (watched == clickable)
             return OnClick(clickable, event);
     }
+    if (watched == m_printButton)
+        return OnClick(m_printButton, event);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -449,6 +479,8 @@ bool CalendarScreen::OnClick(QWidget* widget, QEvent* event)
         if (widget == m_arrows[k - 1])
             StepMonth(k);
     }
+    if (widget == m_printButton)
+        ExportShownMonthPdf();
     if (widget == m_todayButtons[0])
         JumpToThisYear();
     else if (widget == m_todayButtons[1])
@@ -635,6 +667,11 @@ void CalendarScreen::JumpToThisMonth()
     Pause(kPressSeconds);
 }
 
+void CalendarScreen::ExportShownMonthPdf()
+{
+    ExportMonthPdf(m_session, m_session.shownMonth.year, m_session.shownMonth.month);
+}
+
 void CalendarScreen::SelectDay(int n)
 {
     if (n < 1 || n > kDayCells)
@@ -670,6 +707,7 @@ void CalendarScreen::ShowYearMonth(int year, int month)
     m_captions[0]->setText(QString::number(year));
     m_captions[1]->setText(QString::number(month));
     m_session.shownMonth = {CaptionValue(0), CaptionValue(1)};
+    m_eraCaption->setText(ToQString(JapaneseEraCaption(year, month)));
     PlaceUnitLabels();
 }
 
@@ -684,6 +722,11 @@ void CalendarScreen::PlaceUnitLabels()
         const int baseline = caption->y() + QFontMetrics(caption->font()).ascent();
         unit->move(caption->x() + caption->width(), baseline - QFontMetrics(unit->font()).ascent());
     }
+    // On the year's baseline, in the unit's type.
+    m_eraCaption->adjustSize();
+    const int baseline = m_captions[0]->y() + QFontMetrics(m_captions[0]->font()).ascent();
+    m_eraCaption->move(
+        TwipsToPixels(kEraCaptionLeft), baseline - QFontMetrics(m_eraCaption->font()).ascent());
 }
 
 void CalendarScreen::ShowBanner(const std::string& text, double seconds)

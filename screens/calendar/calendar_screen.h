@@ -56,6 +56,9 @@ public:
     void JumpToThisYear();
     void JumpToThisMonth();
 
+    // "印刷用PDF": the shown month as a printable PDF in the data folder.
+    void ExportShownMonthPdf();
+
     // The selection frame around day cell n (1..42).
     void SelectDay(int n);
 
@@ -79,6 +82,8 @@ public:
     QLabel* HolidayLabel(int n) const { return m_holidayLabels.at(n); }
     QLabel* Icon(int n) const { return m_icons.at(n); }
     QLabel* Arrow(int k) const { return m_arrows.at(k - 1); }
+    QLabel* EraCaption() const { return m_eraCaption; }
+    QLabel* PrintButton() const { return m_printButton; }
     // The picture store number arrow k shows now.
     int ArrowPictureNumber(int k) const { return m_arrowPictures.at(k - 1); }
 
@@ -92,7 +97,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Emphasis { None, ThisYear, ThisMonth, ShowList, Back, AllNormal, BackNormal };
+    enum class Emphasis {
+        None,
+        ThisYear,
+        ThisMonth,
+        ShowList,
+        Back,
+        PrintPdf,
+        AllNormal,
+        BackNormal
+    };
     struct Hover
     {
         const char* hint; // null: the hint stays
@@ -129,8 +143,10 @@ private:
     std::array<int, kArrowCount> m_arrowPictures {};
     std::array<QLabel*, 2> m_captions {}; // year, month
     std::array<QLabel*, 2> m_units {}; // "年", "月"
+    QLabel* m_eraCaption = nullptr; // 和暦 of the shown month
     QLabel* m_showListBox;
     QLineEdit* m_showListButton;
+    QLabel* m_printButton = nullptr;
 
     GridView* m_calendarView;
     std::array<QLabel*, 43> m_holidayLabels {}; // 1..42

@@ -284,7 +284,7 @@ void UpcomingWindow::ShowEntriesFrom(int first)
         grid.SetText(b, kDaysCol, DaysLeftText(entry.daysLeft));
         grid.SetText(b, kTextCol, DateAndWeekdayText(entry));
         grid.SetText(b + 1, kTextCol, entry.name);
-        grid.SetText(b + 2, kTextCol, entry.label);
+        grid.SetText(b + 2, kTextCol, UpcomingLabelText(entry));
         grid.SetText(b + 2, kPhotoCol, entry.photoFile);
         shown.push_back(&entry);
     }

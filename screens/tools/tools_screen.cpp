@@ -1,5 +1,6 @@
 #include "screens/tools/tools_screen.h"
 
+#include "screens/tools/calendar_file_export.h"
 #include "screens/tools/photo_import.h"
 #include "screens/tools/photo_panel.h"
 #include "screens/tools/transfer_panel.h"
@@ -82,6 +83,13 @@ const ToolButton kExportButton = {"エクセル出力", 120, 3780, 1675, 495,
     true};
 const ToolButton kTransferFolderButton = {"転送先を開く", 480, 4380, 1335, 375,
     "転送したエクセルファイルの保存先をエクスプローラーで開きます。", true};
+// Below "転送先を開く", in the column's free space, a little wider for its
+// longer caption (bold under the pointer); its panel opens beside it.
+const ToolButton kCalendarExportButton = {"カレンダー書き出し", 120, 4980, 1815, 495,
+    "記念日をカレンダーアプリ用のファイル(.ics)に書き出します。"
+    "スマートフォンや共有カレンダーに取り込めます。",
+    true};
+constexpr QPoint kCalendarExportPanelPos = TwipsPoint(2040, 4560);
 
 constexpr QRect kHelpPictureRect = TwipsRect(7320, 1200, 2085, 720);
 constexpr QRect kHelpLinkRect = TwipsRect(7560, 1280, 1875, 465);
@@ -181,6 +189,11 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
     BuildListArea();
     BuildPhotoPanel();
     BuildTransferPanel();
+    m_calendarExportPanel = new CalendarExportPanel(m_session, m_background);
+    connect(m_calendarExportPanel, &CalendarExportPanel::hintRequested, this,
+        &ToolsScreen::hintRequested);
+    connect(m_calendarExportPanel, &CalendarExportPanel::hoverReset, this,
+        &ToolsScreen::ResetToolHover);
 
     TrackHover(this, nullptr, nullptr);
     TrackHover(m_background, nullptr, nullptr);
@@ -212,6 +225,7 @@ void ToolsScreen::BuildButtons()
         {&m_upcomingButton, kUpcomingButton, "UpcomingButton"},
         {&m_exportButton, kExportButton, "ExportButton"},
         {&m_transferFolderButton, kTransferFolderButton, "TransferFolderButton"},
+        {&m_calendarExportButton, kCalendarExportButton, "CalendarExportButton"},
     };
     for (const Made& made : buttons) {
         *made.button = MakeButton(made.look, m_background, QString::fromLatin1(made.name));
@@ -338,9 +352,10 @@ void ToolsScreen::OnHover(QWidget* watched, const Hover& hover)
 void ToolsScreen::ResetToolHover()
 {
     SetTextColour(m_helpLink, kLinkColour);
-    for (QLabel* button :
-        {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton, m_importButton,
-            m_exportButton, m_transferFolderButton, m_saveButton, m_transferPanel->StartButton()})
+    for (QLabel* button : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
+             m_importButton, m_exportButton, m_transferFolderButton, m_saveButton,
+             m_transferPanel->StartButton(), m_calendarExportButton,
+             m_calendarExportPanel->StartButton()})
         SetBold(button, false);
 }
 
@@ -357,9 +372,9 @@ bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    for (QLabel* clickable :
-        {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton, m_importButton,
-            m_upcomingButton, m_exportButton, m_transferFolderButton, m_saveButton, m_helpLink}) {
+    for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
+             m_importButton, m_upcomingButton, m_exportButton, m_transferFolderButton, m_saveButton,
+             m_helpLink, m_calendarExportButton}) {
         if (watched == clickable)
             return OnClick(clickable, event);
     }
@@ -398,6 +413,8 @@ void ToolsScreen::RunButton(QWidget* widget)
         SaveSettingsFromPanel();
     else if (widget == m_helpLink)
         OpenManual();
+    else if (widget == m_calendarExportButton)
+        OpenCalendarExportPanel();
 }
 
 void ToolsScreen::EnterScreen()
@@ -413,6 +430,7 @@ void ToolsScreen::HideToolPanels()
     m_settingsPanel->hide();
     m_photoPanel->hide();
     m_transferPanel->hide();
+    m_calendarExportPanel->hide();
     m_listView->hide();
     m_helpPicture->hide();
     m_helpLink->hide();
@@ -523,6 +541,13 @@ void ToolsScreen::OpenPhotoPanel()
                     "顔写真登録で　写真を読み込んでください。"}),
         BoxIcon::Critical, BoxButtons::Ok);
     FillBackground(m_importButton, colour);
+}
+
+void ToolsScreen::OpenCalendarExportPanel()
+{
+    HideToolPanels();
+    m_calendarExportPanel->move(kCalendarExportPanelPos);
+    m_calendarExportPanel->Open();
 }
 
 void ToolsScreen::ImportPhotoFromDialog()

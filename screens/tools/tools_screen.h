@@ -15,6 +15,7 @@ class QLineEdit;
 
 namespace memoran {
 
+class CalendarExportPanel;
 class GridView;
 class PhotoPanel;
 class TransferPanel;
@@ -58,6 +59,8 @@ public:
     void OpenTransferPanel();
     // "転送先を開く": the data folder in the file manager; the panels stay.
     void OpenTransferFolder();
+    // "カレンダー書き出し": the range panel, reset to today .. a year ahead.
+    void OpenCalendarExportPanel();
     // "ヘルプ": the manual beside the program, opened by the desktop.
     void OpenManual();
 
@@ -70,6 +73,8 @@ public:
     QLabel* UpcomingButton() const { return m_upcomingButton; }
     QLabel* ExportButton() const { return m_exportButton; }
     QLabel* TransferFolderButton() const { return m_transferFolderButton; }
+    QLabel* CalendarExportButton() const { return m_calendarExportButton; }
+    CalendarExportPanel* CalendarExport() const { return m_calendarExportPanel; }
     QLabel* HelpLink() const { return m_helpLink; }
     QLabel* HelpPicture() const { return m_helpPicture; }
     GridView* ListView() const { return m_listView; }
@@ -129,6 +134,8 @@ private:
     QLabel* m_upcomingButton = nullptr;
     QLabel* m_exportButton = nullptr;
     QLabel* m_transferFolderButton = nullptr;
+    QLabel* m_calendarExportButton = nullptr;
+    CalendarExportPanel* m_calendarExportPanel = nullptr;
     QLabel* m_helpPicture = nullptr;
     QLabel* m_helpLink = nullptr;
     GridView* m_listView = nullptr;

@@ -1,5 +1,9 @@
 #include "calc/upcoming_list.h"
 
+#include "calc/anniversary_generation.h"
+#include "calc/table_columns.h"
+#include "core/grid.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,5 +167,72 @@ INSTANTIATE_TEST_SUITE_P(Pages, UpcomingPageTextTest,
     ::testing::Values(PageCase {1, 6, "1/6 ～4/6"}, PageCase {3, 6, "3/6 ～6/6"},
         PageCase {1, 3, "1/3 ～3/3"}, PageCase {1, 4, "1/4 ～4/4"}, PageCase {1, 1, "1/1 ～1/1"},
         PageCase {12, 20, "12/20 ～15/20"}));
+
+struct LabelCase
+{
+    const char* label;
+    const char* elapsed;
+    const char* expected;
+};
+
+class UpcomingLabelTest : public ::testing::TestWithParam<LabelCase>
+{
+};
+
+TEST_P(UpcomingLabelTest, BirthdaysShowTheAgeReached)
+{
+    const LabelCase& c = GetParam();
+    AnniversaryEntry record = Record("2026/12/20", "山田太郎", c.label);
+    record.elapsedYears = c.elapsed;
+    const UpcomingList list = BuildUpcomingList({record}, {}, kToday, 14);
+    ASSERT_EQ(list.entries.size(), 1u);
+    EXPECT_EQ(UpcomingLabelText(list.entries[0]), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, UpcomingLabelTest,
+    ::testing::Values(LabelCase {"誕生日", "18", "誕生日 18歳"},
+        LabelCase {"誕生日", "1", "誕生日 1歳"}, LabelCase {"誕生日", " 120", "誕生日 120歳"},
+        // The day of birth reaches no age; a broken number shows nothing.
+        LabelCase {"誕生日", "0", "誕生日"}, LabelCase {"誕生日", "", "誕生日"},
+        LabelCase {"誕生日", "1x", "誕生日"},
+        // Other occasions keep their label, whatever their years.
+        LabelCase {"還暦(かんれき)", "60", "還暦(かんれき)"},
+        LabelCase {"結婚記念日", "25", "結婚記念日"}));
+
+// Born on 29 February: in a common year the birthday falls on 28 February
+// and still counts the full years.
+TEST(UpcomingLabelTest, AgeOnTheTwentyNinthOfFebruary)
+{
+    Grid master;
+    master.Reset(2, kMasterColCount);
+    master.SetText(1, kMasterColCategory, "誕生日");
+    master.SetText(1, kMasterColName, "閏年子");
+    master.SetText(1, kMasterColDate, "2008/02/29");
+    master.SetText(1, kMasterColFrequency, "自動計算");
+    Grid table;
+    GenerateAnniversaries(master, &table);
+    std::vector<AnniversaryEntry> records;
+    for (int r = 1; r < table.Rows(); ++r) {
+        records.push_back({std::string(table.Text(r, kDbColDate)),
+            std::string(table.Text(r, kDbColName)), std::string(table.Text(r, kDbColLabel)),
+            std::string(table.Text(r, kDbColElapsed)), 0, r});
+    }
+    struct Expected
+    {
+        Ymd today;
+        const char* date;
+        const char* label;
+    };
+    for (const Expected& e : {Expected {Date(2027, 2, 20), "2027/02/28", "誕生日 19歳"},
+             Expected {Date(2028, 2, 20), "2028/02/29", "誕生日 20歳"}}) {
+        const UpcomingList list = BuildUpcomingList(records, {}, e.today, 14);
+        std::vector<std::string> birthdays;
+        for (const UpcomingEntry& entry : list.entries) {
+            if (entry.label == "誕生日")
+                birthdays.push_back(entry.date + " " + UpcomingLabelText(entry));
+        }
+        EXPECT_EQ(birthdays, std::vector<std::string> {std::string(e.date) + " " + e.label});
+    }
+}
 
 } // namespace

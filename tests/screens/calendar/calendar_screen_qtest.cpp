@@ -1,6 +1,7 @@
 #include "screens/calendar/calendar_screen.h"
 
 #include "app/main_frame.h"
+#include "calc/japanese_era.h"
 #include "core/clock.h"
 #include "core/clock_testing.h"
 #include "core/dates.h"
@@ -110,6 +111,8 @@ private slots:
     void topBarControls();
     void textBoxesAndColours();
     void hooksFillTheMonth();
+    void eraCaption_data();
+    void eraCaption();
     void arrows_data();
     void arrows();
     void pressedPictureDuringThePause_data();
@@ -376,6 +379,45 @@ void CalendarScreenTest::hooksFillTheMonth()
     QLabel* year = Control<QLabel>("YearCaption");
     QLabel* unit = Control<QLabel>("YearUnit");
     QCOMPARE(unit->x(), year->geometry().right() + 1);
+}
+
+void CalendarScreenTest::eraCaption_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QString>("era");
+    QTest::newRow("2026/12") << 2026 << 12 << "令和8年";
+    QTest::newRow("2019/04") << 2019 << 4 << "平成31年";
+    QTest::newRow("2019/05") << 2019 << 5 << "令和元年";
+    QTest::newRow("1989/01") << 1989 << 1 << "昭和64年・平成元年";
+    QTest::newRow("1989/02") << 1989 << 2 << "平成元年";
+}
+
+void CalendarScreenTest::eraCaption()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(QString, era);
+    m_session->anniversaries.years = {1950, 2040};
+    Screen()->ShowMonth(year, month);
+    auto* caption = Control<QLabel>("EraCaption");
+    QCOMPARE(caption->text(), era);
+    // The year caption keeps its number alone: the arrows read it.
+    QCOMPARE(Control<QLabel>("YearCaption")->text(), QString::number(year));
+    // Past the month's arrow, clear of the buttons on the right, on the year's baseline.
+    QVERIFY(caption->x() > Control("Arrow4")->geometry().right());
+    QVERIFY(caption->geometry().right() < Control("ShowListBox")->x());
+    QVERIFY(caption->isVisible());
+    QVERIFY(caption->fontMetrics().horizontalAdvance(caption->text()) <= caption->width());
+    QLabel* yearCaption = Control<QLabel>("YearCaption");
+    QCOMPARE(caption->y() + caption->fontMetrics().ascent(),
+        yearCaption->y() + yearCaption->fontMetrics().ascent());
+    QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+
+    // A step moves it with the month.
+    Click(Control("Arrow4"));
+    QCOMPARE(caption->text(),
+        ToQString(JapaneseEraCaption(m_session->shownMonth.year, m_session->shownMonth.month)));
 }
 
 void CalendarScreenTest::arrows_data()

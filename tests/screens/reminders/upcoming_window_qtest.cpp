@@ -124,6 +124,7 @@ private slots:
     void cleanup();
 
     void buildsFromTheFilesOnOpening();
+    void birthdayShowsTheAgeReached();
     void threeEntriesFillThreeSlots();
     void stepping_data();
     void stepping();
@@ -230,6 +231,16 @@ void UpcomingWindowTest::buildsFromTheFilesOnOpening()
     QCOMPARE(SlotText(2, 1, 1), std::string("山田花子"));
     QCOMPARE(SlotText(2, 2, 1), std::string("紙婚式"));
     QCOMPARE(m_window->PageLabel()->text(), QString::fromUtf8("1/2 ～2/2"));
+}
+
+void UpcomingWindowTest::birthdayShowsTheAgeReached()
+{
+    // Every record of the fixture has 10 elapsed years.
+    WriteDb({{"2026/12/20", "山田太郎", "誕生日"}, {"2026/12/21", "山田花子", "錫婚式"}});
+    Open();
+    QCOMPARE(SlotText(1, 1, 1), std::string("山田太郎"));
+    QCOMPARE(SlotText(1, 2, 1), std::string("誕生日 10歳"));
+    QCOMPARE(SlotText(2, 2, 1), std::string("錫婚式"));
 }
 
 void UpcomingWindowTest::threeEntriesFillThreeSlots()

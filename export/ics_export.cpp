@@ -1,0 +1,348 @@
+#include "export/ics_export.h"
+
+#include "calc/anniversary_generation.h"
+#include "calc/holiday_table.h"
+#include "calc/table_columns.h"
+#include "core/grid.h"
+#include "core/program_folder.h"
+#include "core/text.h"
+
+#include <libical/ical.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace memoran {
+
+namespace {
+
+constexpr char kProductId[] = "-//Memoraku//記念日カレンダー//JA";
+constexpr char kCalendarNameProperty[] = "X-WR-CALNAME";
+constexpr char kOccasionCalendarName[] = "記念日カレンダー";
+constexpr char kHolidayCalendarName[] = "祝日";
+constexpr char kHolidayCategory[] = "祝日";
+constexpr char kUidDomain[] = "@memoraku";
+constexpr char kHolidayUidKind[] = "holiday";
+// Between the fields of a UID's key: a byte no text field holds.
+constexpr char kKeySeparator = '\x1f';
+constexpr char kFullWidthComma[] = "，";
+// About what one event takes, its description and Japanese texts included.
+constexpr std::size_t kEventBytesEstimate = 320;
+
+struct IcalFree
+{
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+using Component = std::unique_ptr<icalcomponent, IcalFree>;
+
+// FNV-1a over the key, twice with different offsets and a final mix: 128
+// bits, so that 142,000 occasions keep distinct UIDs by a wide margin.
+std::uint64_t Fnv1a(std::string_view key, std::uint64_t hash)
+{
+    for (unsigned char c : key) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+std::string UidOf(std::string_view key)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%016" PRIx64 "%016" PRIx64 "%s",
+        Fnv1a(key, 0xcbf29ce484222325ULL), Fnv1a(key, 0x84222325cbf29ce4ULL), kUidDomain);
+    return buffer;
+}
+
+icaltimetype DateValue(Ymd date)
+{
+    icaltimetype value = icaltime_null_date();
+    value.year = YearOf(date);
+    value.month = MonthOf(date);
+    value.day = DayOf(date);
+    value.is_date = 1;
+    return value;
+}
+
+// The calendar's own lines around no events: libical writes it, and the
+// events go in before its closing line.
+struct CalendarFrame
+{
+    std::string head;
+    std::string tail;
+};
+
+CalendarFrame MakeFrame(const char* calendarName)
+{
+    Component calendar(icalcomponent_new_vcalendar());
+    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(kProductId));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+    icalproperty* name = icalproperty_new_x(calendarName);
+    icalproperty_set_x_name(name, kCalendarNameProperty);
+    icalcomponent_add_property(calendar.get(), name);
+    char* text = icalcomponent_as_ical_string_r(calendar.get());
+    std::string whole(text);
+    std::free(text);
+    const std::string end = "END:VCALENDAR";
+    const std::size_t at = whole.rfind(end);
+    return {whole.substr(0, at), whole.substr(at)};
+}
+
+std::string PropertyLine(icalproperty* property)
+{
+    char* text = icalproperty_as_ical_string_r(property);
+    std::string line(text);
+    std::free(text);
+    return line;
+}
+
+struct PropertyFree
+{
+    void operator()(icalproperty* property) const { icalproperty_free(property); }
+};
+using Property = std::unique_ptr<icalproperty, PropertyFree>;
+
+// Writes VEVENTs line by line, every line made by libical. A large family's
+// 142,000 events repeat most of their lines (the stamp, the dates, a
+// registration's summary and category), so a line is made once and its bytes
+// reused; only the UID and the description are new for each event.
+class EventWriter
+{
+public:
+    explicit EventWriter(std::time_t stamp)
+        : m_uid(icalproperty_new_uid(""))
+        , m_description(icalproperty_new_description(""))
+    {
+        Component event(icalcomponent_new_vevent());
+        char* text = icalcomponent_as_ical_string_r(event.get());
+        const std::string frame(text);
+        std::free(text);
+        const std::size_t end = frame.find("END:VEVENT");
+        m_begin = frame.substr(0, end);
+        m_end = frame.substr(end);
+        m_stamp = PropertyLine(Property(icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
+                                            stamp, 0, icaltimezone_get_utc_timezone())))
+                                   .get());
+        // A day of remembrance does not make the user busy.
+        m_transparent
+            = PropertyLine(Property(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT)).get());
+    }
+
+    void Write(std::string* out, const std::string& uid, Ymd date, const std::string& summary,
+        const std::string& category, const std::string* description)
+    {
+        out->append(m_begin);
+        icalproperty_set_uid(m_uid.get(), uid.c_str());
+        out->append(PropertyLine(m_uid.get()));
+        out->append(m_stamp);
+        const DateLines& dates = LinesOf(date);
+        out->append(dates.start);
+        out->append(dates.end);
+        out->append(Cached(m_summaries, summary, icalproperty_new_summary));
+        out->append(Cached(m_categories, category, icalproperty_new_categories));
+        out->append(m_transparent);
+        if (description != nullptr) {
+            icalproperty_set_description(m_description.get(), description->c_str());
+            out->append(PropertyLine(m_description.get()));
+        }
+        out->append(m_end);
+    }
+
+private:
+    struct DateLines
+    {
+        std::string start;
+        std::string end;
+    };
+
+    const DateLines& LinesOf(Ymd date)
+    {
+        const int key = YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
+        auto found = m_dates.find(key);
+        if (found == m_dates.end()) {
+            DateLines lines {
+                PropertyLine(Property(icalproperty_new_dtstart(DateValue(date))).get()),
+                PropertyLine(Property(icalproperty_new_dtend(DateValue(AddDays(date, 1)))).get())};
+            found = m_dates.emplace(key, std::move(lines)).first;
+        }
+        return found->second;
+    }
+
+    static const std::string& Cached(std::unordered_map<std::string, std::string>& lines,
+        const std::string& value, icalproperty* (*make)(const char*))
+    {
+        auto found = lines.find(value);
+        if (found == lines.end())
+            found = lines.emplace(value, PropertyLine(Property(make(value.c_str())).get())).first;
+        return found->second;
+    }
+
+    Property m_uid;
+    Property m_description;
+    std::string m_begin;
+    std::string m_end;
+    std::string m_stamp;
+    std::string m_transparent;
+    std::unordered_map<int, DateLines> m_dates;
+    std::unordered_map<std::string, std::string> m_summaries;
+    std::unordered_map<std::string, std::string> m_categories;
+};
+
+// libical writes CATEGORIES as a comma-separated list and leaves commas
+// unescaped: a comma of the category's own becomes the full-width one, so
+// that the category stays one.
+std::string CategoryValue(std::string_view category)
+{
+    std::string value;
+    value.reserve(category.size());
+    for (char c : category) {
+        if (c == ',')
+            value += kFullWidthComma;
+        else
+            value += c;
+    }
+    return value;
+}
+
+std::string PaddedDate(std::string_view text)
+{
+    return IsPaddedDateText(text) ? std::string(text) : NormalizeDateText(text);
+}
+
+std::string DescriptionOf(
+    std::string_view elapsed, const std::string& baseDate, std::string_view category)
+{
+    std::string text = "経過年: ";
+    text += TrimSpaces(elapsed);
+    text += "年\n基準日: ";
+    text += baseDate;
+    text += " (";
+    text += category;
+    text += ")";
+    return text;
+}
+
+} // namespace
+
+CalendarRange DefaultCalendarRange(Ymd today)
+{
+    return {today, AddYears(today, 1)};
+}
+
+CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, std::time_t stamp)
+{
+    Grid table;
+    std::vector<int> masterRows;
+    GenerateAnniversaries(master, &table, &masterRows);
+
+    // The registration part of each UID, made once per registration; equal
+    // registrations are told apart by their place among their equals.
+    std::vector<std::string> registrationKeys(std::size_t(std::max(master.Rows(), 1)));
+    std::vector<std::string> baseDates(registrationKeys.size());
+    std::vector<std::string> categories(registrationKeys.size());
+    std::map<std::string, int> seen;
+    for (int r = 1; r < master.Rows(); ++r) {
+        const std::string baseDate = PaddedDate(master.Text(r, kMasterColDate));
+        std::string key;
+        for (std::string_view field :
+            {master.Text(r, kMasterColCategory), master.Text(r, kMasterColName),
+                std::string_view(baseDate), master.Text(r, kMasterColFrequency)}) {
+            key += field;
+            key += kKeySeparator;
+        }
+        const int nth = seen[key]++;
+        if (nth > 0)
+            key += std::to_string(nth) + kKeySeparator;
+        registrationKeys[std::size_t(r)] = std::move(key);
+        baseDates[std::size_t(r)] = baseDate;
+        categories[std::size_t(r)] = CategoryValue(master.Text(r, kMasterColCategory));
+    }
+
+    const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
+    CalendarFile file;
+    // Room for the events at once: growing tens of megabytes step by step
+    // copies them over and over.
+    file.bytes.reserve(
+        frame.head.size() + frame.tail.size() + std::size_t(table.Rows()) * kEventBytesEstimate);
+    file.bytes = frame.head;
+    const std::string low = FormatDate(range.first);
+    const std::string high = FormatDate(range.last);
+    EventWriter writer(stamp);
+    std::string summary;
+    std::string key;
+    std::string description;
+    for (int row = 1; row < table.Rows(); ++row) {
+        const std::string date = PaddedDate(table.Text(row, kDbColDate));
+        if (date < low || date > high)
+            continue;
+        const std::optional<Ymd> day = ParseDate(date);
+        if (!day)
+            continue;
+        const int masterRow = masterRows[std::size_t(row)];
+        const std::string_view category = master.Text(masterRow, kMasterColCategory);
+        const std::string_view label = table.Text(row, kDbColLabel);
+        summary.assign(table.Text(row, kDbColName));
+        summary += ' ';
+        summary += label;
+        key = registrationKeys[std::size_t(masterRow)];
+        key += label;
+        key += kKeySeparator;
+        key += date;
+        description = DescriptionOf(
+            table.Text(row, kDbColElapsed), baseDates[std::size_t(masterRow)], category);
+        writer.Write(&file.bytes, UidOf(key), *day, summary, categories[std::size_t(masterRow)],
+            &description);
+        ++file.eventCount;
+    }
+    file.bytes += frame.tail;
+    return file;
+}
+
+CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp)
+{
+    const CalendarFrame frame = MakeFrame(kHolidayCalendarName);
+    CalendarFile file;
+    file.bytes = frame.head;
+    EventWriter writer(stamp);
+    for (Ymd day = range.first; day <= range.last; day = AddDays(day, 1)) {
+        const int year = YearOf(day);
+        if (year < kHolidayFirstYear || year > kHolidayLastYear)
+            continue;
+        const std::string name(TrimSpaces(HolidayText(year, MonthOf(day), DayOf(day))));
+        if (name.empty() || name == kSundayMarker)
+            continue;
+        std::string key = kHolidayUidKind;
+        key += kKeySeparator;
+        key += FormatDate(day);
+        key += kKeySeparator;
+        key += name;
+        writer.Write(&file.bytes, UidOf(key), day, name, kHolidayCategory, nullptr);
+        ++file.eventCount;
+    }
+    file.bytes += frame.tail;
+    return file;
+}
+
+std::string OccasionCalendarPath()
+{
+    return DataFolder() + kOccasionCalendarFileName;
+}
+
+std::string HolidayCalendarPath()
+{
+    return DataFolder() + kHolidayCalendarFileName;
+}
+
+} // namespace memoran

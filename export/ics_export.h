@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/dates.h"
+#include "core/file_error.h"
+
+#include <ctime>
+#include <string>
+
+namespace memoran {
+
+class Grid;
+
+// The calendar files "カレンダー書き出し" writes into the data folder.
+inline constexpr char kOccasionCalendarFileName[] = "◆記念日カレンダー.ics";
+inline constexpr char kHolidayCalendarFileName[] = "◆祝日カレンダー.ics";
+
+// First and last day of an export, both included.
+struct CalendarRange
+{
+    Ymd first {};
+    Ymd last {};
+};
+
+// Today to the same day a year ahead.
+CalendarRange DefaultCalendarRange(Ymd today);
+
+// An iCalendar (RFC 5545) text and the number of events in it.
+struct CalendarFile
+{
+    std::string bytes;
+    int eventCount = 0;
+};
+
+// Every occasion the generation derives from the MasterTable `master` that
+// falls in `range`, as an all-day VEVENT in generation order: SUMMARY name +
+// label, CATEGORIES the registration's category, DESCRIPTION the elapsed
+// years and the base date, a UID that depends only on the registration's
+// category, name, base date and frequency, the occasion's label and date, so
+// that a calendar program updates its copy on a re-import. `stamp` (UTC) is
+// the DTSTAMP of every event.
+CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, std::time_t stamp);
+
+// The national holidays of `range` (within the holiday table's years), one
+// all-day VEVENT each, CATEGORIES "祝日".
+CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp);
+
+// DataFolder() + the file name.
+std::string OccasionCalendarPath();
+std::string HolidayCalendarPath();
+
+} // namespace memoran

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <string>
+
+namespace memoran {
+
+class Grid;
+struct Session;
+
+// "◆カレンダー_YYYY年MM月.pdf", the month zero-padded.
+std::string MonthPdfFileName(int year, int month);
+
+// One A4 landscape page of the month for the wall: the calendar's grid and
+// colours, the holiday names, every occasion of each day from the
+// anniversary table (smaller type where a day has many), the icons as
+// vector pictures; today is not framed. Empty for an invalid month.
+QByteArray RenderMonthPdf(int year, int month, const Grid& anniversaries);
+
+// "印刷用PDF": the shown month written into the data folder, then offered
+// for opening. Failures go to the error box.
+void ExportMonthPdf(Session& session, int year, int month);
+
+} // namespace memoran

@@ -1,0 +1,245 @@
+#include "screens/calendar/month_pdf.h"
+
+#include "app/main_frame.h"
+#include "calc/table_columns.h"
+#include "core/atomic_writer.h"
+#include "core/grid.h"
+#include "screens/calendar/calendar_screen.h"
+#include "support/box_recorder.h"
+#include "support/frame_fixture.h"
+#include "support/run_program.h"
+#include "ui/fonts.h"
+#include "ui/grid_view.h"
+#include "ui/qt_text.h"
+#include "ui/shell_testing.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace memoran;
+using memoran::test::RunProgram;
+
+namespace {
+
+struct Occasion
+{
+    const char* date;
+    const char* name;
+    const char* label;
+    int icon;
+};
+
+void FillTable(Grid& table, const std::vector<Occasion>& occasions)
+{
+    table.Reset(int(occasions.size()) + 1, kDbColCount);
+    table.SetFixedRows(1);
+    for (int r = 1; r <= int(occasions.size()); ++r) {
+        const Occasion& o = occasions[std::size_t(r - 1)];
+        table.SetText(r, kDbColDate, o.date);
+        table.SetText(r, kDbColName, o.name);
+        table.SetText(r, kDbColLabel, o.label);
+        table.SetText(r, kDbColElapsed, "1");
+        table.SetText(r, kDbColIconNumber, std::to_string(o.icon));
+    }
+}
+
+// The CJK fonts map some kanji to compatibility code points (日 comes out as
+// U+2F47): texts are compared after NFKC.
+QString Nfkc(const std::string& text)
+{
+    return ToQString(text).normalized(QString::NormalizationForm_KC);
+}
+
+// The value of one "Name:   value" line of pdfinfo.
+std::string InfoField(const std::string& info, const std::string& name)
+{
+    const std::size_t at = info.find("\n" + name + ":");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = info.find_first_not_of(' ', at + name.size() + 2);
+    return info.substr(start, info.find('\n', start) - start);
+}
+
+} // namespace
+
+class MonthPdfTest : public QObject, protected memoran::test::FrameFixture
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { SetUpFonts(); }
+    void init();
+    void cleanup();
+
+    void onePageWithTheMonthsTexts();
+    void aCrowdedDayShowsEveryOccasionInSmallerType();
+    void iconsAreVectorPictures();
+    void fileName_data();
+    void fileName();
+    void buttonWritesTheShownMonthAndOffersIt();
+    void aFailedWriteIsReported();
+
+private:
+    CalendarScreen* Screen() const { return m_frame->Calendar(); }
+    std::string Write(int year, int month, const std::vector<Occasion>& occasions)
+    {
+        Grid table;
+        FillTable(table, occasions);
+        const QByteArray bytes = RenderMonthPdf(year, month, table);
+        const std::string path = DataFolder() + "month.pdf";
+        if (!WriteFileAtomic(path, std::string_view(bytes.constData(), std::size_t(bytes.size())))
+                 .ok())
+            qFatal("write failed");
+        return path;
+    }
+    static std::string Run(const std::vector<std::string>& argv)
+    {
+        std::string output;
+        if (RunProgram(argv, &output) != 0)
+            qWarning("%s failed", argv[0].c_str());
+        return output;
+    }
+    void Click(QWidget* widget)
+    {
+        QTest::mouseClick(m_frame->windowHandle(), Qt::LeftButton, {},
+            widget->mapTo(m_frame.get(), widget->rect().center()));
+    }
+};
+
+void MonthPdfTest::init()
+{
+    QVERIFY(StartFrame(MakeDate(2027, 1, 20)));
+    Screen()->LayOutCalendar();
+}
+
+void MonthPdfTest::cleanup()
+{
+    SetShellForTesting({});
+    StopFrame();
+}
+
+void MonthPdfTest::onePageWithTheMonthsTexts()
+{
+    const std::string path = Write(2027, 1,
+        {{"2027/01/05", "山田夫妻", "結婚記念日", 3}, {"2027/01/11", "鈴木花子", "誕生日", 1},
+            {"2027/01/11", "佐藤一郎", "七回忌", 0}, {"2027/01/11", "東京ガス", "点検", 0},
+            // Another month's occasion stays off the page.
+            {"2027/02/01", "高橋", "誕生日", 1}});
+    const std::string info = Run({"/usr/bin/pdfinfo", path});
+    QCOMPARE(InfoField(info, "Pages"), std::string("1"));
+    // A4 landscape: 297 x 210 mm.
+    QCOMPARE(InfoField(info, "Page size"), std::string("842 x 595 pts (A4)"));
+    const QString text = Nfkc(Run({"/usr/bin/pdftotext", path, "-"}));
+    for (const char* expected : {"2027年1月", "令和9年", "元日", "成人の日", "山田夫妻 結婚記念日",
+             "鈴木花子 誕生日", "佐藤一郎 七回忌", "東京ガス 点検", "日", "土"})
+        QVERIFY2(text.contains(Nfkc(expected)), expected);
+    QVERIFY(!text.contains(Nfkc("高橋")));
+    // The neighbouring months' days show no number: 31 numbers, no 32nd day.
+    QVERIFY(text.contains(QStringLiteral("31")));
+}
+
+void MonthPdfTest::aCrowdedDayShowsEveryOccasionInSmallerType()
+{
+    static const char* const kNames[] = {"一郎", "二郎", "三郎", "四郎", "五郎", "六郎", "七郎",
+        "八郎", "九郎", "十郎", "十一郎", "十二郎"};
+    std::vector<Occasion> six;
+    std::vector<Occasion> twelve;
+    for (int i = 0; i < 12; ++i) {
+        (i < 6 ? six : twelve).push_back({"2027/01/20", kNames[i], "誕生日", 0});
+        if (i < 6)
+            twelve.push_back(six.back());
+    }
+    QString text = Nfkc(Run({"/usr/bin/pdftotext", Write(2027, 1, six), "-"}));
+    for (int i = 0; i < 6; ++i)
+        QVERIFY2(text.contains(Nfkc(std::string(kNames[i]) + " 誕生日")), kNames[i]);
+    QVERIFY(!text.contains(Nfkc("ほか")));
+
+    // More than the smallest type holds: the last line counts the rest.
+    text = Nfkc(Run({"/usr/bin/pdftotext", Write(2027, 1, twelve), "-"}));
+    int shown = 0;
+    for (int i = 0; i < 12; ++i)
+        shown += text.contains(Nfkc(std::string(kNames[i]) + " 誕生日")) ? 1 : 0;
+    QVERIFY2(shown >= 6, qPrintable(QString::number(shown)));
+    QVERIFY(text.contains(Nfkc("ほか " + std::to_string(12 - shown) + "件")));
+}
+
+void MonthPdfTest::iconsAreVectorPictures()
+{
+    const std::string path = Write(
+        2027, 1, {{"2027/01/05", "山田", "誕生日", 1}, {"2027/01/06", "鈴木", "誕生日", 7}});
+    // pdfimages lists raster pictures: a header of two lines and nothing else.
+    const std::string images = Run({"/usr/bin/pdfimages", "-list", path});
+    QCOMPARE(int(std::count(images.begin(), images.end(), '\n')), 2);
+}
+
+void MonthPdfTest::fileName_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("January") << 2027 << 1 << "◆カレンダー_2027年01月.pdf";
+    QTest::newRow("December") << 2026 << 12 << "◆カレンダー_2026年12月.pdf";
+}
+
+void MonthPdfTest::fileName()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(QString, name);
+    QCOMPARE(ToQString(MonthPdfFileName(year, month)), name);
+}
+
+void MonthPdfTest::buttonWritesTheShownMonthAndOffersIt()
+{
+    FillTable(m_session->anniversaries.table, {{"2027/01/11", "鈴木花子", "誕生日", 1}});
+    Screen()->ShowMonth(2027, 1);
+    QLabel* button = Screen()->PrintButton();
+    QCOMPARE(button->text(), QStringLiteral("印刷用PDF"));
+    QCOMPARE(button->accessibleName(), button->text());
+    for (const char* other : {"ShowListBox", "Arrow4", "EraCaption"}) {
+        QWidget* widget = Screen()->findChild<QWidget*>(QString::fromLatin1(other));
+        QVERIFY2(!widget->geometry().intersects(button->geometry()), other);
+    }
+    QVERIFY(button->geometry().bottom() < Screen()->CalendarView()->y());
+    QTest::mouseMove(
+        m_frame->windowHandle(), button->mapTo(m_frame.get(), button->rect().center()));
+    QVERIFY(m_frame->Hint().startsWith(QStringLiteral("表示している月を印刷用のPDF")));
+    QVERIFY(button->font().bold());
+
+    std::vector<std::string> opened;
+    SetShellForTesting([&](const std::string& path, ShellVerb) {
+        opened.push_back(path);
+        return kShellStarted;
+    });
+    m_boxes->Answer(kAnswerYes);
+    Click(button);
+    const std::string path = DataFolder() + "◆カレンダー_2027年01月.pdf";
+    QVERIFY(std::filesystem::exists(path));
+    const BoxRequest box = m_boxes->Single();
+    QCOMPARE(box.icon, BoxIcon::Question);
+    QVERIFY(box.text.find("◆カレンダー_2027年01月.pdf として保存しました。") != std::string::npos);
+    QCOMPARE(opened, std::vector<std::string> {path});
+    QVERIFY(Nfkc(Run({"/usr/bin/pdftotext", path, "-"})).contains(Nfkc("鈴木花子 誕生日")));
+}
+
+void MonthPdfTest::aFailedWriteIsReported()
+{
+    Screen()->ShowMonth(2027, 1);
+    const std::string path = DataFolder() + "◆カレンダー_2027年01月.pdf";
+    QVERIFY(WriteFileAtomic(path, "old").ok());
+    FailWriteForTesting(100);
+    m_boxes->Answer(kAnswerOk);
+    Click(Screen()->PrintButton());
+    const BoxRequest box = m_boxes->Single();
+    QCOMPARE(box.title, std::string("エラー発生表示"));
+    QVERIFY(box.text.find("印刷用PDF") != std::string::npos);
+    std::string bytes;
+    QVERIFY(ReadWholeFile(path, &bytes).ok());
+    QCOMPARE(bytes, std::string("old"));
+}
+
+QTEST_MAIN(MonthPdfTest)
+#include "month_pdf_qtest.moc"
