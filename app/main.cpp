@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         return memoran::RunDesktopNotify(argc, argv, HasArgument(argc, argv, "--print"));
     QApplication app(argc, argv);
     // The running window belongs to the installed menu entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("memoraku"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.memoraku.Memoraku"));
     memoran::SetUpFonts();
     memoran::InstallBoxLogFromEnvironment();
     auto* session = new memoran::Session;
