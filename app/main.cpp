@@ -1,12 +1,14 @@
 #include "app/desktop_notify.h"
 #include "app/main_frame.h"
 #include "app/start_up.h"
+#include "core/program_folder.h"
 #include "ui/box_log.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/session.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,15 @@ namespace {
     std::_Exit(code);
 }
 
+// An installed program keeps its data in the user's data folder; the
+// decision needs Qt's idea of that folder, which the core cannot ask for.
+void SettleDataFolder()
+{
+    QCoreApplication::setApplicationName(QString::fromUtf8(memoran::kApplicationTitle));
+    memoran::UseUserDataFolder(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+}
+
 bool HasArgument(int argc, char** argv, const char* argument)
 {
     for (int i = 1; i < argc; ++i)
@@ -34,11 +45,13 @@ bool HasArgument(int argc, char** argv, const char* argument)
 
 int main(int argc, char** argv)
 {
+    SettleDataFolder();
     // Before any window, font or guard: the notices run beside the program.
     if (HasArgument(argc, argv, "--notify"))
         return memoran::RunDesktopNotify(argc, argv, HasArgument(argc, argv, "--print"));
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(memoran::kApplicationTitle));
+    // The running window belongs to the installed menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.memoraku.Memoraku"));
     memoran::SetUpFonts();
     memoran::InstallBoxLogFromEnvironment();
     auto* session = new memoran::Session;

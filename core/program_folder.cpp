@@ -3,6 +3,7 @@
 
 #include "core/paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,14 +11,25 @@
 #include <utility>
 #include <vector>
 
+#ifndef MEMORAKU_DOC_FROM_BIN
+#define MEMORAKU_DOC_FROM_BIN "../share/doc/memoraku"
+#endif
+
 namespace memoran {
 
 namespace {
 
-std::optional<std::string>& TestingFolder()
+struct FolderState
 {
-    static std::optional<std::string> folder;
-    return folder;
+    std::optional<std::string> testing;
+    std::string userData;
+    std::optional<ProgramFolders> settled;
+};
+
+FolderState& State()
+{
+    static FolderState state;
+    return state;
 }
 
 std::string ExecutablePath()
@@ -53,37 +65,85 @@ std::string Absolute(std::string path, std::string_view workingFolder)
     return base + path;
 }
 
-const std::string& EnvironmentFolder()
+std::string ExecutableFolder(std::string_view executablePath, std::string_view workingFolder)
 {
-    // Read once: a later chdir must not move the data.
-    static const std::string folder
-        = ResolveProgramFolder(std::getenv("MEMORAKU_HOME"), ExecutablePath(), WorkingFolder());
-    return folder;
-}
-
-} // namespace
-
-std::string ResolveProgramFolder(
-    const char* home, std::string_view executablePath, std::string_view workingFolder)
-{
-    std::string folder;
-    if (home != nullptr && *home != '\0') {
-        folder = Absolute(home, workingFolder);
-    } else {
-        // Without /proc the program's folder is unknown; the working folder is
-        // where a user would look next.
-        folder = SplitPath(executablePath).folder;
-        folder = folder.empty() ? std::string(workingFolder) : Absolute(folder, workingFolder);
-    }
+    // Without /proc the program's folder is unknown; the working folder is
+    // where a user would look next.
+    std::string folder = SplitPath(executablePath).folder;
+    folder = folder.empty() ? std::string(workingFolder) : Absolute(folder, workingFolder);
     EnsureTrailingBackslash(folder);
     return folder;
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+const ProgramFolders& EnvironmentFolders()
+{
+    FolderState& state = State();
+    // Settled once: a later chdir must not move the data.
+    if (!state.settled) {
+        const std::string executable = ExecutablePath();
+        const std::string working = WorkingFolder();
+        const std::string folder = ExecutableFolder(executable, working);
+        FolderFacts facts;
+        facts.home = std::getenv("MEMORAKU_HOME");
+        facts.executablePath = executable;
+        facts.workingFolder = working;
+        facts.executableFolderWritable = ::access(folder.c_str(), W_OK) == 0;
+        facts.installedLayout
+            = IsFolder(folder + std::string(InstalledManualFolderFromExecutable()));
+        facts.userDataFolder = state.userData;
+        state.settled = ResolveProgramFolders(facts);
+    }
+    return *state.settled;
+}
+
+} // namespace
+
+std::string_view InstalledManualFolderFromExecutable()
+{
+    static const std::string folder = [] {
+        std::string relative = MEMORAKU_DOC_FROM_BIN;
+        EnsureTrailingBackslash(relative);
+        return relative;
+    }();
+    return folder;
+}
+
+ProgramFolders ResolveProgramFolders(const FolderFacts& facts)
+{
+    const std::string executableFolder
+        = ExecutableFolder(facts.executablePath, facts.workingFolder);
+    const bool installed = facts.installedLayout || !facts.executableFolderWritable;
+    ProgramFolders folders;
+    folders.manual = facts.installedLayout
+        ? executableFolder + std::string(InstalledManualFolderFromExecutable())
+        : executableFolder;
+    if (facts.home != nullptr && *facts.home != '\0')
+        folders.data = Absolute(facts.home, facts.workingFolder);
+    else if (installed && !facts.userDataFolder.empty())
+        folders.data = Absolute(std::string(facts.userDataFolder), facts.workingFolder);
+    else
+        folders.data = executableFolder;
+    EnsureTrailingBackslash(folders.data);
+    return folders;
+}
+
+void UseUserDataFolder(std::string folder)
+{
+    State().userData = std::move(folder);
+    State().settled.reset();
+}
+
 std::string ProgramFolder()
 {
-    if (TestingFolder())
-        return *TestingFolder();
-    return EnvironmentFolder();
+    if (State().testing)
+        return *State().testing;
+    return EnvironmentFolders().data;
 }
 
 std::string DataFolder()
@@ -96,6 +156,14 @@ std::string PhotoFolderPath()
     return ProgramFolder() + "顔写真書庫/";
 }
 
+std::string ManualFolder()
+{
+    // A test's folder stands for a portable copy: the manual lies beside it.
+    if (State().testing)
+        return *State().testing;
+    return EnvironmentFolders().manual;
+}
+
 void SetProgramFolderForTesting(std::optional<std::string> folder)
 {
     if (folder) {
@@ -103,7 +171,7 @@ void SetProgramFolderForTesting(std::optional<std::string> folder)
         EnsureTrailingBackslash(normalised);
         folder = normalised;
     }
-    TestingFolder() = std::move(folder);
+    State().testing = std::move(folder);
 }
 
 } // namespace memoran

@@ -29,6 +29,9 @@ test_packages=(
     # memoran --notify: a private session bus (dbus-run-session), our own
     # notification server in Python, the login entry's and the units' checkers
     dbus dbus-daemon python3-dbus python3-gi desktop-file-utils systemd
+    # the manual read back (pdfinfo, pdftotext, pdfimages, pdffonts), the
+    # AppStream entry's checker, the Debian package's tools
+    poppler-utils appstream dpkg-dev file
 )
 
 case "${1:-}" in

@@ -575,7 +575,7 @@ void ToolsScreen::OpenManual()
 {
     const QColor colour = m_helpLink->palette().color(QPalette::WindowText);
     SetTextColour(m_helpLink, kLinkHoverColour);
-    const std::string path = ProgramFolder() + kManualFile;
+    const std::string path = ManualFolder() + kManualFile;
     if (QFileInfo::exists(ToQString(path))) {
         const int code = OpenWithShell(path, ShellVerb::Open);
         if (isVisible())

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the build into a staging folder and checks what `cmake --install`
-# puts there: the executable, the login entry (desktop-file-validate) and the
-# timer with its service (systemd-analyze verify, where systemd is there).
+# puts there: the executable, the manual, the menu entry and the login entry
+# (desktop-file-validate), the AppStream entry (appstreamcli), the icon in
+# every size, and the timer with its service (systemd-analyze verify, where
+# systemd is there).
 # usage: packaging_test.sh BUILD_FOLDER
 set -eu
 build=$1
@@ -14,7 +16,10 @@ root=$stage$prefix
 
 for f in bin/memoran etc/xdg/autostart/memoran-notify.desktop \
     lib/systemd/user/memoran-notify.service lib/systemd/user/memoran-notify.timer \
-    share/icons/hicolor/scalable/apps/memoran.svg; do
+    share/icons/hicolor/scalable/apps/memoran.svg \
+    share/applications/org.memoraku.Memoraku.desktop \
+    share/metainfo/org.memoraku.Memoraku.metainfo.xml \
+    "share/doc/memoraku/【ユーザーマニュアル】Memoraku.pdf"; do
     [ -f "$root/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 [ -x "$root/bin/memoran" ] || { echo "bin/memoran is not executable" >&2; exit 1; }
@@ -25,6 +30,25 @@ grep -qx "Exec=$prefix/bin/memoran --notify" "$entry" || {
     echo "the login entry does not run $prefix/bin/memoran --notify" >&2
     exit 1
 }
+
+menu=$root/share/applications/org.memoraku.Memoraku.desktop
+desktop-file-validate "$menu"
+grep -qx "Exec=$prefix/bin/memoran" "$menu" || {
+    echo "the menu entry does not run $prefix/bin/memoran" >&2
+    exit 1
+}
+grep -qx "Name\[ja\]=メモラク" "$menu"
+grep -qx "Name=Memoraku" "$menu"
+appstreamcli validate --no-net "$root/share/metainfo/org.memoraku.Memoraku.metainfo.xml"
+
+for side in 48 128 256; do
+    png=$root/share/icons/hicolor/${side}x$side/apps/memoran.png
+    file -b "$png" | grep -q "PNG image data, $side x $side," || {
+        echo "not a $side px PNG: $png" >&2
+        exit 1
+    }
+done
+pdfinfo "$root/share/doc/memoraku/【ユーザーマニュアル】Memoraku.pdf" | grep -q '^Pages:'
 
 units=$root/lib/systemd/user
 grep -qx "ExecStart=$prefix/bin/memoran --notify" "$units/memoran-notify.service" || {

@@ -6,36 +6,79 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace memoran {
 namespace {
+
+enum class Layout { Portable, ReadOnly, Installed };
 
 struct FolderCase
 {
     const char* home;
     const char* executable;
-    const char* working;
-    const char* expected;
+    Layout layout;
+    const char* userData;
+    const char* data;
+    const char* manual; // relative to the executable's folder for an installation
 };
 
-class ResolveProgramFolderTest : public ::testing::TestWithParam<FolderCase>
+class ResolveProgramFoldersTest : public ::testing::TestWithParam<FolderCase>
 {
 };
 
-TEST_P(ResolveProgramFolderTest, HomeOverridesTheExecutablesFolder)
+TEST_P(ResolveProgramFoldersTest, DataAndManualFolders)
 {
     const FolderCase& c = GetParam();
-    EXPECT_EQ(ResolveProgramFolder(c.home, c.executable, c.working), c.expected);
+    FolderFacts facts;
+    facts.home = c.home;
+    facts.executablePath = c.executable;
+    facts.workingFolder = "/home/u";
+    facts.executableFolderWritable = c.layout == Layout::Portable;
+    facts.installedLayout = c.layout == Layout::Installed;
+    facts.userDataFolder = c.userData;
+    const ProgramFolders folders = ResolveProgramFolders(facts);
+    EXPECT_EQ(folders.data, c.data);
+    std::string manual = c.manual;
+    if (c.layout == Layout::Installed)
+        manual += InstalledManualFolderFromExecutable();
+    EXPECT_EQ(folders.manual, manual);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ResolveProgramFolderTest,
-    ::testing::Values(FolderCase {nullptr, "/opt/memoraku/memoran", "/home/u", "/opt/memoraku/"},
-        FolderCase {"", "/opt/memoraku/memoran", "/home/u", "/opt/memoraku/"},
-        FolderCase {"/srv/家族", "/opt/memoraku/memoran", "/home/u", "/srv/家族/"},
-        FolderCase {"/srv/家族/", "/opt/memoraku/memoran", "/home/u", "/srv/家族/"},
-        FolderCase {"data/mem", "/opt/memoraku/memoran", "/home/u", "/home/u/data/mem/"},
-        FolderCase {nullptr, "", "/home/u", "/home/u/"},
-        FolderCase {nullptr, "/memoran", "/home/u", "/"}));
+constexpr const char* kUserData = "/home/u/.local/share/Memoran";
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResolveProgramFoldersTest,
+    ::testing::Values(
+        // A portable copy keeps everything beside itself, wherever it runs.
+        FolderCase {nullptr, "/opt/memoraku/memoran", Layout::Portable, kUserData,
+            "/opt/memoraku/", "/opt/memoraku/"},
+        FolderCase {"", "/opt/memoraku/memoran", Layout::Portable, "", "/opt/memoraku/",
+            "/opt/memoraku/"},
+        FolderCase {nullptr, "", Layout::Portable, "", "/home/u/", "/home/u/"},
+        FolderCase {nullptr, "/memoran", Layout::Portable, "", "/", "/"},
+        // A folder it cannot write to: the data go to the user's folder, the
+        // manual stays with the program.
+        FolderCase {nullptr, "/media/cd/memoran", Layout::ReadOnly, kUserData,
+            "/home/u/.local/share/Memoran/", "/media/cd/"},
+        // An installation, even one its user may write to (root, a home prefix).
+        FolderCase {nullptr, "/usr/bin/memoran", Layout::Installed, kUserData,
+            "/home/u/.local/share/Memoran/", "/usr/bin/"},
+        // Without a user folder to go to, the old place beside the program.
+        FolderCase {nullptr, "/usr/bin/memoran", Layout::Installed, "", "/usr/bin/",
+            "/usr/bin/"},
+        // MEMORAKU_HOME overrides both layouts; the manual does not move.
+        FolderCase {"/srv/家族", "/opt/memoraku/memoran", Layout::Portable, kUserData,
+            "/srv/家族/", "/opt/memoraku/"},
+        FolderCase {"/srv/家族/", "/usr/bin/memoran", Layout::Installed, kUserData,
+            "/srv/家族/", "/usr/bin/"},
+        FolderCase {"data/mem", "/usr/bin/memoran", Layout::ReadOnly, kUserData,
+            "/home/u/data/mem/", "/usr/bin/"}));
+
+TEST(InstalledManualFolderTest, LeadsFromTheProgramsFolderToItsDocumentation)
+{
+    const std::string_view folder = InstalledManualFolderFromExecutable();
+    EXPECT_EQ(folder, "../share/doc/memoraku/");
+}
 
 class ProgramFolderTest : public ::testing::Test
 {
@@ -49,6 +92,7 @@ TEST_F(ProgramFolderTest, TestingFolderPlacesEveryFolder)
     EXPECT_EQ(ProgramFolder(), "/tmp/memoraku-home/");
     EXPECT_EQ(DataFolder(), "/tmp/memoraku-home/DataCabinet/");
     EXPECT_EQ(PhotoFolderPath(), "/tmp/memoraku-home/顔写真書庫/");
+    EXPECT_EQ(ManualFolder(), "/tmp/memoraku-home/");
 }
 
 TEST_F(ProgramFolderTest, WithoutOverrideItIsTheExecutablesFolder)
@@ -57,11 +101,14 @@ TEST_F(ProgramFolderTest, WithoutOverrideItIsTheExecutablesFolder)
         GTEST_SKIP() << "MEMORAKU_HOME is set for this run";
     SetProgramFolderForTesting("/elsewhere");
     SetProgramFolderForTesting(std::nullopt);
+    // The build folder is a portable copy: writable, no documentation folder.
+    UseUserDataFolder("/nonexistent/user-data");
     const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.front(), '/');
     EXPECT_EQ(folder.back(), '/');
     EXPECT_EQ(::access((folder + "core_program_folder_test").c_str(), X_OK), 0) << folder;
+    EXPECT_EQ(ManualFolder(), folder);
 }
 
 } // namespace

@@ -370,7 +370,7 @@ void ToolsScreenTest::manual()
     QFETCH(bool, present);
     QFETCH(int, shellCode);
     QFETCH(QString, message);
-    const std::string path = ProgramFolder() + "【ユーザーマニュアル】Memoraku.pdf";
+    const std::string path = ManualFolder() + "【ユーザーマニュアル】Memoraku.pdf";
     if (present)
         std::ofstream(path) << "%PDF-1.4\n";
     std::vector<std::string> opened;

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Takes the manual's and the README's pictures from the real program: starts
+# build/app/memoran under xvfb-run on a prepared data folder with a fixed
+# date, drives it with xdotool through the steps below and writes small PNGs
+# into resources/screens/. A new panel needs only new steps.
+# usage: scripts/screenshots.sh [BUILD_FOLDER]   (default: build)
+# Needs xvfb, xauth, xdotool and imagemagick (scripts/deps.sh test).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+# Screen points of the frame at its start-up place (twips / 15, plus the
+# frame's own place); the frame itself is cropped out of the whole screen.
+readonly frame_crop=934x581+6+5
+readonly today=2026-12-18
+
+# One step a line: shot NAME | click X Y | move X Y | type TEXT | key KEY | wait SECONDS
+steps() {
+    cat <<'STEPS'
+wait 9
+shot comment
+# The comment's back button opens the upcoming-events window.
+click 676 258
+wait 2
+shot upcoming
+click 530 131
+move 600 520
+shot calendar
+click 829 104
+shot calendar_month_list
+click 549 462
+# Registration: the table, the frequency help, then two input panels.
+click 310 30
+move 600 520
+shot registration
+click 882 104
+shot registration_hint
+click 882 104
+click 108 245
+shot registration_category
+click 325 245
+shot registration_date
+# List: all occasions, then the year search of the current year.
+click 520 30
+move 600 520
+shot list
+click 179 101
+shot list_search
+# Tools: the screen with its help link, then each panel.
+click 720 30
+move 480 300
+shot tools
+click 67 113
+shot tools_logic
+click 67 154
+shot tools_sexagenary
+click 67 194
+shot tools_settings
+click 67 234
+wait 1
+shot tools_photo
+STEPS
+}
+
+run_steps() {
+    local out=$1 raw=$2
+    local verb a b
+    while read -r verb a b; do
+        case "$verb" in
+        "" | "#"*) continue ;;
+        wait) sleep "$a" ;;
+        move) xdotool mousemove "$a" "$b" ;;
+        click)
+            xdotool mousemove "$a" "$b" click 1
+            # Press effects, banners and panels settle within a second.
+            sleep 1.2
+            ;;
+        type) xdotool type --delay 50 "$a${b:+ $b}" ;;
+        key) xdotool key "$a" ;;
+        shot)
+            sleep 0.5
+            import -window root "$raw/$a.png"
+            convert "$raw/$a.png" -crop "$frame_crop" +repage -strip -colors 128 \
+                "PNG8:$out/$a.png"
+            echo "screenshots.sh: $a.png"
+            ;;
+        *)
+            echo "screenshots.sh: unknown step $verb" >&2
+            return 1
+            ;;
+        esac
+    done < <(steps)
+}
+
+if [[ "${1:-}" == --inside ]]; then
+    # Under xvfb-run: the program, the steps, the end.
+    memoran=$2 out=$3 raw=$4
+    "$memoran" >"$raw/memoran.log" 2>&1 &
+    pid=$!
+    status=0
+    run_steps "$out" "$raw" || status=$?
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    exit "$status"
+fi
+
+build=$(cd "${1:-$root/build}" && pwd)
+memoran=$build/app/memoran
+[[ -x "$memoran" ]] || {
+    echo "screenshots.sh: $memoran not found; build it first" >&2
+    exit 1
+}
+work=$(mktemp -d "${TMPDIR:-/tmp}/memoran-shots-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/raw" "$work/run" "$root/resources/screens"
+chmod 700 "$work/run"
+/usr/bin/python3 "$root/scripts/screenshot_data.py" "$work/home"
+
+export MEMORAKU_HOME=$work/home MEMORAKU_TODAY=$today XDG_RUNTIME_DIR=$work/run
+export LANG=C.UTF-8 TZ=Asia/Tokyo
+unset MEMORAKU_BOX_LOG MEMORAKU_EXIT_WHEN_SHOWN
+xvfb-run -a -s '-screen 0 1400x1000x24' \
+    bash "$0" --inside "$memoran" "$root/resources/screens" "$work/raw"

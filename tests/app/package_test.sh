@@ -1,0 +1,91 @@
+#!/bin/sh
+# Builds the Debian package with cpack, unpacks it with dpkg-deb -x and
+# checks where its files land and what it depends on; then starts the
+# unpacked program offscreen as an installation and as a portable copy and
+# checks where each keeps its data.
+# usage: package_test.sh BUILD_FOLDER
+set -eu
+build=$1
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/memoran-package-XXXXXX")
+trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
+    cat "$scratch/cpack.log" >&2
+    fail "cpack failed"
+}
+deb=$(ls "$scratch"/out/memoraku_*.deb)
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+
+manual="usr/share/doc/memoraku/【ユーザーマニュアル】Memoraku.pdf"
+for f in usr/bin/memoran "$manual" \
+    usr/share/applications/org.memoraku.Memoraku.desktop \
+    usr/share/metainfo/org.memoraku.Memoraku.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/memoran.svg \
+    usr/share/icons/hicolor/48x48/apps/memoran.png \
+    usr/share/icons/hicolor/128x128/apps/memoran.png \
+    usr/share/icons/hicolor/256x256/apps/memoran.png \
+    etc/xdg/autostart/memoran-notify.desktop \
+    usr/lib/systemd/user/memoran-notify.service usr/lib/systemd/user/memoran-notify.timer; do
+    [ -f "$root/$f" ] || fail "not in the package: $f"
+done
+# Nothing of the build, the tests or the benchmarks comes along.
+unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/memoran$' \
+    -e '^./usr/share/' -e '^./etc/xdg/autostart/' -e '^./usr/lib/systemd/user/' || true)
+[ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
+grep -qx "Exec=/usr/bin/memoran" "$root/usr/share/applications/org.memoraku.Memoraku.desktop" \
+    || fail "the menu entry does not run /usr/bin/memoran"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for p in libqt6widgets6 libqt6svg6 libicu72 libgsf-1-114 qt6-qpa-plugins fonts-noto-cjk; do
+    echo "$depends" | grep -q "$p" || fail "Depends lacks $p"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = memoraku ] || fail "the package is not named memoraku"
+
+# Start-up as far as the calendar shown, boxes answered and logged.
+start() {
+    executable=$1
+    shift
+    env -u MEMORAKU_HOME QT_QPA_PLATFORM=offscreen MEMORAKU_TODAY=2026-12-18 \
+        MEMORAKU_EXIT_WHEN_SHOWN=1 MEMORAKU_BOX_LOG="$scratch/boxes.log" \
+        XDG_DATA_HOME="$scratch/user-data" XDG_RUNTIME_DIR="$scratch/run" \
+        "$@" "$executable"
+}
+mkdir -p "$scratch/run"
+chmod 700 "$scratch/run"
+user_data=$scratch/user-data/Memoran
+
+# Installed: the data go to the user's folder, nothing lands beside it.
+start "$root/usr/bin/memoran"
+[ -f "$user_data/DataCabinet/記念日マスタ.dat" ] || fail "no data in the user's folder"
+[ -f "$user_data/顔写真書庫/No_Data.JPG" ] || fail "no photo folder in the user's folder"
+[ ! -e "$root/usr/bin/DataCabinet" ] || fail "an installation wrote beside itself"
+master=$(cksum <"$user_data/DataCabinet/記念日マスタ.dat")
+
+# A portable copy keeps its data beside itself.
+mkdir "$scratch/portable"
+cp "$root/usr/bin/memoran" "$scratch/portable/"
+start "$scratch/portable/memoran"
+[ -f "$scratch/portable/DataCabinet/記念日マスタ.dat" ] || fail "a portable copy kept no data"
+[ "$(cksum <"$user_data/DataCabinet/記念日マスタ.dat")" = "$master" ] \
+    || fail "a portable copy touched the user's folder"
+
+# A copy in a folder it cannot write to uses the user's folder. Run as root,
+# the override of modes is dropped from the bounding set for the start.
+mkdir "$scratch/read-only"
+cp "$root/usr/bin/memoran" "$scratch/read-only/"
+chmod 555 "$scratch/read-only"
+rm -rf "$user_data"
+if command -v setpriv >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
+    start "$scratch/read-only/memoran" setpriv --bounding-set=-dac_override,-dac_read_search
+else
+    start "$scratch/read-only/memoran"
+fi
+[ -f "$user_data/DataCabinet/記念日マスタ.dat" ] || fail "a read-only copy kept no data"
+[ ! -e "$scratch/read-only/DataCabinet" ] || fail "a read-only copy wrote beside itself"
+echo "package laid out and started"

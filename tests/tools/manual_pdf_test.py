@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Reads the built manual back with poppler's tools: its page count and
+title, every chapter and section heading on the page its table of contents
+names, every picture of the source, embedded fonts only; and the tool's
+refusal of a source without chapters. Texts are compared after NFKC: the
+CJK fonts map some kanji to compatibility code points.
+usage: manual_pdf_test.py MANUAL_PDF_TOOL MANUAL_MD BUILT_PDF"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unicodedata
+import unittest
+
+TOOL, SOURCE, PDF = sys.argv[1:4]
+del sys.argv[1:4]
+
+
+def nfkc(text):
+    return unicodedata.normalize("NFKC", text)
+
+
+# Where the font's mapping goes beyond what NFKC undoes: radical-supplement
+# forms of kanji, the katakana middle dot as a hyphenation point, the
+# full-width tilde as a wave dash.
+FONT_FORMS = str.maketrans({
+    "\u2027": "\u30fb", "\u301c": "~", "\u2ea0": "民", "\u2ec1": "虎", "\u2ec4": "西", "\u2eca": "足",
+    "\u2ed1": "長", "\u2ed7": "雨", "\u2ed8": "青", "\u2edd": "食", "\u2ee3": "骨",
+    "\u2ee4": "鬼", "\u2ee9": "黄", "\u2eed": "歯", "\u2eef": "竜", "\u2ef2": "亀",
+})
+
+
+def squeeze(text):
+    return re.sub(r"\s+", "", nfkc(text).translate(FONT_FORMS))
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def headings():
+    found, fenced = [], False
+    with open(SOURCE, encoding="utf-8") as source:
+        for line in source:
+            if line.startswith("```"):
+                fenced = not fenced
+            match = re.match(r"^(#{1,2}) +(.+?) *$", line)
+            if match and not fenced:
+                found.append((len(match.group(1)), match.group(2)))
+    return found
+
+
+# A little above the tool's top margin (16 mm, 45 pt; glyphs reach a little
+# higher): the last line of a page may also be drawn, clipped away, above the
+# next page's body, where only a text extractor sees it.
+BODY_TOP = 40
+
+
+def page_text(page):
+    return run("pdftotext", "-f", str(page), "-l", str(page), "-layout",
+               "-x", "0", "-y", str(BODY_TOP), "-W", "1000", "-H", "1000", PDF, "-")
+
+
+FOOTER = re.compile(r"^\s*— \d+ / \d+ —\s*$", re.M)
+
+
+class ManualTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        info = run("pdfinfo", PDF)
+        cls.info = dict(line.split(":", 1) for line in info.splitlines() if ":" in line)
+        cls.pages = int(cls.info["Pages"])
+        cls.texts = [page_text(n) for n in range(1, cls.pages + 1)]
+
+    def test_title_and_pages(self):
+        self.assertEqual(self.info["Title"].strip(), "Memoraku ユーザーマニュアル")
+        self.assertIn("A4", self.info["Page size"])
+        chapters = [h for level, h in headings() if level == 1]
+        # The title page, the contents and at least a page a chapter.
+        self.assertGreaterEqual(self.pages, len(chapters) + 1)
+        for n, text in enumerate(self.texts, start=1):
+            self.assertIn(f"{n} / {self.pages}", text, f"page {n} has no page number")
+
+    def test_contents_name_the_page_of_every_heading(self):
+        contents = {}
+        for text in self.texts[1:4]:
+            for line in text.splitlines():
+                match = re.match(r"^\s*(\S.*?)\s+(\d+)\s*$", nfkc(line))
+                if match:
+                    contents.setdefault(squeeze(match.group(1)), int(match.group(2)))
+        for level, heading in headings()[1:]:
+            key = squeeze(heading)
+            self.assertIn(key, contents, f"{heading} is not in the contents")
+            page = contents[key]
+            lines = [squeeze(line) for line in self.texts[page - 1].splitlines()]
+            self.assertIn(key, lines, f"{heading} is not on page {page}")
+
+    def test_every_paragraph_is_printed(self):
+        # Paragraphs run on over page ends: the page numbers come out.
+        whole = squeeze("".join(FOOTER.sub("", text) for text in self.texts))
+        with open(SOURCE, encoding="utf-8") as source:
+            for line in source:
+                line = line.strip()
+                if not line or line.startswith(("!", "<!--", "|")):
+                    continue
+                # Markdown marks away: headings, bullets, numbers, bold, code.
+                text = re.sub(r"^(#+|-|\d+\.)\s+", "", line)
+                text = re.sub(r"\*\*|`", "", text).replace("\\*", "*")
+                self.assertIn(squeeze(text), whole, line)
+
+    def test_every_picture_is_embedded(self):
+        with open(SOURCE, encoding="utf-8") as source:
+            pictures = len(re.findall(r"!\[[^\]]*\]\(([^)]+)\)", source.read()))
+        listing = run("pdfimages", "-list", PDF).splitlines()[2:]
+        images = [row for row in listing if row.split()[2] == "image"]
+        self.assertEqual(len(images), pictures)
+
+    def test_fonts_are_embedded(self):
+        rows = run("pdffonts", PDF).splitlines()[2:]
+        self.assertTrue(rows)
+        for row in rows:
+            # name type encoding emb sub uni object ID: "emb" is the 4th from the end.
+            self.assertEqual(row.split()[-5], "yes", row)
+
+    def test_a_source_without_chapters_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source = os.path.join(folder, "manual.md")
+            with open(source, "w", encoding="utf-8") as out:
+                out.write("# 題名だけ\n\n本文\n")
+            output = os.path.join(folder, "manual.pdf")
+            done = subprocess.run([TOOL, source, output], capture_output=True,
+                                  env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+            self.assertEqual(done.returncode, 1)
+            self.assertFalse(os.path.exists(output))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,274 @@
+#include "manual_document.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <vector>
+
+namespace {
+
+// The source marks where the contents go; GitHub shows nothing there.
+const QString kContentsMarker = QStringLiteral("<!-- 目次 -->");
+const QString kContentsTitle = QStringLiteral("目次");
+// Wide enough for any page number, so filling them in moves nothing.
+const QString kPagePlaceholder = QStringLiteral("000");
+constexpr qreal kBodyPoints = 10.5;
+constexpr qreal kFooterPoints = 9;
+// The footer band's height, in body lines.
+constexpr qreal kFooterLines = 2.5;
+
+struct Heading
+{
+    int level;
+    QString text;
+};
+
+// Headings of levels 1 and 2 outside code fences; the first is the title.
+std::vector<Heading> Headings(const QString& markdown)
+{
+    std::vector<Heading> headings;
+    bool fenced = false;
+    static const QRegularExpression heading(QStringLiteral("^(#{1,2}) +(.+?) *#* *$"));
+    for (const QString& line : markdown.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("```"))) {
+            fenced = !fenced;
+            continue;
+        }
+        const QRegularExpressionMatch match = heading.match(line);
+        if (!fenced && match.hasMatch())
+            headings.push_back({int(match.capturedLength(1)), match.captured(2)});
+    }
+    return headings;
+}
+
+QString ContentsMarkdown(const std::vector<Heading>& headings)
+{
+    QString table = QStringLiteral("# ") + kContentsTitle + QStringLiteral("\n\n| 項目 | ページ |\n|:--|--:|\n");
+    for (std::size_t i = 1; i < headings.size(); ++i) {
+        const QString indent = headings[i].level == 2 ? QStringLiteral("　　") : QString();
+        QString text = headings[i].text;
+        text.replace(QLatin1Char('|'), QLatin1String("\\|"));
+        table += QStringLiteral("| ") + indent + text + QStringLiteral(" | ") + kPagePlaceholder
+            + QStringLiteral(" |\n");
+    }
+    return table;
+}
+
+} // namespace
+
+ManualDocument::ManualDocument(QString pictureFolder)
+    : m_pictureFolder(std::move(pictureFolder))
+{
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPointSizeF(kBodyPoints);
+    setDefaultFont(font);
+    setDocumentMargin(0);
+}
+
+bool ManualDocument::Load(const QString& markdownPath, QString* error)
+{
+    QFile file(markdownPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = markdownPath + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QString markdown = QString::fromUtf8(file.readAll());
+    const std::vector<Heading> headings = Headings(markdown);
+    if (headings.size() < 2 || !markdown.contains(kContentsMarker)) {
+        *error = markdownPath + QStringLiteral(": needs a title, chapters and the line ")
+            + kContentsMarker;
+        return false;
+    }
+    markdown.replace(kContentsMarker, ContentsMarkdown(headings));
+    setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    BreakBeforeChapters();
+    StyleTables();
+    InsertContents();
+    return true;
+}
+
+QVariant ManualDocument::loadResource(int type, const QUrl& name)
+{
+    if (type == QTextDocument::ImageResource && name.isRelative()) {
+        QImage image(m_pictureFolder + QLatin1Char('/') + name.path());
+        if (!image.isNull())
+            return image;
+    }
+    return QTextDocument::loadResource(type, name);
+}
+
+void ManualDocument::BreakBeforeChapters()
+{
+    bool title = true;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() != 1)
+            continue;
+        if (title) {
+            title = false;
+            continue;
+        }
+        QTextBlockFormat format;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).mergeBlockFormat(format);
+    }
+}
+
+void ManualDocument::StyleTables()
+{
+    const QList<QTextFrame*> frames = rootFrame()->childFrames();
+    for (QTextFrame* frame : frames) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (table == nullptr)
+            continue;
+        QTextTableFormat format = table->format();
+        format.setBorder(0.5);
+        format.setBorderBrush(Qt::gray);
+        format.setBorderCollapse(true);
+        format.setCellPadding(4);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        table->setFormat(format);
+        for (int column = 0; column < table->columns(); ++column) {
+            QTextTableCell cell = table->cellAt(0, column);
+            QTextCharFormat header = cell.format();
+            header.setBackground(QColor(0xEE, 0xF2, 0xF6));
+            cell.setFormat(header);
+        }
+    }
+}
+
+void ManualDocument::InsertContents()
+{
+    // The first table after the contents heading is the one the source got.
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 1 && block.text() == kContentsTitle) {
+            QTextCursor cursor(block);
+            cursor.movePosition(QTextCursor::NextBlock);
+            if (QTextTable* table = cursor.currentTable()) {
+                m_contentsTable = cursor.position();
+                QTextTableFormat format = table->format();
+                format.setBorder(0);
+                format.setCellPadding(2);
+                table->setFormat(format);
+            }
+            return;
+        }
+    }
+}
+
+void ManualDocument::FitPictures(qreal widest)
+{
+    // Collected first: changing a format while walking the fragments would
+    // walk fragments that no longer exist.
+    struct Picture
+    {
+        int position;
+        QTextImageFormat format;
+    };
+    std::vector<Picture> pictures;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            // One object character per picture.
+            for (int i = 0; i < fragment.length(); ++i)
+                pictures.push_back({fragment.position() + i, fragment.charFormat().toImageFormat()});
+        }
+    }
+    for (Picture& picture : pictures) {
+        const QImage image
+            = resource(QTextDocument::ImageResource, QUrl(picture.format.name())).value<QImage>();
+        if (image.isNull())
+            continue;
+        const qreal width = qMin<qreal>(image.width(), widest);
+        picture.format.setWidth(width);
+        picture.format.setHeight(width * image.height() / image.width());
+        QTextCursor cursor(this);
+        cursor.setPosition(picture.position);
+        cursor.setPosition(picture.position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.format);
+    }
+}
+
+void ManualDocument::FillContentsPages()
+{
+    if (m_contentsTable < 0)
+        return;
+    QTextCursor at(this);
+    at.setPosition(m_contentsTable);
+    QTextTable* table = at.currentTable();
+    if (table == nullptr)
+        return;
+    const qreal pageHeight = pageSize().height();
+    std::vector<int> pages;
+    bool title = true;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level != 1 && level != 2)
+            continue;
+        if (title || block.text() == kContentsTitle) {
+            title = false;
+            continue;
+        }
+        const QRectF rect = documentLayout()->blockBoundingRect(block);
+        pages.push_back(int(rect.top() / pageHeight) + 1);
+    }
+    // Row 0 is the header.
+    for (int row = 1; row < table->rows() && row <= int(pages.size()); ++row) {
+        QTextCursor cell = table->cellAt(row, 1).firstCursorPosition();
+        cell.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cell.insertText(QString::number(pages[std::size_t(row - 1)]));
+    }
+}
+
+void ManualDocument::Print(QPagedPaintDevice* device)
+{
+    const QFontMetricsF body(defaultFont(), device);
+    const qreal footer = body.height() * kFooterLines;
+    const QSizeF page(device->width(), device->height() - footer);
+    // Picture sizes are in 96-dpi pixels, which the layout scales to the
+    // device. Set before the first layout: changed formats in a laid-out
+    // document leave blocks behind that are never drawn again.
+    FitPictures(page.width() * 96.0 / device->logicalDpiX());
+    documentLayout()->setPaintDevice(device);
+    setPageSize(page);
+    FillContentsPages();
+
+    QPainter painter(device);
+    QFont footerFont = defaultFont();
+    footerFont.setPointSizeF(kFooterPoints);
+    const int count = PageCount();
+    const qreal band = body.height() * 0.6;
+    for (int n = 0; n < count; ++n) {
+        if (n > 0)
+            device->newPage();
+        painter.save();
+        const QRectF clip(0, n * page.height(), page.width(), page.height());
+        painter.translate(0, -clip.top());
+        painter.setClipRect(clip);
+        // The layout draws every block the clip touches: a block whose
+        // spacing alone reaches into this page would be drawn (out of sight)
+        // on it too. No line is thinner than the band left out.
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = clip.adjusted(0, band, 0, -band);
+        documentLayout()->draw(&painter, context);
+        painter.restore();
+        painter.setFont(footerFont);
+        painter.setPen(Qt::darkGray);
+        painter.drawText(QRectF(0, page.height(), page.width(), footer), Qt::AlignCenter,
+            QStringLiteral("— %1 / %2 —").arg(n + 1).arg(count));
+    }
+}
+
+int ManualDocument::PageCount() const
+{
+    return pageCount();
+}
