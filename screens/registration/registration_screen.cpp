@@ -369,17 +369,15 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
         // Kept from the parents, whose own hints would replace this one.
         return watched != this;
     }
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only mouse events are looked at as such.
     for (int n = 1; n <= kIconCount; ++n) {
-        if (watched == PaletteIcon(n) && event->type() == QEvent::MouseButtonDblClick
-            && mouse->button() == Qt::LeftButton) {
+        if (watched == PaletteIcon(n) && IsLeftButton(event, QEvent::MouseButtonDblClick)) {
             PutIcon(n);
             return true;
         }
     }
     // "Hint" acts as the button goes down; the others on a click.
-    if (watched == m_hintButton && event->type() == QEvent::MouseButtonPress
-        && mouse->button() == Qt::LeftButton) {
+    if (watched == m_hintButton && IsLeftButton(event, QEvent::MouseButtonPress)) {
         ToggleHelpText();
         return true;
     }
@@ -387,6 +385,7 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
     const bool release = event->type() == QEvent::MouseButtonRelease;
     if (!press && !release)
         return QWidget::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
     const bool clickable = widget == m_saveButton || widget == m_deleteButton
         || widget == m_jumpButton || widget == m_unsavedMarker || widget == this;
     if (!clickable) {
