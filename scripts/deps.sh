@@ -27,6 +27,9 @@ test_packages=(
     # memoran --notify: a private session bus (dbus-run-session), our own
     # notification server in Python, the login entry's and the units' checkers
     dbus dbus-daemon python3-dbus python3-gi desktop-file-utils systemd
+    # the sanitizer build and the fuzzers: clang with libFuzzer and the
+    # sanitizers' runtimes
+    clang libclang-rt-14-dev
 )
 
 case "${1:-}" in
