@@ -2,6 +2,7 @@
 
 #include "ui/background.h"
 #include "ui/fonts.h"
+#include "ui/pressable.h"
 #include "ui/twips.h"
 
 #include <QLabel>
@@ -38,6 +39,8 @@ InputPanel::InputPanel(const QString& name, const char* title, QSize size, QWidg
     m_title->move(kTitlePlace);
     m_title->adjustSize();
     m_title->installEventFilter(this);
+    // A click on the title closes the panel.
+    MarkPressable(m_title, m_title->text());
 
     m_confirmButton->setObjectName(QStringLiteral("ConfirmButton"));
     m_confirmButton->setFont(MakeFont(kMeiryoUi, kConfirmPoints));
