@@ -29,7 +29,8 @@ namespace memoran::fuzz {
     } while (0)
 
 // The file readers look in the program folder: one of the fuzzer's own,
-// preferably in memory (/dev/shm) since every input is written there,
+// in memory (/dev/shm) where there is one since every input is written
+// there (MEMORAKU_FUZZ_TMPDIR names another folder),
 // made on first use and removed when the process ends.
 class FuzzFolder
 {
@@ -65,14 +66,6 @@ public:
     {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    // Removes every file of the data folder, so each input starts alike.
-    static void ClearDataFolder()
-    {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(DataFolder(), ignored))
-            std::filesystem::remove_all(entry.path(), ignored);
     }
 
 private:
