@@ -12,6 +12,7 @@
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/picture_store.h"
+#include "ui/pressable.h"
 #include "ui/session.h"
 #include "ui/twips.h"
 
@@ -156,7 +157,9 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
         caption->move(TwipsPoint(button.captionLeft, button.captionTop));
         m_captions[i] = caption;
 
+        // Either one is the button.
         for (QLabel* label : {picture, caption}) {
+            MarkPressable(label, caption->text());
             label->setMouseTracking(true);
             label->installEventFilter(this);
         }

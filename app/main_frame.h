@@ -107,22 +107,22 @@ private:
 
     Session& m_session;
     std::function<void()> m_quit;
-    QWidget* m_bar;
-    QWidget* m_line;
-    QWidget* m_hintStrip;
-    QLabel* m_hintText;
+    QWidget* m_bar = nullptr;
+    QWidget* m_line = nullptr;
+    QWidget* m_hintStrip = nullptr;
+    QLabel* m_hintText = nullptr;
     std::array<QLabel*, kButtonCount> m_pictures {};
     std::array<QLabel*, kButtonCount> m_captions {};
     std::array<int, kButtonCount> m_pictureNumbers {};
     int m_emphasized = -1;
     int m_pressedButton = 0;
-    QStackedWidget* m_screens;
-    CalendarScreen* m_calendarScreen;
-    RegistrationScreen* m_registrationScreen;
-    ListScreen* m_listScreen;
-    ToolsScreen* m_toolsScreen;
-    UpcomingWindow* m_upcomingWindow;
-    CommentWindow* m_commentWindow;
+    QStackedWidget* m_screens = nullptr;
+    CalendarScreen* m_calendarScreen = nullptr;
+    RegistrationScreen* m_registrationScreen = nullptr;
+    ListScreen* m_listScreen = nullptr;
+    ToolsScreen* m_toolsScreen = nullptr;
+    UpcomingWindow* m_upcomingWindow = nullptr;
+    CommentWindow* m_commentWindow = nullptr;
 };
 
 // The unsaved-changes question: yes discards the edits (the flag is

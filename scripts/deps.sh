@@ -32,6 +32,9 @@ test_packages=(
     # the manual read back (pdfinfo, pdftotext, pdfimages, pdffonts), the
     # AppStream entry's checker, the Debian package's tools
     poppler-utils appstream dpkg-dev file
+    # the sanitizer build and the fuzzers: clang with libFuzzer and the
+    # sanitizers' runtimes
+    clang libclang-rt-14-dev
 )
 
 case "${1:-}" in

@@ -8,3 +8,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMEMORAKU_BUILD_TESTS=ON -DMEMORAKU_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, in
+# a second tree built by clang, with the fuzzers run a few seconds each over
+# their corpora (`ctest -L fuzz` runs those alone).
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DMEMORAKU_FUZZ=ON -DMEMORAKU_BUILD_TESTS=ON -DMEMORAKU_BUILD_BENCH=OFF
+cmake --build build-sanitize -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

@@ -359,14 +359,23 @@ void SortByDate(std::vector<std::uint64_t>& keys)
         return (packed / 10000 - firstYear) * 372 + (packed / 100 % 100) * 31 + packed % 100;
     };
     std::uint32_t firstYear = UINT32_MAX, lastYear = 0;
+    // The day index keeps the order of months 1..12 and days 1..31 only; a
+    // padded text such as "2021/44/02" would land past the buckets, or in
+    // next year's.
+    bool inCalendar = true;
     for (std::uint64_t key : keys) {
-        const std::uint32_t year = std::uint32_t(key >> 32) / 10000;
+        const std::uint32_t packed = std::uint32_t(key >> 32);
+        const std::uint32_t year = packed / 10000;
+        const std::uint32_t month = packed / 100 % 100;
+        const std::uint32_t dayOfMonth = packed % 100;
+        inCalendar = inCalendar && month >= 1 && month <= 12 && dayOfMonth >= 1 && dayOfMonth <= 31;
         firstYear = std::min(firstYear, year);
         lastYear = std::max(lastYear, year);
     }
     const std::size_t buckets = std::size_t(lastYear - firstYear + 1) * 372 + 32 * 31;
-    // Dates strewn over thousands of years (a damaged file) take the general sort.
-    if (buckets > 8 * keys.size() + (1u << 20)) {
+    // Dates strewn over thousands of years or outside the calendar (a damaged
+    // file) take the general sort.
+    if (!inCalendar || buckets > 8 * keys.size() + (1u << 20)) {
         std::vector<std::uint64_t> scratch;
         SortPackedKeys(keys, scratch);
         return;

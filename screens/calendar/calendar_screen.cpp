@@ -18,6 +18,7 @@
 #include "ui/grid_view.h"
 #include "ui/pause.h"
 #include "ui/picture_store.h"
+#include "ui/pressable.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/twips.h"
@@ -133,6 +134,9 @@ const char* const kArrowHints[CalendarScreen::kArrowCount] = {
     "前月に切りかえます。",
     "来月に切りかえます。",
 };
+// The arrows show no caption: a screen reader announces these names, and
+// the hint as the description.
+const char* const kArrowNames[CalendarScreen::kArrowCount] = {"前年度", "次年度", "前月", "来月"};
 const char* const kCaptionHints[2] = {
     "カレンダーの年を表示しています。",
     "カレンダーの月を表示しています。",
@@ -224,6 +228,7 @@ void CalendarScreen::BuildTopBar()
         button->setAlignment(Qt::AlignCenter);
         button->setFont(MakeFont(kMeiryoUi, kTodayButtonPoints));
         m_todayButtons[i] = button;
+        MarkPressable(button, button->text());
         TrackHover(button, kTodayButtonHints[i], i == 0 ? Emphasis::ThisYear : Emphasis::ThisMonth);
     }
 
@@ -231,6 +236,8 @@ void CalendarScreen::BuildTopBar()
         QLabel* arrow = MakeLabel(QStringLiteral("Arrow%1").arg(k), m_background);
         arrow->setGeometry(TwipsRect(kArrowLefts[k - 1], kArrowTop, kArrowSize, kArrowSize));
         m_arrows[k - 1] = arrow;
+        MarkPressable(arrow, QString::fromUtf8(kArrowNames[k - 1]));
+        arrow->setAccessibleDescription(QString::fromUtf8(kArrowHints[k - 1]));
         SetArrowPicture(k, k % 2 == 1 ? kBackArrow : kForwardArrow);
         TrackHover(arrow, kArrowHints[k - 1], Emphasis::None);
     }
@@ -261,6 +268,7 @@ void CalendarScreen::BuildTopBar()
 
     m_showListButton = new QLineEdit(QString::fromUtf8(kShowListCaption), m_background);
     m_showListButton->setObjectName(QStringLiteral("ShowListButton"));
+    MarkPressable(m_showListButton, QString::fromUtf8(kShowListCaption));
     m_showListButton->setGeometry(kShowListButtonRect);
     m_showListButton->setReadOnly(true);
     m_showListButton->setFrame(false);
@@ -280,7 +288,7 @@ void CalendarScreen::BuildTopBar()
     m_printButton->setGeometry(kPrintButtonRect);
     m_printButton->setAlignment(Qt::AlignCenter);
     m_printButton->setFrameShape(QFrame::Box);
-    m_printButton->setAccessibleName(m_printButton->text());
+    MarkPressable(m_printButton, m_printButton->text());
     FillBackground(m_printButton, kBoxWhite);
     TrackHover(m_printButton, kPrintHint, Emphasis::PrintPdf);
 }

@@ -136,29 +136,29 @@ private:
     Grid m_calendarGrid;
     Grid m_monthListGrid;
 
-    QWidget* m_background;
-    QLabel* m_todayPlate;
+    QWidget* m_background = nullptr;
+    QLabel* m_todayPlate = nullptr;
     std::array<QLabel*, 2> m_todayButtons {}; // "本年", "今月"
     std::array<QLabel*, kArrowCount> m_arrows {};
     std::array<int, kArrowCount> m_arrowPictures {};
     std::array<QLabel*, 2> m_captions {}; // year, month
     std::array<QLabel*, 2> m_units {}; // "年", "月"
     QLabel* m_eraCaption = nullptr; // 和暦 of the shown month
-    QLabel* m_showListBox;
-    QLineEdit* m_showListButton;
+    QLabel* m_showListBox = nullptr;
+    QLineEdit* m_showListButton = nullptr;
     QLabel* m_printButton = nullptr;
 
-    GridView* m_calendarView;
+    GridView* m_calendarView = nullptr;
     std::array<QLabel*, 43> m_holidayLabels {}; // 1..42
     std::array<QLabel*, 43> m_icons {}; // 1..42
-    FrameShape* m_todayFrame;
-    FrameShape* m_selectionFrame;
+    FrameShape* m_todayFrame = nullptr;
+    FrameShape* m_selectionFrame = nullptr;
 
-    QFrame* m_monthListPanel;
-    QLabel* m_monthListTitle;
-    GridView* m_monthListView;
-    QPushButton* m_monthListBackButton;
-    QLineEdit* m_banner; // コメント表示
+    QFrame* m_monthListPanel = nullptr;
+    QLabel* m_monthListTitle = nullptr;
+    GridView* m_monthListView = nullptr;
+    QPushButton* m_monthListBackButton = nullptr;
+    QLineEdit* m_banner = nullptr; // コメント表示
 
     std::unordered_map<const QObject*, Hover> m_hovers;
     ClickTracker m_clicks;

@@ -12,6 +12,7 @@
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
+#include "ui/pressable.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/twips.h"
@@ -190,6 +191,8 @@ void ListScreen::BuildSearchRow()
 
     m_exportButton
         = MakeTextButton(QStringLiteral("ExportButton"), kExportCaption, kExportRect, m_background);
+    for (QLabel* button : {m_yearSearchButton, m_narrowButton, m_fullSearchButton, m_exportButton})
+        MarkPressable(button, button->text());
     m_exportButton->setStyleSheet(PlateStyle(true));
     TrackHover(m_exportButton, kExportHint, Emphasis::Export);
 }

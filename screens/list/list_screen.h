@@ -87,7 +87,7 @@ private:
     SortDirection m_direction = SortDirection::None;
     NormalizedTexts m_normalizedTexts;
 
-    QWidget* m_background;
+    QWidget* m_background = nullptr;
     QLineEdit* m_yearBox = nullptr; // 検索箱1
     QLabel* m_yearSearchButton = nullptr;
     QPushButton* m_resetButton = nullptr; // 再表示1

@@ -2,6 +2,7 @@
 
 #include "ui/background.h"
 #include "ui/fonts.h"
+#include "ui/pressable.h"
 #include "ui/twips.h"
 
 #include <QLabel>
@@ -38,6 +39,8 @@ InputPanel::InputPanel(const QString& name, const char* title, QSize size, QWidg
     m_title->move(kTitlePlace);
     m_title->adjustSize();
     m_title->installEventFilter(this);
+    // A click on the title closes the panel.
+    MarkPressable(m_title, m_title->text());
 
     m_confirmButton->setObjectName(QStringLiteral("ConfirmButton"));
     m_confirmButton->setFont(MakeFont(kMeiryoUi, kConfirmPoints));
@@ -74,8 +77,12 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_title)
         return QFrame::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonRelease)
+        return QFrame::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton)
             Grasp(mouse->globalPosition().toPoint());

@@ -34,8 +34,8 @@ private:
     void Grasp(QPoint globalPos);
     bool Drag(QPoint globalPos);
 
-    QLabel* m_title;
-    QPushButton* m_confirmButton;
+    QLabel* m_title = nullptr;
+    QPushButton* m_confirmButton = nullptr;
     bool m_grasped = false;
     bool m_moved = false;
     QPoint m_grasp; // the grasped point, in the panel's own pixels

@@ -16,6 +16,7 @@
 #include "ui/grid_view.h"
 #include "ui/pause.h"
 #include "ui/picture_store.h"
+#include "ui/pressable.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/twips.h"
@@ -94,6 +95,11 @@ const char kIconHint[] = "アイコンをダブルクリックすると現在選
 const char kAutomaticRowHint[] = "に設定した場合　頻度に　自動計算が設定されます。";
 const char kBlankRowHint[] = "空白行に新規追加が出来ます。保存すると空白行が５行追加されます。";
 const char kNoHint[] = "";
+
+// Names for a screen reader where the control shows no caption.
+const char kUnsavedMarkerName[] = "未保存の印";
+const char kJumpName[] = "空白行へ移動";
+const char kIconName[] = "アイコン";
 
 // The frequency help: each line with its bold and blue marks.
 struct HelpLine
@@ -195,6 +201,7 @@ QLabel* RegistrationScreen::MakeToolButton(
     button->setFrameShape(QFrame::Box);
     FillBackground(button, kWhiteColour);
     SetTextColour(button, kBlackColour);
+    MarkPressable(button, button->text());
     return button;
 }
 
@@ -232,6 +239,8 @@ void RegistrationScreen::BuildToolRow()
     m_unsavedMarker->setFont(MakeFont(kMeiryoUi, kToolPoints, true));
     SetTextColour(m_unsavedMarker, kMarkerColour);
     m_unsavedMarker->installEventFilter(this);
+    // A click forgets the mark; what it shows ("*" or nothing) is no name.
+    MarkPressable(m_unsavedMarker, QString::fromUtf8(kUnsavedMarkerName));
 
     m_jumpButton = new QLabel(m_background);
     m_jumpButton->setObjectName(QStringLiteral("JumpButton"));
@@ -239,6 +248,8 @@ void RegistrationScreen::BuildToolRow()
     m_jumpButton->setPixmap(
         PictureStore::NamedPicture(PictureStore::Named::PageDown, m_jumpButton->size()));
     m_jumpButton->setScaledContents(true);
+    MarkPressable(m_jumpButton, QString::fromUtf8(kJumpName));
+    m_jumpButton->setAccessibleDescription(QString::fromUtf8(kJumpHint));
     TrackHover(m_jumpButton, kJumpHint, Emphasis::None);
 
     m_hintButton
@@ -280,6 +291,8 @@ void RegistrationScreen::BuildPalette()
         icon->setObjectName(QStringLiteral("PaletteIcon%1").arg(n));
         icon->setScaledContents(true);
         m_paletteIcons[std::size_t(n - 1)] = icon;
+        MarkPressable(icon, QString::fromUtf8(kIconName) + QString::number(n));
+        icon->setAccessibleDescription(QString::fromUtf8(kIconHint));
         TrackHover(icon, kIconHint, Emphasis::None);
     }
 
@@ -369,17 +382,15 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
         // Kept from the parents, whose own hints would replace this one.
         return watched != this;
     }
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only mouse events are looked at as such.
     for (int n = 1; n <= kIconCount; ++n) {
-        if (watched == PaletteIcon(n) && event->type() == QEvent::MouseButtonDblClick
-            && mouse->button() == Qt::LeftButton) {
+        if (watched == PaletteIcon(n) && IsLeftButton(event, QEvent::MouseButtonDblClick)) {
             PutIcon(n);
             return true;
         }
     }
     // "Hint" acts as the button goes down; the others on a click.
-    if (watched == m_hintButton && event->type() == QEvent::MouseButtonPress
-        && mouse->button() == Qt::LeftButton) {
+    if (watched == m_hintButton && IsLeftButton(event, QEvent::MouseButtonPress)) {
         ToggleHelpText();
         return true;
     }
@@ -387,6 +398,7 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
     const bool release = event->type() == QEvent::MouseButtonRelease;
     if (!press && !release)
         return QWidget::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
     const bool clickable = widget == m_saveButton || widget == m_deleteButton
         || widget == m_jumpButton || widget == m_unsavedMarker || widget == this;
     if (!clickable) {

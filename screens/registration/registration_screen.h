@@ -142,11 +142,11 @@ private:
     void ShowBanner(const char* text);
 
     Session& m_session;
-    QWidget* m_background;
+    QWidget* m_background = nullptr;
     QLabel* m_deleteButton = nullptr;
     QLabel* m_saveButton = nullptr;
-    QLabel* m_unsavedMarker;
-    QTimer* m_unsavedMarkerTimer;
+    QLabel* m_unsavedMarker = nullptr;
+    QTimer* m_unsavedMarkerTimer = nullptr;
     QLabel* m_jumpButton = nullptr;
     QLabel* m_hintButton = nullptr;
     GridView* m_tableView = nullptr;

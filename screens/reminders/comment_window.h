@@ -47,9 +47,9 @@ private:
     std::mt19937 m_random;
     int m_commentNumber = 0;
     bool m_typing = false;
-    QLabel* m_textLabel;
-    QLabel* m_picture;
-    QPushButton* m_backButton;
+    QLabel* m_textLabel = nullptr;
+    QLabel* m_picture = nullptr;
+    QPushButton* m_backButton = nullptr;
 };
 
 } // namespace memoran

@@ -82,17 +82,21 @@ constexpr QRect kBannerRect = TwipsRect(240, 2640, 5895, 465);
 const QColor kBannerColour(0, 192, 192);
 const QString kBannerFont = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr double kBannerPoints = 15.75;
+const char kStepForwardName[] = "次へ";
+const char kStepBackName[] = "前へ";
 const char kNoEntriesBanner[] = "直近のイベントは登録されていません。";
 constexpr double kNoEntriesSeconds = 1.2;
 
 // The error box names where a failure happened.
 const char kPhotoLocation[] = "顔写真読込 :  1227  ";
 
-QPushButton* MakeStepButton(
-    const QString& name, PictureStore::Named picture, QPoint place, QWidget* parent)
+QPushButton* MakeStepButton(const QString& name, const char* caption, PictureStore::Named picture,
+    QPoint place, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
+    // A picture without text: the name is for a screen reader.
+    button->setAccessibleName(QString::fromUtf8(caption));
     button->setGeometry(QRect(place, kStepButtonSize));
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -161,10 +165,10 @@ void UpcomingWindow::BuildControls()
     m_rangeLabels[2]->setParent(m_frame);
     m_rangeLabels[2]->setGeometry(kRangeLengthRect);
 
-    m_stepForwardButton = MakeStepButton(QStringLiteral("StepForwardButton"),
+    m_stepForwardButton = MakeStepButton(QStringLiteral("StepForwardButton"), kStepForwardName,
         PictureStore::Named::StepForward, kStepForwardPlace, m_frame);
-    m_stepBackButton = MakeStepButton(
-        QStringLiteral("StepBackButton"), PictureStore::Named::StepBack, kStepBackPlace, m_frame);
+    m_stepBackButton = MakeStepButton(QStringLiteral("StepBackButton"), kStepBackName,
+        PictureStore::Named::StepBack, kStepBackPlace, m_frame);
     connect(m_stepForwardButton, &QPushButton::clicked, this, &UpcomingWindow::StepForward);
     connect(m_stepBackButton, &QPushButton::clicked, this, &UpcomingWindow::StepBack);
 

@@ -78,16 +78,16 @@ private:
     std::set<std::string> m_reportedPhotos;
 
     std::array<QLabel*, 3> m_rangeLabels {};
-    QLabel* m_rangeDash;
-    QPushButton* m_backButton;
-    QFrame* m_frame;
-    QPushButton* m_stepForwardButton;
-    QPushButton* m_stepBackButton;
-    QLabel* m_pageLabel;
-    GridView* m_slotsView;
+    QLabel* m_rangeDash = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QFrame* m_frame = nullptr;
+    QPushButton* m_stepForwardButton = nullptr;
+    QPushButton* m_stepBackButton = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    GridView* m_slotsView = nullptr;
     std::array<QFrame*, kSlotCount> m_slotShapes {};
     std::array<QLabel*, kSlotCount> m_photos {};
-    QLabel* m_banner; // コメント表示
+    QLabel* m_banner = nullptr; // コメント表示
 };
 
 } // namespace memoran

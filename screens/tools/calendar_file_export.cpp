@@ -10,6 +10,7 @@
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/pause.h"
+#include "ui/pressable.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/twips.h"
@@ -115,7 +116,7 @@ CalendarExportPanel::CalendarExportPanel(Session& session, QWidget* parent)
     m_startButton->setGeometry(kStartButtonRect);
     m_startButton->setAlignment(Qt::AlignCenter);
     m_startButton->setFrameShape(QFrame::Box);
-    m_startButton->setAccessibleName(m_startButton->text());
+    MarkPressable(m_startButton, m_startButton->text());
     FillBackground(m_startButton, kButtonColour);
     m_startButton->setMouseTracking(true);
     m_startButton->installEventFilter(this);

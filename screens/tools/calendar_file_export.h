@@ -46,10 +46,10 @@ private:
     bool ReadDateBox(QLineEdit* box, std::string* date);
 
     Session& m_session;
-    QLineEdit* m_startBox;
-    QLineEdit* m_endBox;
-    QCheckBox* m_holidayBox;
-    QLabel* m_startButton;
+    QLineEdit* m_startBox = nullptr;
+    QLineEdit* m_endBox = nullptr;
+    QCheckBox* m_holidayBox = nullptr;
+    QLabel* m_startButton = nullptr;
     ClickTracker m_clicks;
 };
 

@@ -11,6 +11,7 @@
 #include "ui/boxes.h"
 #include "ui/pause.h"
 #include "ui/picture_store.h"
+#include "ui/pressable.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/shell.h"
@@ -65,6 +66,9 @@ const char kFolderHint[] = "顔写真が収納されているホルダーをエ�
 const char kNamesListHint[] = "クリックすると黄色のテキストボックスへ名前が転送され保存されます。リ"
                               "スト最上段の空白は削除用です。";
 const char kUnfilledName[] = "未登録";
+// The page arrows show no caption; a screen reader announces these.
+const char kUpArrowName[] = "前のページ";
+const char kDownArrowName[] = "次のページ";
 const char kOpenLocation[] = "顔写真登録 :  1353   ";
 const char kShowLocation[] = "PictureShow :  1364   ";
 
@@ -110,6 +114,14 @@ void PhotoPanel::BuildSlots()
         box->installEventFilter(this);
         SetBoxColour(box, kNameBoxColour);
         m_nameBoxes[std::size_t(slot)] = box;
+        // A press on the photo or its box selects the slot: both are named
+        // after what the box shows.
+        const auto name = [picture, box](const QString& text) {
+            MarkPressable(picture, text);
+            MarkPressable(box, text);
+        };
+        name(box->text());
+        connect(box, &QLineEdit::textChanged, this, name);
     }
 }
 
@@ -129,6 +141,8 @@ void PhotoPanel::BuildControls()
     };
     m_upArrow = arrow(PictureStore::Named::PageUp, kUpArrowRect, "PageUpArrow");
     m_downArrow = arrow(PictureStore::Named::PageDown, kDownArrowRect, "PageDownArrow");
+    MarkPressable(m_upArrow, QString::fromUtf8(kUpArrowName));
+    MarkPressable(m_downArrow, QString::fromUtf8(kDownArrowName));
 
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("PageLabel"));
@@ -137,6 +151,7 @@ void PhotoPanel::BuildControls()
 
     m_folderButton = new QLabel(QString::fromUtf8(kFolderCaption), this);
     m_folderButton->setObjectName(QStringLiteral("PhotoFolderButton"));
+    MarkPressable(m_folderButton, m_folderButton->text());
     m_folderButton->setGeometry(kFolderButtonRect);
     m_folderButton->setAlignment(Qt::AlignCenter);
     m_folderButton->setFrameShape(QFrame::Box);

@@ -18,6 +18,7 @@
 #include "ui/mouse.h"
 #include "ui/pause.h"
 #include "ui/picture_store.h"
+#include "ui/pressable.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/shell.h"
@@ -148,10 +149,10 @@ QLabel* MakeButton(const ToolButton& button, QWidget* parent, const QString& nam
     auto* label = new QLabel(QString::fromUtf8(button.caption), parent);
     label->setObjectName(name);
     label->setGeometry(TwipsRect(button.left, button.top, button.width, button.height));
-    label->setAccessibleName(label->text());
     label->setAlignment(Qt::AlignCenter);
     label->setFrameShape(QFrame::Box);
     FillBackground(label, kButtonColour);
+    MarkPressable(label, label->text());
     return label;
 }
 
@@ -250,6 +251,7 @@ void ToolsScreen::BuildHelpLink()
     m_helpLink->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_helpLink->setFont(MakeFont(kMeiryoUi, kHelpPoints, true));
     m_helpLink->setCursor(Qt::PointingHandCursor);
+    MarkPressable(m_helpLink, m_helpLink->text());
     SetTextColour(m_helpLink, kLinkColour);
     TrackHover(m_helpLink, kHelpHint, nullptr);
 }
@@ -298,6 +300,7 @@ void ToolsScreen::BuildSettingsPanel()
 
     m_saveButton = new QLabel(QString::fromUtf8(kSaveCaption), m_settingsPanel);
     m_saveButton->setObjectName(QStringLiteral("SaveButton"));
+    MarkPressable(m_saveButton, m_saveButton->text());
     m_saveButton->setGeometry(kSaveButtonRect);
     m_saveButton->setAlignment(Qt::AlignCenter);
     m_saveButton->setFrameShape(QFrame::Box);

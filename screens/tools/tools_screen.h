@@ -125,7 +125,7 @@ private:
     Session& m_session;
     Grid m_listGrid;
 
-    QWidget* m_background;
+    QWidget* m_background = nullptr;
     QLabel* m_logicButton = nullptr;
     QLabel* m_sexagenaryButton = nullptr;
     QLabel* m_settingsButton = nullptr;

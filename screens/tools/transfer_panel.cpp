@@ -7,6 +7,7 @@
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/pause.h"
+#include "ui/pressable.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/twips.h"
@@ -104,7 +105,7 @@ TransferPanel::TransferPanel(Session& session, Grid* table, QWidget* parent)
 
     m_startButton = new QLabel(QString::fromUtf8(kStartCaption), this);
     m_startButton->setObjectName(QStringLiteral("TransferStartButton"));
-    m_startButton->setAccessibleName(m_startButton->text());
+    MarkPressable(m_startButton, m_startButton->text());
     m_startButton->setGeometry(kStartButtonRect);
     m_startButton->setAlignment(Qt::AlignCenter);
     m_startButton->setFrameShape(QFrame::Box);

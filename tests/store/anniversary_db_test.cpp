@@ -211,6 +211,24 @@ TEST_F(AnniversaryDbTest, LoadOfPaddedDatesKeepsFileOrderWithinADay)
     EXPECT_EQ(Tables().db.years.last, 2035);
 }
 
+// Padded texts outside the calendar (a damaged or hand-made file): they load
+// in the order of their text, a month past 12 neither overrunning the
+// day-by-day sort nor mixing with next year's dates.
+TEST_F(AnniversaryDbTest, LoadSortsPaddedDatesOutsideTheCalendarByTheirText)
+{
+    WriteBytes(DbFilePath(),
+        Record("2021/01/01", "A") + Record("2020/13/01", "B") + Record("2021/44/02", "C")
+            + Record("2020/12/31", "D") + Record("2020/00/00", "E") + Record("2021/01/32", "F"));
+    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    EXPECT_EQ(Column(1),
+        (std::vector<std::string> {
+            "2020/00/00", "2020/12/31", "2020/13/01", "2021/01/01", "2021/01/32", "2021/44/02"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string> {"E", "D", "B", "A", "F", "C"}));
+    EXPECT_EQ(Column(0), Numbers(6));
+    EXPECT_EQ(Tables().db.years.first, 2011);
+    EXPECT_EQ(Tables().db.years.last, 2035);
+}
+
 TEST_F(AnniversaryDbTest, RecordsWhereTheDateIsKeptComeInFileOrder)
 {
     std::string bad = Record("2020/05/05", "X");
