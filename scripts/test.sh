@@ -11,8 +11,10 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer, in
 # a second tree built by clang, with the fuzzers run a few seconds each over
-# their corpora (`ctest -L fuzz` runs those alone).
+# their corpora (`ctest -L fuzz` runs those alone). -O1 builds faster
+# than -O3 and still finds what the sanitizers look for.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DMEMORAKU_FUZZ=ON -DMEMORAKU_BUILD_TESTS=ON -DMEMORAKU_BUILD_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
