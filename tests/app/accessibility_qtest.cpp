@@ -144,6 +144,18 @@ void AccessibilityTest::pictureButtonsAreButtonsWithTheirCaption_data()
     QTest::newRow("help link") << "4"
                                << "HelpLink"
                                << "ヘルプ";
+    QTest::newRow("month PDF") << "1"
+                               << "PrintPdfButton"
+                               << "印刷用PDF";
+    QTest::newRow("transfer start") << "4"
+                                    << "TransferStartButton"
+                                    << "転送開始";
+    QTest::newRow("calendar export") << "4"
+                                     << "CalendarExportButton"
+                                     << "カレンダー書き出し";
+    QTest::newRow("calendar export start") << "4"
+                                           << "CalendarStartButton"
+                                           << "書き出し開始";
 }
 
 // The name reaches the accessibility layer, and the control is announced as
