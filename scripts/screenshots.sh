@@ -4,7 +4,7 @@
 # date, drives it with xdotool through the steps below and writes small PNGs
 # into resources/screens/. A new panel needs only new steps.
 # usage: scripts/screenshots.sh [BUILD_FOLDER]   (default: build)
-# Needs xvfb, xauth, xdotool and imagemagick (scripts/deps.sh test).
+# Needs xvfb, xauth, xdotool, imagemagick and poppler-utils (scripts/deps.sh test).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -13,7 +13,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 readonly frame_crop=934x581+6+5
 readonly today=2026-12-18
 
-# One step a line: shot NAME | click X Y | move X Y | type TEXT | key KEY | wait SECONDS
+# One step a line: shot NAME | pdf NAME FILE | click X Y | move X Y | type TEXT |
+# key KEY | wait SECONDS. "pdf" draws the first page of FILE, written by the
+# program into the data folder's DataCabinet, as NAME.png. A question box is
+# answered No with "key Escape".
 steps() {
     cat <<'STEPS'
 wait 9
@@ -28,6 +31,12 @@ shot calendar
 click 829 104
 shot calendar_month_list
 click 549 462
+# The shown month as a printable PDF; the offer to open it declined.
+click 689 104
+wait 1
+key Escape
+wait 1
+pdf calendar_pdf ◆カレンダー_2026年12月.pdf
 # Registration: the table, the frequency help, then two input panels.
 click 310 30
 move 600 520
@@ -58,6 +67,31 @@ shot tools_settings
 click 67 234
 wait 1
 shot tools_photo
+# The date-range transfer: its panel over the empty table, then December
+# in both layouts, the offer to open the workbook declined each time.
+click 67 353
+move 437 294
+shot tools_transfer
+click 324 294
+key ctrl+a
+type 2026/12/01
+click 437 294
+key ctrl+a
+type 2026/12/31
+click 445 329
+wait 1
+key Escape
+move 600 530
+shot tools_transfer_blood_pressure
+click 289 335
+click 445 329
+wait 1
+key Escape
+move 600 530
+shot tools_transfer_events
+click 71 433
+move 480 300
+shot tools_calendar_export
 STEPS
 }
 
@@ -76,6 +110,14 @@ run_steps() {
             ;;
         type) xdotool type --delay 50 "$a${b:+ $b}" ;;
         key) xdotool key "$a" ;;
+        pdf)
+            pdftoppm -png -r 60 -singlefile "$MEMORAKU_HOME/DataCabinet/$b" "$raw/$a"
+            # A thin edge shows the white page on a white page; no dither
+            # dots on its flat colours.
+            convert "$raw/$a.png" -bordercolor '#a0a0a0' -border 1 -strip +dither -colors 128 \
+                "PNG8:$out/$a.png"
+            echo "screenshots.sh: $a.png"
+            ;;
         shot)
             sleep 0.5
             import -window root "$raw/$a.png"

@@ -58,12 +58,24 @@ def headings():
 BODY_TOP = 40
 
 
-def page_text(page):
+def page_text(page, pdf=PDF):
     return run("pdftotext", "-f", str(page), "-l", str(page), "-layout",
-               "-x", "0", "-y", str(BODY_TOP), "-W", "1000", "-H", "1000", PDF, "-")
+               "-x", "0", "-y", str(BODY_TOP), "-W", "1000", "-H", "1000", pdf, "-")
 
 
 FOOTER = re.compile(r"^\s*— \d+ / \d+ —\s*$", re.M)
+
+
+def last_body_lines(pdf):
+    """The last line above the page number of every page."""
+    pages = int(dict(line.split(":", 1) for line in run("pdfinfo", pdf).splitlines()
+                     if ":" in line)["Pages"])
+    lasts = []
+    for n in range(1, pages + 1):
+        lines = [squeeze(line) for line in FOOTER.sub("", page_text(n, pdf)).splitlines()]
+        lines = [line for line in lines if line]
+        lasts.append(lines[-1] if lines else "")
+    return lasts
 
 
 class ManualTest(unittest.TestCase):
@@ -123,6 +135,33 @@ class ManualTest(unittest.TestCase):
         for row in rows:
             # name type encoding emb sub uni object ID: "emb" is the 4th from the end.
             self.assertEqual(row.split()[-5], "yes", row)
+
+    def test_no_page_ends_with_a_heading(self):
+        names = {squeeze(heading) for _, heading in headings()}
+        for n, last in enumerate(last_body_lines(PDF), start=1):
+            self.assertNotIn(last, names, f"page {n} ends with its heading")
+
+    def test_a_heading_moves_to_the_page_of_its_text(self):
+        # Sections of one to seven paragraphs: printed without care, some
+        # heading is left at the foot of a page with its text on the next.
+        sections = []
+        for n in range(1, 61):
+            paragraph = f"第{n}節の本文です。" + "行を埋めるための文です。" * 6
+            sections.append(f"## 第{n}節\n\n" + "\n\n".join([paragraph] * (n % 7 + 1)))
+        with tempfile.TemporaryDirectory() as folder:
+            source = os.path.join(folder, "manual.md")
+            with open(source, "w", encoding="utf-8") as out:
+                out.write("# 題名\n\n<!-- 目次 -->\n\n# 本文\n\n" + "\n\n".join(sections) + "\n")
+            output = os.path.join(folder, "manual.pdf")
+            subprocess.run([TOOL, source, output], check=True, capture_output=True,
+                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+            lasts = last_body_lines(output)
+            whole = squeeze("".join(page_text(n, output) for n in range(1, len(lasts) + 1)))
+        for n, last in enumerate(lasts, start=1):
+            self.assertNotRegex(last, r"^第\d+節$", f"page {n} ends with a heading")
+        # Moving the headings loses no section.
+        for n in range(1, 61):
+            self.assertIn(f"第{n}節の本文です。", whole)
 
     def test_a_source_without_chapters_is_refused(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <vector>
@@ -229,6 +230,43 @@ void ManualDocument::FillContentsPages()
     }
 }
 
+void ManualDocument::KeepHeadingsWithText(qreal pageHeight)
+{
+    const auto pageOf = [pageHeight](qreal y) { return int(y / pageHeight); };
+    // One heading at a time: each break moves every page after it.
+    for (;;) {
+        QTextBlock stranded;
+        for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+            const int level = block.blockFormat().headingLevel();
+            const QTextBlock next = block.next();
+            // A heading that already starts a page cannot do better.
+            if (level < 1 || !next.isValid()
+                || block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            // The layout pushes a line that does not fit onto the next page;
+            // the middle of the first line tells where it went.
+            const QRectF heading = documentLayout()->blockBoundingRect(block);
+            const QRectF text = documentLayout()->blockBoundingRect(next);
+            const QTextLayout* lines = next.layout();
+            const qreal firstLine = lines != nullptr && lines->lineCount() > 0
+                ? lines->lineAt(0).y() + lines->lineAt(0).height() / 2
+                : 0;
+            if (pageOf(text.top() + firstLine) > pageOf(heading.top())) {
+                stranded = block;
+                break;
+            }
+        }
+        if (!stranded.isValid())
+            return;
+        QTextBlockFormat format;
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(stranded).mergeBlockFormat(format);
+        // Laid out again from the start: a relayout from the changed block
+        // on loses the blocks after it.
+        markContentsDirty(0, characterCount());
+    }
+}
+
 void ManualDocument::Print(QPagedPaintDevice* device)
 {
     const QFontMetricsF body(defaultFont(), device);
@@ -240,6 +278,7 @@ void ManualDocument::Print(QPagedPaintDevice* device)
     FitPictures(page.width() * 96.0 / device->logicalDpiX());
     documentLayout()->setPaintDevice(device);
     setPageSize(page);
+    KeepHeadingsWithText(page.height());
     FillContentsPages();
 
     QPainter painter(device);

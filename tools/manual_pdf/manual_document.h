@@ -29,6 +29,8 @@ private:
     void StyleTables();
     void FitPictures(qreal widest);
     void InsertContents();
+    // A heading whose text would start on the next page moves there with it.
+    void KeepHeadingsWithText(qreal pageHeight);
     void FillContentsPages();
 
     QString m_pictureFolder;
