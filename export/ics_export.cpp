@@ -9,14 +9,17 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +39,9 @@ constexpr char kKeySeparator = '\x1f';
 constexpr char kFullWidthComma[] = "，";
 // About what one event takes, its description and Japanese texts included.
 constexpr std::size_t kEventBytesEstimate = 320;
+// Fewer rows than this are not worth a thread.
+constexpr int kRowsPerPartAtLeast = 4096;
+constexpr int kPartsAtMost = 8;
 
 struct IcalFree
 {
@@ -114,50 +120,67 @@ struct PropertyFree
 };
 using Property = std::unique_ptr<icalproperty, PropertyFree>;
 
+// The lines every event holds alike, made once by libical.
+struct SharedLines
+{
+    std::string begin;
+    std::string end;
+    std::string stamp;
+    std::string transparent;
+};
+
+SharedLines MakeSharedLines(std::time_t stamp)
+{
+    Component event(icalcomponent_new_vevent());
+    char* text = icalcomponent_as_ical_string_r(event.get());
+    const std::string frame(text);
+    std::free(text);
+    const std::size_t end = frame.find("END:VEVENT");
+    SharedLines lines;
+    lines.begin = frame.substr(0, end);
+    lines.end = frame.substr(end);
+    lines.stamp = PropertyLine(Property(icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
+                                            stamp, 0, icaltimezone_get_utc_timezone())))
+                                   .get());
+    // A day of remembrance does not make the user busy.
+    lines.transparent
+        = PropertyLine(Property(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT)).get());
+    return lines;
+}
+
 // Writes VEVENTs line by line, every line made by libical. A large family's
 // 142,000 events repeat most of their lines (the stamp, the dates, a
 // registration's summary and category), so a line is made once and its bytes
-// reused; only the UID and the description are new for each event.
+// reused; only the UID and the description are new for each event. One
+// writer per thread: its properties and caches are its own.
 class EventWriter
 {
 public:
-    explicit EventWriter(std::time_t stamp)
-        : m_uid(icalproperty_new_uid(""))
+    explicit EventWriter(const SharedLines& shared)
+        : m_shared(shared)
+        , m_uid(icalproperty_new_uid(""))
         , m_description(icalproperty_new_description(""))
     {
-        Component event(icalcomponent_new_vevent());
-        char* text = icalcomponent_as_ical_string_r(event.get());
-        const std::string frame(text);
-        std::free(text);
-        const std::size_t end = frame.find("END:VEVENT");
-        m_begin = frame.substr(0, end);
-        m_end = frame.substr(end);
-        m_stamp = PropertyLine(Property(icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
-                                            stamp, 0, icaltimezone_get_utc_timezone())))
-                                   .get());
-        // A day of remembrance does not make the user busy.
-        m_transparent
-            = PropertyLine(Property(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT)).get());
     }
 
     void Write(std::string* out, const std::string& uid, Ymd date, const std::string& summary,
         const std::string& category, const std::string* description)
     {
-        out->append(m_begin);
+        out->append(m_shared.begin);
         icalproperty_set_uid(m_uid.get(), uid.c_str());
         out->append(PropertyLine(m_uid.get()));
-        out->append(m_stamp);
+        out->append(m_shared.stamp);
         const DateLines& dates = LinesOf(date);
         out->append(dates.start);
         out->append(dates.end);
         out->append(Cached(m_summaries, summary, icalproperty_new_summary));
         out->append(Cached(m_categories, category, icalproperty_new_categories));
-        out->append(m_transparent);
+        out->append(m_shared.transparent);
         if (description != nullptr) {
             icalproperty_set_description(m_description.get(), description->c_str());
             out->append(PropertyLine(m_description.get()));
         }
-        out->append(m_end);
+        out->append(m_shared.end);
     }
 
 private:
@@ -189,12 +212,9 @@ private:
         return found->second;
     }
 
+    const SharedLines& m_shared;
     Property m_uid;
     Property m_description;
-    std::string m_begin;
-    std::string m_end;
-    std::string m_stamp;
-    std::string m_transparent;
     std::unordered_map<int, DateLines> m_dates;
     std::unordered_map<std::string, std::string> m_summaries;
     std::unordered_map<std::string, std::string> m_categories;
@@ -234,6 +254,87 @@ std::string DescriptionOf(
     return text;
 }
 
+// What the events of a generated table are made from; read-only while the
+// parts are composed.
+struct OccasionSource
+{
+    const Grid* master = nullptr;
+    Grid table;
+    std::vector<int> masterRows;
+    std::vector<std::string> registrationKeys;
+    std::vector<std::string> baseDates;
+    std::vector<std::string> categories;
+    std::string low;
+    std::string high;
+};
+
+struct EventChunk
+{
+    std::string bytes;
+    int eventCount = 0;
+};
+
+// The events of the table's rows [firstRow, endRow), in row order.
+EventChunk ComposeRows(
+    const OccasionSource& source, const SharedLines& shared, int firstRow, int endRow)
+{
+    const Grid& master = *source.master;
+    const Grid& table = source.table;
+    EventChunk chunk;
+    chunk.bytes.reserve(std::size_t(endRow - firstRow) * kEventBytesEstimate);
+    EventWriter writer(shared);
+    std::string summary;
+    std::string key;
+    std::string description;
+    for (int row = firstRow; row < endRow; ++row) {
+        const std::string date = PaddedDate(table.Text(row, kDbColDate));
+        if (date < source.low || date > source.high)
+            continue;
+        const std::optional<Ymd> day = ParseDate(date);
+        if (!day)
+            continue;
+        const std::size_t masterRow = std::size_t(source.masterRows[std::size_t(row)]);
+        const std::string_view category = master.Text(int(masterRow), kMasterColCategory);
+        const std::string_view label = table.Text(row, kDbColLabel);
+        summary.assign(table.Text(row, kDbColName));
+        summary += ' ';
+        summary += label;
+        key = source.registrationKeys[masterRow];
+        key += label;
+        key += kKeySeparator;
+        key += date;
+        description
+            = DescriptionOf(table.Text(row, kDbColElapsed), source.baseDates[masterRow], category);
+        writer.Write(
+            &chunk.bytes, UidOf(key), *day, summary, source.categories[masterRow], &description);
+        ++chunk.eventCount;
+    }
+    return chunk;
+}
+
+// libical keeps its error state and scratch buffers per thread and the
+// properties here belong to one writer each, so parts of the table are
+// composed side by side; joined in row order they give the same bytes as
+// one pass.
+std::vector<EventChunk> ComposeInParts(const OccasionSource& source, const SharedLines& shared)
+{
+    const int rows = std::max(source.table.Rows() - 1, 0);
+    const int cores = int(std::max(std::thread::hardware_concurrency(), 1U));
+    const int parts = std::clamp(rows / kRowsPerPartAtLeast, 1, std::min(cores, kPartsAtMost));
+    std::vector<std::future<EventChunk>> others;
+    others.reserve(std::size_t(parts - 1));
+    const auto firstRowOf = [&](int part) { return 1 + int(std::int64_t(rows) * part / parts); };
+    for (int part = 1; part < parts; ++part)
+        others.push_back(std::async(std::launch::async, ComposeRows, std::cref(source),
+            std::cref(shared), firstRowOf(part), firstRowOf(part + 1)));
+    std::vector<EventChunk> chunks;
+    chunks.reserve(std::size_t(parts));
+    chunks.push_back(ComposeRows(source, shared, firstRowOf(0), firstRowOf(1)));
+    for (std::future<EventChunk>& other : others)
+        chunks.push_back(other.get());
+    return chunks;
+}
+
 } // namespace
 
 CalendarRange DefaultCalendarRange(Ymd today)
@@ -243,15 +344,16 @@ CalendarRange DefaultCalendarRange(Ymd today)
 
 CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, std::time_t stamp)
 {
-    Grid table;
-    std::vector<int> masterRows;
-    GenerateAnniversaries(master, &table, &masterRows);
+    OccasionSource source;
+    source.master = &master;
+    GenerateAnniversaries(master, &source.table, &source.masterRows);
 
     // The registration part of each UID, made once per registration; equal
     // registrations are told apart by their place among their equals.
-    std::vector<std::string> registrationKeys(std::size_t(std::max(master.Rows(), 1)));
-    std::vector<std::string> baseDates(registrationKeys.size());
-    std::vector<std::string> categories(registrationKeys.size());
+    const std::size_t registrations = std::size_t(std::max(master.Rows(), 1));
+    source.registrationKeys.resize(registrations);
+    source.baseDates.resize(registrations);
+    source.categories.resize(registrations);
     std::map<std::string, int> seen;
     for (int r = 1; r < master.Rows(); ++r) {
         const std::string baseDate = PaddedDate(master.Text(r, kMasterColDate));
@@ -265,46 +367,26 @@ CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, st
         const int nth = seen[key]++;
         if (nth > 0)
             key += std::to_string(nth) + kKeySeparator;
-        registrationKeys[std::size_t(r)] = std::move(key);
-        baseDates[std::size_t(r)] = baseDate;
-        categories[std::size_t(r)] = CategoryValue(master.Text(r, kMasterColCategory));
+        source.registrationKeys[std::size_t(r)] = std::move(key);
+        source.baseDates[std::size_t(r)] = baseDate;
+        source.categories[std::size_t(r)] = CategoryValue(master.Text(r, kMasterColCategory));
     }
+    source.low = FormatDate(range.first);
+    source.high = FormatDate(range.last);
+
+    const SharedLines shared = MakeSharedLines(stamp);
+    const std::vector<EventChunk> chunks = ComposeInParts(source, shared);
 
     const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
+    std::size_t size = frame.head.size() + frame.tail.size();
+    for (const EventChunk& chunk : chunks)
+        size += chunk.bytes.size();
     CalendarFile file;
-    // Room for the events at once: growing tens of megabytes step by step
-    // copies them over and over.
-    file.bytes.reserve(
-        frame.head.size() + frame.tail.size() + std::size_t(table.Rows()) * kEventBytesEstimate);
+    file.bytes.reserve(size);
     file.bytes = frame.head;
-    const std::string low = FormatDate(range.first);
-    const std::string high = FormatDate(range.last);
-    EventWriter writer(stamp);
-    std::string summary;
-    std::string key;
-    std::string description;
-    for (int row = 1; row < table.Rows(); ++row) {
-        const std::string date = PaddedDate(table.Text(row, kDbColDate));
-        if (date < low || date > high)
-            continue;
-        const std::optional<Ymd> day = ParseDate(date);
-        if (!day)
-            continue;
-        const int masterRow = masterRows[std::size_t(row)];
-        const std::string_view category = master.Text(masterRow, kMasterColCategory);
-        const std::string_view label = table.Text(row, kDbColLabel);
-        summary.assign(table.Text(row, kDbColName));
-        summary += ' ';
-        summary += label;
-        key = registrationKeys[std::size_t(masterRow)];
-        key += label;
-        key += kKeySeparator;
-        key += date;
-        description = DescriptionOf(
-            table.Text(row, kDbColElapsed), baseDates[std::size_t(masterRow)], category);
-        writer.Write(&file.bytes, UidOf(key), *day, summary, categories[std::size_t(masterRow)],
-            &description);
-        ++file.eventCount;
+    for (const EventChunk& chunk : chunks) {
+        file.bytes += chunk.bytes;
+        file.eventCount += chunk.eventCount;
     }
     file.bytes += frame.tail;
     return file;
@@ -315,7 +397,8 @@ CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp)
     const CalendarFrame frame = MakeFrame(kHolidayCalendarName);
     CalendarFile file;
     file.bytes = frame.head;
-    EventWriter writer(stamp);
+    const SharedLines shared = MakeSharedLines(stamp);
+    EventWriter writer(shared);
     for (Ymd day = range.first; day <= range.last; day = AddDays(day, 1)) {
         const int year = YearOf(day);
         if (year < kHolidayFirstYear || year > kHolidayLastYear)
