@@ -1,4 +1,5 @@
 #include "export/ics_export.h"
+#include "export/ics_export_testing.h"
 
 #include "calc/anniversary_generation.h"
 #include "calc/holiday_table.h"
@@ -10,8 +11,8 @@
 #include <libical/ical.h>
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -49,26 +50,48 @@ struct IcalFree
 };
 using Component = std::unique_ptr<icalcomponent, IcalFree>;
 
-// FNV-1a over the key, twice with different offsets and a final mix: 128
-// bits, so that 142,000 occasions keep distinct UIDs by a wide margin.
-std::uint64_t Fnv1a(std::string_view key, std::uint64_t hash)
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+
+std::uint64_t Mixed(std::uint64_t hash)
 {
-    for (unsigned char c : key) {
-        hash ^= c;
-        hash *= 0x100000001b3ULL;
-    }
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdULL;
     hash ^= hash >> 33;
     return hash;
 }
 
-std::string UidOf(std::string_view key)
+// 32 hex digits and the domain; written by hand because snprintf took a
+// tenth of an export.
+struct Uid
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%016" PRIx64 "%016" PRIx64 "%s",
-        Fnv1a(key, 0xcbf29ce484222325ULL), Fnv1a(key, 0x84222325cbf29ce4ULL), kUidDomain);
-    return buffer;
+    char text[32 + sizeof kUidDomain];
+};
+
+void AppendHex(std::uint64_t value, char* to)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 15; i >= 0; --i) {
+        to[i] = kDigits[value & 0xf];
+        value >>= 4;
+    }
+}
+
+// FNV-1a over the key, twice with different offsets and a final mix: 128
+// bits, so that 142,000 occasions keep distinct UIDs by a wide margin. Both
+// in one loop: the multiplications of one do not wait for the other's.
+Uid UidOf(std::string_view key)
+{
+    std::uint64_t first = 0xcbf29ce484222325ULL;
+    std::uint64_t second = 0x84222325cbf29ce4ULL;
+    for (unsigned char c : key) {
+        first = (first ^ c) * kFnvPrime;
+        second = (second ^ c) * kFnvPrime;
+    }
+    Uid uid;
+    AppendHex(Mixed(first), uid.text);
+    AppendHex(Mixed(second), uid.text + 16);
+    std::memcpy(uid.text + 32, kUidDomain, sizeof kUidDomain);
+    return uid;
 }
 
 icaltimetype DateValue(Ymd date)
@@ -106,11 +129,17 @@ CalendarFrame MakeFrame(const char* calendarName)
     return {whole.substr(0, at), whole.substr(at)};
 }
 
-std::string PropertyLine(icalproperty* property)
+void AppendProperty(std::string* out, icalproperty* property)
 {
     char* text = icalproperty_as_ical_string_r(property);
-    std::string line(text);
+    out->append(text);
     std::free(text);
+}
+
+std::string PropertyLine(icalproperty* property)
+{
+    std::string line;
+    AppendProperty(&line, property);
     return line;
 }
 
@@ -151,34 +180,43 @@ SharedLines MakeSharedLines(std::time_t stamp)
 // Writes VEVENTs line by line, every line made by libical. A large family's
 // 142,000 events repeat most of their lines (the stamp, the dates, a
 // registration's summary and category), so a line is made once and its bytes
-// reused; only the UID and the description are new for each event. One
-// writer per thread: its properties and caches are its own.
+// reused; only the UID and the description are new for each event. Each kind
+// of line has one property whose value is changed from event to event.
+//
+// A writer may write on another thread than the one that made it, one
+// thread at a time: libical counts the lists of every new property in an
+// unguarded global, so all properties are made (and freed) by the making
+// thread, and writing only changes values.
 class EventWriter
 {
 public:
     explicit EventWriter(const SharedLines& shared)
         : m_shared(shared)
         , m_uid(icalproperty_new_uid(""))
+        , m_start(icalproperty_new_dtstart(icaltime_null_date()))
+        , m_end(icalproperty_new_dtend(icaltime_null_date()))
+        , m_summary(icalproperty_new_summary(""))
+        , m_category(icalproperty_new_categories(""))
         , m_description(icalproperty_new_description(""))
     {
     }
 
-    void Write(std::string* out, const std::string& uid, Ymd date, const std::string& summary,
+    void Write(std::string* out, const Uid& uid, Ymd date, const std::string& summary,
         const std::string& category, const std::string* description)
     {
         out->append(m_shared.begin);
-        icalproperty_set_uid(m_uid.get(), uid.c_str());
-        out->append(PropertyLine(m_uid.get()));
+        icalproperty_set_uid(m_uid.get(), uid.text);
+        AppendProperty(out, m_uid.get());
         out->append(m_shared.stamp);
         const DateLines& dates = LinesOf(date);
         out->append(dates.start);
         out->append(dates.end);
-        out->append(Cached(m_summaries, summary, icalproperty_new_summary));
-        out->append(Cached(m_categories, category, icalproperty_new_categories));
+        out->append(Cached(&m_summaries, summary, m_summary.get(), icalproperty_set_summary));
+        out->append(Cached(&m_categories, category, m_category.get(), icalproperty_set_categories));
         out->append(m_shared.transparent);
         if (description != nullptr) {
             icalproperty_set_description(m_description.get(), description->c_str());
-            out->append(PropertyLine(m_description.get()));
+            AppendProperty(out, m_description.get());
         }
         out->append(m_shared.end);
     }
@@ -195,25 +233,33 @@ private:
         const int key = YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
         auto found = m_dates.find(key);
         if (found == m_dates.end()) {
-            DateLines lines {
-                PropertyLine(Property(icalproperty_new_dtstart(DateValue(date))).get()),
-                PropertyLine(Property(icalproperty_new_dtend(DateValue(AddDays(date, 1)))).get())};
-            found = m_dates.emplace(key, std::move(lines)).first;
+            icalproperty_set_dtstart(m_start.get(), DateValue(date));
+            icalproperty_set_dtend(m_end.get(), DateValue(AddDays(date, 1)));
+            found = m_dates
+                        .emplace(
+                            key, DateLines {PropertyLine(m_start.get()), PropertyLine(m_end.get())})
+                        .first;
         }
         return found->second;
     }
 
-    static const std::string& Cached(std::unordered_map<std::string, std::string>& lines,
-        const std::string& value, icalproperty* (*make)(const char*))
+    static const std::string& Cached(std::unordered_map<std::string, std::string>* lines,
+        const std::string& value, icalproperty* property, void (*set)(icalproperty*, const char*))
     {
-        auto found = lines.find(value);
-        if (found == lines.end())
-            found = lines.emplace(value, PropertyLine(Property(make(value.c_str())).get())).first;
+        auto found = lines->find(value);
+        if (found == lines->end()) {
+            set(property, value.c_str());
+            found = lines->emplace(value, PropertyLine(property)).first;
+        }
         return found->second;
     }
 
     const SharedLines& m_shared;
     Property m_uid;
+    Property m_start;
+    Property m_end;
+    Property m_summary;
+    Property m_category;
     Property m_description;
     std::unordered_map<int, DateLines> m_dates;
     std::unordered_map<std::string, std::string> m_summaries;
@@ -241,17 +287,16 @@ std::string PaddedDate(std::string_view text)
     return IsPaddedDateText(text) ? std::string(text) : NormalizeDateText(text);
 }
 
-std::string DescriptionOf(
-    std::string_view elapsed, const std::string& baseDate, std::string_view category)
+void SetDescription(std::string* text, std::string_view elapsed, const std::string& baseDate,
+    std::string_view category)
 {
-    std::string text = "経過年: ";
-    text += TrimSpaces(elapsed);
-    text += "年\n基準日: ";
-    text += baseDate;
-    text += " (";
-    text += category;
-    text += ")";
-    return text;
+    text->assign("経過年: ");
+    text->append(TrimSpaces(elapsed));
+    text->append("年\n基準日: ");
+    text->append(baseDate);
+    text->append(" (");
+    text->append(category);
+    text->append(")");
 }
 
 // What the events of a generated table are made from; read-only while the
@@ -275,14 +320,12 @@ struct EventChunk
 };
 
 // The events of the table's rows [firstRow, endRow), in row order.
-EventChunk ComposeRows(
-    const OccasionSource& source, const SharedLines& shared, int firstRow, int endRow)
+EventChunk ComposeRows(const OccasionSource& source, EventWriter* writer, int firstRow, int endRow)
 {
     const Grid& master = *source.master;
     const Grid& table = source.table;
     EventChunk chunk;
     chunk.bytes.reserve(std::size_t(endRow - firstRow) * kEventBytesEstimate);
-    EventWriter writer(shared);
     std::string summary;
     std::string key;
     std::string description;
@@ -303,36 +346,46 @@ EventChunk ComposeRows(
         key += label;
         key += kKeySeparator;
         key += date;
-        description
-            = DescriptionOf(table.Text(row, kDbColElapsed), source.baseDates[masterRow], category);
-        writer.Write(
+        SetDescription(
+            &description, table.Text(row, kDbColElapsed), source.baseDates[masterRow], category);
+        writer->Write(
             &chunk.bytes, UidOf(key), *day, summary, source.categories[masterRow], &description);
         ++chunk.eventCount;
     }
     return chunk;
 }
 
-// libical keeps its error state and scratch buffers per thread and the
-// properties here belong to one writer each, so parts of the table are
-// composed side by side; joined in row order they give the same bytes as
-// one pass.
-std::vector<EventChunk> ComposeInParts(const OccasionSource& source, const SharedLines& shared)
+// libical keeps its error state and scratch buffers per thread and each
+// writer's properties are its own, so parts of the table are composed side
+// by side; joined in row order they give the same bytes as one pass.
+std::vector<EventChunk> ComposeInParts(
+    const OccasionSource& source, const SharedLines& shared, int parts)
 {
     const int rows = std::max(source.table.Rows() - 1, 0);
-    const int cores = int(std::max(std::thread::hardware_concurrency(), 1U));
-    const int parts = std::clamp(rows / kRowsPerPartAtLeast, 1, std::min(cores, kPartsAtMost));
-    std::vector<std::future<EventChunk>> others;
-    others.reserve(std::size_t(parts - 1));
+    parts = std::clamp(parts, 1, std::max(rows, 1));
+    // Made and freed here, on this thread: see EventWriter.
+    std::vector<std::unique_ptr<EventWriter>> writers;
+    for (int part = 0; part < parts; ++part)
+        writers.push_back(std::make_unique<EventWriter>(shared));
     const auto firstRowOf = [&](int part) { return 1 + int(std::int64_t(rows) * part / parts); };
-    for (int part = 1; part < parts; ++part)
-        others.push_back(std::async(std::launch::async, ComposeRows, std::cref(source),
-            std::cref(shared), firstRowOf(part), firstRowOf(part + 1)));
-    std::vector<EventChunk> chunks;
-    chunks.reserve(std::size_t(parts));
-    chunks.push_back(ComposeRows(source, shared, firstRowOf(0), firstRowOf(1)));
-    for (std::future<EventChunk>& other : others)
-        chunks.push_back(other.get());
+    std::vector<EventChunk> chunks(static_cast<std::size_t>(parts));
+    {
+        std::vector<std::future<EventChunk>> others;
+        others.reserve(std::size_t(parts - 1));
+        for (int part = 1; part < parts; ++part)
+            others.push_back(std::async(std::launch::async, ComposeRows, std::cref(source),
+                writers[std::size_t(part)].get(), firstRowOf(part), firstRowOf(part + 1)));
+        chunks[0] = ComposeRows(source, writers[0].get(), firstRowOf(0), firstRowOf(1));
+        for (int part = 1; part < parts; ++part)
+            chunks[std::size_t(part)] = others[std::size_t(part - 1)].get();
+    }
     return chunks;
+}
+
+int CalendarPartsFor(int rows)
+{
+    const int cores = int(std::max(std::thread::hardware_concurrency(), 1U));
+    return std::clamp(rows / kRowsPerPartAtLeast, 1, std::min(cores, kPartsAtMost));
 }
 
 } // namespace
@@ -343,6 +396,12 @@ CalendarRange DefaultCalendarRange(Ymd today)
 }
 
 CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, std::time_t stamp)
+{
+    return ComposeOccasionCalendarInParts(master, range, stamp, 0);
+}
+
+CalendarFile ComposeOccasionCalendarInParts(
+    const Grid& master, CalendarRange range, std::time_t stamp, int parts)
 {
     OccasionSource source;
     source.master = &master;
@@ -375,7 +434,9 @@ CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, st
     source.high = FormatDate(range.last);
 
     const SharedLines shared = MakeSharedLines(stamp);
-    const std::vector<EventChunk> chunks = ComposeInParts(source, shared);
+    if (parts <= 0)
+        parts = CalendarPartsFor(source.table.Rows() - 1);
+    const std::vector<EventChunk> chunks = ComposeInParts(source, shared, parts);
 
     const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
     std::size_t size = frame.head.size() + frame.tail.size();
@@ -383,7 +444,7 @@ CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, st
         size += chunk.bytes.size();
     CalendarFile file;
     file.bytes.reserve(size);
-    file.bytes = frame.head;
+    file.bytes.append(frame.head);
     for (const EventChunk& chunk : chunks) {
         file.bytes += chunk.bytes;
         file.eventCount += chunk.eventCount;
