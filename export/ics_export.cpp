@@ -177,6 +177,13 @@ SharedLines MakeSharedLines(std::time_t stamp)
     return lines;
 }
 
+// An all-day event's first and next day, DTSTART and DTEND.
+struct DateLines
+{
+    std::string start;
+    std::string end;
+};
+
 // Writes VEVENTs line by line, every line made by libical. A large family's
 // 142,000 events repeat most of their lines (the stamp, the dates, a
 // registration's summary and category), so a line is made once and its bytes
@@ -201,14 +208,20 @@ public:
     {
     }
 
-    void Write(std::string* out, const Uid& uid, Ymd date, const std::string& summary,
+    DateLines LinesFor(Ymd date)
+    {
+        icalproperty_set_dtstart(m_start.get(), DateValue(date));
+        icalproperty_set_dtend(m_end.get(), DateValue(AddDays(date, 1)));
+        return {PropertyLine(m_start.get()), PropertyLine(m_end.get())};
+    }
+
+    void Write(std::string* out, const Uid& uid, const DateLines& dates, const std::string& summary,
         const std::string& category, const std::string* description)
     {
         out->append(m_shared.begin);
         icalproperty_set_uid(m_uid.get(), uid.text);
         AppendProperty(out, m_uid.get());
         out->append(m_shared.stamp);
-        const DateLines& dates = LinesOf(date);
         out->append(dates.start);
         out->append(dates.end);
         out->append(Cached(&m_summaries, summary, m_summary.get(), icalproperty_set_summary));
@@ -222,27 +235,6 @@ public:
     }
 
 private:
-    struct DateLines
-    {
-        std::string start;
-        std::string end;
-    };
-
-    const DateLines& LinesOf(Ymd date)
-    {
-        const int key = YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
-        auto found = m_dates.find(key);
-        if (found == m_dates.end()) {
-            icalproperty_set_dtstart(m_start.get(), DateValue(date));
-            icalproperty_set_dtend(m_end.get(), DateValue(AddDays(date, 1)));
-            found = m_dates
-                        .emplace(
-                            key, DateLines {PropertyLine(m_start.get()), PropertyLine(m_end.get())})
-                        .first;
-        }
-        return found->second;
-    }
-
     static const std::string& Cached(std::unordered_map<std::string, std::string>* lines,
         const std::string& value, icalproperty* property, void (*set)(icalproperty*, const char*))
     {
@@ -261,7 +253,6 @@ private:
     Property m_summary;
     Property m_category;
     Property m_description;
-    std::unordered_map<int, DateLines> m_dates;
     std::unordered_map<std::string, std::string> m_summaries;
     std::unordered_map<std::string, std::string> m_categories;
 };
@@ -313,28 +304,125 @@ struct OccasionSource
     std::string high;
 };
 
-struct EventChunk
+constexpr int kNoDay = -1;
+
+int DayKey(Ymd date)
 {
-    std::string bytes;
-    int eventCount = 0;
+    return YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
+}
+
+Ymd DayOfKey(int key)
+{
+    return MakeDate(key / 10000, key / 100 % 100, key % 100);
+}
+
+// The row's day when the row is exported.
+std::optional<Ymd> ExportedDay(const OccasionSource& source, int row)
+{
+    const std::string date = PaddedDate(source.table.Text(row, kDbColDate));
+    if (date < source.low || date > source.high)
+        return std::nullopt;
+    return ParseDate(date);
+}
+
+// The work of the table cut into runs of rows, one run per part.
+class Parts
+{
+public:
+    Parts(int rows, int parts)
+        : m_rows(rows)
+        , m_parts(std::clamp(parts, 1, std::max(rows, 1)))
+    {
+    }
+
+    int Count() const { return m_parts; }
+    // Runs of `size` things: part p takes [FirstOf(p, size), FirstOf(p + 1, size)).
+    int FirstOf(int part, int size) const { return int(std::int64_t(size) * part / m_parts); }
+    int FirstRowOf(int part) const { return 1 + FirstOf(part, m_rows); }
+
+    // `work(part)` for every part side by side, the first on this thread;
+    // back when all are done.
+    template<typename Work> void RunSideBySide(const Work& work) const
+    {
+        std::vector<std::future<void>> others;
+        others.reserve(std::size_t(m_parts - 1));
+        for (int part = 1; part < m_parts; ++part)
+            others.push_back(std::async(std::launch::async, [&work, part] { work(part); }));
+        work(0);
+        for (std::future<void>& other : others)
+            other.get();
+    }
+
+private:
+    int m_rows;
+    int m_parts;
 };
 
-// The events of the table's rows [firstRow, endRow), in row order.
-EventChunk ComposeRows(const OccasionSource& source, EventWriter* writer, int firstRow, int endRow)
+// The days the exported rows go on, and each day's DTSTART and DTEND.
+struct Days
+{
+    std::vector<int> ofRow; // a DayKey, or kNoDay for a row left out
+    std::vector<int> eventsOfPart;
+    std::vector<int> keys; // ascending, each once
+    std::vector<DateLines> lines; // beside keys
+
+    const DateLines& LinesOf(int key) const
+    {
+        return lines[std::size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin())];
+    }
+};
+
+// A family's occasions fall on far fewer days than there are events, and a
+// part's rows (a run of registrations) on most of them: the lines of a day
+// are made once for all parts.
+Days FindDays(const OccasionSource& source, const Parts& cut,
+    const std::vector<std::unique_ptr<EventWriter>>& writers)
+{
+    Days days;
+    days.ofRow.assign(std::size_t(source.table.Rows()), kNoDay);
+    days.eventsOfPart.assign(std::size_t(cut.Count()), 0);
+    std::vector<std::vector<int>> keysOfPart(std::size_t(cut.Count()));
+    cut.RunSideBySide([&](int part) {
+        std::vector<int>& keys = keysOfPart[std::size_t(part)];
+        for (int row = cut.FirstRowOf(part); row < cut.FirstRowOf(part + 1); ++row) {
+            if (const std::optional<Ymd> day = ExportedDay(source, row)) {
+                days.ofRow[std::size_t(row)] = DayKey(*day);
+                keys.push_back(DayKey(*day));
+            }
+        }
+        days.eventsOfPart[std::size_t(part)] = int(keys.size());
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    });
+    for (const std::vector<int>& keys : keysOfPart)
+        days.keys.insert(days.keys.end(), keys.begin(), keys.end());
+    std::sort(days.keys.begin(), days.keys.end());
+    days.keys.erase(std::unique(days.keys.begin(), days.keys.end()), days.keys.end());
+
+    days.lines.resize(days.keys.size());
+    const int count = int(days.keys.size());
+    cut.RunSideBySide([&](int part) {
+        for (int i = cut.FirstOf(part, count); i < cut.FirstOf(part + 1, count); ++i)
+            days.lines[std::size_t(i)]
+                = writers[std::size_t(part)]->LinesFor(DayOfKey(days.keys[std::size_t(i)]));
+    });
+    return days;
+}
+
+// The events of one part's rows, in row order.
+std::string ComposePart(
+    const OccasionSource& source, const Days& days, const Parts& cut, int part, EventWriter* writer)
 {
     const Grid& master = *source.master;
     const Grid& table = source.table;
-    EventChunk chunk;
-    chunk.bytes.reserve(std::size_t(endRow - firstRow) * kEventBytesEstimate);
+    std::string bytes;
+    bytes.reserve(std::size_t(days.eventsOfPart[std::size_t(part)]) * kEventBytesEstimate);
     std::string summary;
     std::string key;
     std::string description;
-    for (int row = firstRow; row < endRow; ++row) {
-        const std::string date = PaddedDate(table.Text(row, kDbColDate));
-        if (date < source.low || date > source.high)
-            continue;
-        const std::optional<Ymd> day = ParseDate(date);
-        if (!day)
+    for (int row = cut.FirstRowOf(part); row < cut.FirstRowOf(part + 1); ++row) {
+        const int day = days.ofRow[std::size_t(row)];
+        if (day == kNoDay)
             continue;
         const std::size_t masterRow = std::size_t(source.masterRows[std::size_t(row)]);
         const std::string_view category = master.Text(int(masterRow), kMasterColCategory);
@@ -345,41 +433,53 @@ EventChunk ComposeRows(const OccasionSource& source, EventWriter* writer, int fi
         key = source.registrationKeys[masterRow];
         key += label;
         key += kKeySeparator;
-        key += date;
+        key += PaddedDate(table.Text(row, kDbColDate));
         SetDescription(
             &description, table.Text(row, kDbColElapsed), source.baseDates[masterRow], category);
-        writer->Write(
-            &chunk.bytes, UidOf(key), *day, summary, source.categories[masterRow], &description);
-        ++chunk.eventCount;
+        writer->Write(&bytes, UidOf(key), days.LinesOf(day), summary, source.categories[masterRow],
+            &description);
     }
-    return chunk;
+    return bytes;
 }
 
 // libical keeps its error state and scratch buffers per thread and each
 // writer's properties are its own, so parts of the table are composed side
-// by side; joined in row order they give the same bytes as one pass.
-std::vector<EventChunk> ComposeInParts(
-    const OccasionSource& source, const SharedLines& shared, int parts)
+// by side; put together in row order they give the same bytes as one pass.
+void ComposeEventsInParts(
+    const OccasionSource& source, const SharedLines& shared, int parts, CalendarFile* file)
 {
-    const int rows = std::max(source.table.Rows() - 1, 0);
-    parts = std::clamp(parts, 1, std::max(rows, 1));
+    const Parts cut(std::max(source.table.Rows() - 1, 0), parts);
     // Made and freed here, on this thread: see EventWriter.
     std::vector<std::unique_ptr<EventWriter>> writers;
-    for (int part = 0; part < parts; ++part)
+    for (int part = 0; part < cut.Count(); ++part)
         writers.push_back(std::make_unique<EventWriter>(shared));
-    const auto firstRowOf = [&](int part) { return 1 + int(std::int64_t(rows) * part / parts); };
-    std::vector<EventChunk> chunks(static_cast<std::size_t>(parts));
-    {
-        std::vector<std::future<EventChunk>> others;
-        others.reserve(std::size_t(parts - 1));
-        for (int part = 1; part < parts; ++part)
-            others.push_back(std::async(std::launch::async, ComposeRows, std::cref(source),
-                writers[std::size_t(part)].get(), firstRowOf(part), firstRowOf(part + 1)));
-        chunks[0] = ComposeRows(source, writers[0].get(), firstRowOf(0), firstRowOf(1));
-        for (int part = 1; part < parts; ++part)
-            chunks[std::size_t(part)] = others[std::size_t(part - 1)].get();
-    }
-    return chunks;
+    const Days days = FindDays(source, cut, writers);
+    for (int count : days.eventsOfPart)
+        file->eventCount += count;
+
+    // The file's memory is made ready while the parts compose: touching tens
+    // of megabytes of new memory takes about as long as copying into them.
+    const std::size_t headSize = file->bytes.size();
+    std::future<void> ready = std::async(std::launch::async, [&] {
+        file->bytes.resize(headSize + std::size_t(file->eventCount) * kEventBytesEstimate);
+    });
+    std::vector<std::string> chunks(std::size_t(cut.Count()));
+    cut.RunSideBySide([&](int part) {
+        chunks[std::size_t(part)]
+            = ComposePart(source, days, cut, part, writers[std::size_t(part)].get());
+    });
+    ready.get();
+
+    std::vector<std::size_t> offsets {headSize};
+    for (const std::string& chunk : chunks)
+        offsets.push_back(offsets.back() + chunk.size());
+    if (offsets.back() > file->bytes.size())
+        file->bytes.resize(offsets.back());
+    cut.RunSideBySide([&](int part) {
+        const std::string& chunk = chunks[std::size_t(part)];
+        std::memcpy(file->bytes.data() + offsets[std::size_t(part)], chunk.data(), chunk.size());
+    });
+    file->bytes.resize(offsets.back());
 }
 
 int CalendarPartsFor(int rows)
@@ -436,19 +536,10 @@ CalendarFile ComposeOccasionCalendarInParts(
     const SharedLines shared = MakeSharedLines(stamp);
     if (parts <= 0)
         parts = CalendarPartsFor(source.table.Rows() - 1);
-    const std::vector<EventChunk> chunks = ComposeInParts(source, shared, parts);
-
     const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
-    std::size_t size = frame.head.size() + frame.tail.size();
-    for (const EventChunk& chunk : chunks)
-        size += chunk.bytes.size();
     CalendarFile file;
-    file.bytes.reserve(size);
-    file.bytes.append(frame.head);
-    for (const EventChunk& chunk : chunks) {
-        file.bytes += chunk.bytes;
-        file.eventCount += chunk.eventCount;
-    }
+    file.bytes = frame.head;
+    ComposeEventsInParts(source, shared, parts, &file);
     file.bytes += frame.tail;
     return file;
 }
@@ -472,7 +563,8 @@ CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp)
         key += FormatDate(day);
         key += kKeySeparator;
         key += name;
-        writer.Write(&file.bytes, UidOf(key), day, name, kHolidayCategory, nullptr);
+        writer.Write(
+            &file.bytes, UidOf(key), writer.LinesFor(day), name, kHolidayCategory, nullptr);
         ++file.eventCount;
     }
     file.bytes += frame.tail;
