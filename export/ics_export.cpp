@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
-#include <functional>
 #include <future>
 #include <map>
 #include <memory>
