@@ -1,4 +1,5 @@
 #include "export/ics_export.h"
+#include "export/ics_export_testing.h"
 
 #include "calc/anniversary_generation.h"
 #include "calc/holiday_table.h"
@@ -9,14 +10,16 @@
 
 #include <libical/ical.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +39,9 @@ constexpr char kKeySeparator = '\x1f';
 constexpr char kFullWidthComma[] = "，";
 // About what one event takes, its description and Japanese texts included.
 constexpr std::size_t kEventBytesEstimate = 320;
+// Fewer rows than this are not worth a thread.
+constexpr int kRowsPerPartAtLeast = 4096;
+constexpr int kPartsAtMost = 8;
 
 struct IcalFree
 {
@@ -43,26 +49,48 @@ struct IcalFree
 };
 using Component = std::unique_ptr<icalcomponent, IcalFree>;
 
-// FNV-1a over the key, twice with different offsets and a final mix: 128
-// bits, so that 142,000 occasions keep distinct UIDs by a wide margin.
-std::uint64_t Fnv1a(std::string_view key, std::uint64_t hash)
+constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
+
+std::uint64_t Mixed(std::uint64_t hash)
 {
-    for (unsigned char c : key) {
-        hash ^= c;
-        hash *= 0x100000001b3ULL;
-    }
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdULL;
     hash ^= hash >> 33;
     return hash;
 }
 
-std::string UidOf(std::string_view key)
+// 32 hex digits and the domain; written by hand because snprintf took a
+// tenth of an export.
+struct Uid
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%016" PRIx64 "%016" PRIx64 "%s",
-        Fnv1a(key, 0xcbf29ce484222325ULL), Fnv1a(key, 0x84222325cbf29ce4ULL), kUidDomain);
-    return buffer;
+    char text[32 + sizeof kUidDomain];
+};
+
+void AppendHex(std::uint64_t value, char* to)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 15; i >= 0; --i) {
+        to[i] = kDigits[value & 0xf];
+        value >>= 4;
+    }
+}
+
+// FNV-1a over the key, twice with different offsets and a final mix: 128
+// bits, so that 142,000 occasions keep distinct UIDs by a wide margin. Both
+// in one loop: the multiplications of one do not wait for the other's.
+Uid UidOf(std::string_view key)
+{
+    std::uint64_t first = 0xcbf29ce484222325ULL;
+    std::uint64_t second = 0x84222325cbf29ce4ULL;
+    for (unsigned char c : key) {
+        first = (first ^ c) * kFnvPrime;
+        second = (second ^ c) * kFnvPrime;
+    }
+    Uid uid;
+    AppendHex(Mixed(first), uid.text);
+    AppendHex(Mixed(second), uid.text + 16);
+    std::memcpy(uid.text + 32, kUidDomain, sizeof kUidDomain);
+    return uid;
 }
 
 icaltimetype DateValue(Ymd date)
@@ -100,11 +128,17 @@ CalendarFrame MakeFrame(const char* calendarName)
     return {whole.substr(0, at), whole.substr(at)};
 }
 
-std::string PropertyLine(icalproperty* property)
+void AppendProperty(std::string* out, icalproperty* property)
 {
     char* text = icalproperty_as_ical_string_r(property);
-    std::string line(text);
+    out->append(text);
     std::free(text);
+}
+
+std::string PropertyLine(icalproperty* property)
+{
+    std::string line;
+    AppendProperty(&line, property);
     return line;
 }
 
@@ -114,88 +148,110 @@ struct PropertyFree
 };
 using Property = std::unique_ptr<icalproperty, PropertyFree>;
 
+// The lines every event holds alike, made once by libical.
+struct SharedLines
+{
+    std::string begin;
+    std::string end;
+    std::string stamp;
+    std::string transparent;
+};
+
+SharedLines MakeSharedLines(std::time_t stamp)
+{
+    Component event(icalcomponent_new_vevent());
+    char* text = icalcomponent_as_ical_string_r(event.get());
+    const std::string frame(text);
+    std::free(text);
+    const std::size_t end = frame.find("END:VEVENT");
+    SharedLines lines;
+    lines.begin = frame.substr(0, end);
+    lines.end = frame.substr(end);
+    lines.stamp = PropertyLine(Property(icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
+                                            stamp, 0, icaltimezone_get_utc_timezone())))
+                                   .get());
+    // A day of remembrance does not make the user busy.
+    lines.transparent
+        = PropertyLine(Property(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT)).get());
+    return lines;
+}
+
+// An all-day event's first and next day, DTSTART and DTEND.
+struct DateLines
+{
+    std::string start;
+    std::string end;
+};
+
 // Writes VEVENTs line by line, every line made by libical. A large family's
 // 142,000 events repeat most of their lines (the stamp, the dates, a
 // registration's summary and category), so a line is made once and its bytes
-// reused; only the UID and the description are new for each event.
+// reused; only the UID and the description are new for each event. Each kind
+// of line has one property whose value is changed from event to event.
+//
+// A writer may write on another thread than the one that made it, one
+// thread at a time: libical counts the lists of every new property in an
+// unguarded global, so all properties are made (and freed) by the making
+// thread, and writing only changes values.
 class EventWriter
 {
 public:
-    explicit EventWriter(std::time_t stamp)
-        : m_uid(icalproperty_new_uid(""))
+    explicit EventWriter(const SharedLines& shared)
+        : m_shared(shared)
+        , m_uid(icalproperty_new_uid(""))
+        , m_start(icalproperty_new_dtstart(icaltime_null_date()))
+        , m_end(icalproperty_new_dtend(icaltime_null_date()))
+        , m_summary(icalproperty_new_summary(""))
+        , m_category(icalproperty_new_categories(""))
         , m_description(icalproperty_new_description(""))
     {
-        Component event(icalcomponent_new_vevent());
-        char* text = icalcomponent_as_ical_string_r(event.get());
-        const std::string frame(text);
-        std::free(text);
-        const std::size_t end = frame.find("END:VEVENT");
-        m_begin = frame.substr(0, end);
-        m_end = frame.substr(end);
-        m_stamp = PropertyLine(Property(icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
-                                            stamp, 0, icaltimezone_get_utc_timezone())))
-                                   .get());
-        // A day of remembrance does not make the user busy.
-        m_transparent
-            = PropertyLine(Property(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT)).get());
     }
 
-    void Write(std::string* out, const std::string& uid, Ymd date, const std::string& summary,
+    DateLines LinesFor(Ymd date)
+    {
+        icalproperty_set_dtstart(m_start.get(), DateValue(date));
+        icalproperty_set_dtend(m_end.get(), DateValue(AddDays(date, 1)));
+        return {PropertyLine(m_start.get()), PropertyLine(m_end.get())};
+    }
+
+    void Write(std::string* out, const Uid& uid, const DateLines& dates, const std::string& summary,
         const std::string& category, const std::string* description)
     {
-        out->append(m_begin);
-        icalproperty_set_uid(m_uid.get(), uid.c_str());
-        out->append(PropertyLine(m_uid.get()));
-        out->append(m_stamp);
-        const DateLines& dates = LinesOf(date);
+        out->append(m_shared.begin);
+        icalproperty_set_uid(m_uid.get(), uid.text);
+        AppendProperty(out, m_uid.get());
+        out->append(m_shared.stamp);
         out->append(dates.start);
         out->append(dates.end);
-        out->append(Cached(m_summaries, summary, icalproperty_new_summary));
-        out->append(Cached(m_categories, category, icalproperty_new_categories));
-        out->append(m_transparent);
+        out->append(Cached(&m_summaries, summary, m_summary.get(), icalproperty_set_summary));
+        out->append(Cached(&m_categories, category, m_category.get(), icalproperty_set_categories));
+        out->append(m_shared.transparent);
         if (description != nullptr) {
             icalproperty_set_description(m_description.get(), description->c_str());
-            out->append(PropertyLine(m_description.get()));
+            AppendProperty(out, m_description.get());
         }
-        out->append(m_end);
+        out->append(m_shared.end);
     }
 
 private:
-    struct DateLines
+    static const std::string& Cached(std::unordered_map<std::string, std::string>* lines,
+        const std::string& value, icalproperty* property, void (*set)(icalproperty*, const char*))
     {
-        std::string start;
-        std::string end;
-    };
-
-    const DateLines& LinesOf(Ymd date)
-    {
-        const int key = YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
-        auto found = m_dates.find(key);
-        if (found == m_dates.end()) {
-            DateLines lines {
-                PropertyLine(Property(icalproperty_new_dtstart(DateValue(date))).get()),
-                PropertyLine(Property(icalproperty_new_dtend(DateValue(AddDays(date, 1)))).get())};
-            found = m_dates.emplace(key, std::move(lines)).first;
+        auto found = lines->find(value);
+        if (found == lines->end()) {
+            set(property, value.c_str());
+            found = lines->emplace(value, PropertyLine(property)).first;
         }
         return found->second;
     }
 
-    static const std::string& Cached(std::unordered_map<std::string, std::string>& lines,
-        const std::string& value, icalproperty* (*make)(const char*))
-    {
-        auto found = lines.find(value);
-        if (found == lines.end())
-            found = lines.emplace(value, PropertyLine(Property(make(value.c_str())).get())).first;
-        return found->second;
-    }
-
+    const SharedLines& m_shared;
     Property m_uid;
+    Property m_start;
+    Property m_end;
+    Property m_summary;
+    Property m_category;
     Property m_description;
-    std::string m_begin;
-    std::string m_end;
-    std::string m_stamp;
-    std::string m_transparent;
-    std::unordered_map<int, DateLines> m_dates;
     std::unordered_map<std::string, std::string> m_summaries;
     std::unordered_map<std::string, std::string> m_categories;
 };
@@ -221,17 +277,214 @@ std::string PaddedDate(std::string_view text)
     return IsPaddedDateText(text) ? std::string(text) : NormalizeDateText(text);
 }
 
-std::string DescriptionOf(
-    std::string_view elapsed, const std::string& baseDate, std::string_view category)
+void SetDescription(std::string* text, std::string_view elapsed, const std::string& baseDate,
+    std::string_view category)
 {
-    std::string text = "経過年: ";
-    text += TrimSpaces(elapsed);
-    text += "年\n基準日: ";
-    text += baseDate;
-    text += " (";
-    text += category;
-    text += ")";
-    return text;
+    text->assign("経過年: ");
+    text->append(TrimSpaces(elapsed));
+    text->append("年\n基準日: ");
+    text->append(baseDate);
+    text->append(" (");
+    text->append(category);
+    text->append(")");
+}
+
+// What the events of a generated table are made from; read-only while the
+// parts are composed.
+struct OccasionSource
+{
+    const Grid* master = nullptr;
+    Grid table;
+    std::vector<int> masterRows;
+    std::vector<std::string> registrationKeys;
+    std::vector<std::string> baseDates;
+    std::vector<std::string> categories;
+    std::string low;
+    std::string high;
+};
+
+constexpr int kNoDay = -1;
+
+int DayKey(Ymd date)
+{
+    return YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
+}
+
+Ymd DayOfKey(int key)
+{
+    return MakeDate(key / 10000, key / 100 % 100, key % 100);
+}
+
+// The row's day when the row is exported.
+std::optional<Ymd> ExportedDay(const OccasionSource& source, int row)
+{
+    const std::string date = PaddedDate(source.table.Text(row, kDbColDate));
+    if (date < source.low || date > source.high)
+        return std::nullopt;
+    return ParseDate(date);
+}
+
+// The work of the table cut into runs of rows, one run per part.
+class Parts
+{
+public:
+    Parts(int rows, int parts)
+        : m_rows(rows)
+        , m_parts(std::clamp(parts, 1, std::max(rows, 1)))
+    {
+    }
+
+    int Count() const { return m_parts; }
+    // Runs of `size` things: part p takes [FirstOf(p, size), FirstOf(p + 1, size)).
+    int FirstOf(int part, int size) const { return int(std::int64_t(size) * part / m_parts); }
+    int FirstRowOf(int part) const { return 1 + FirstOf(part, m_rows); }
+
+    // `work(part)` for every part side by side, the first on this thread;
+    // back when all are done.
+    template<typename Work> void RunSideBySide(const Work& work) const
+    {
+        std::vector<std::future<void>> others;
+        others.reserve(std::size_t(m_parts - 1));
+        for (int part = 1; part < m_parts; ++part)
+            others.push_back(std::async(std::launch::async, [&work, part] { work(part); }));
+        work(0);
+        for (std::future<void>& other : others)
+            other.get();
+    }
+
+private:
+    int m_rows;
+    int m_parts;
+};
+
+// The days the exported rows go on, and each day's DTSTART and DTEND.
+struct Days
+{
+    std::vector<int> ofRow; // a DayKey, or kNoDay for a row left out
+    std::vector<int> eventsOfPart;
+    std::vector<int> keys; // ascending, each once
+    std::vector<DateLines> lines; // beside keys
+
+    const DateLines& LinesOf(int key) const
+    {
+        return lines[std::size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin())];
+    }
+};
+
+// A family's occasions fall on far fewer days than there are events, and a
+// part's rows (a run of registrations) on most of them: the lines of a day
+// are made once for all parts.
+Days FindDays(const OccasionSource& source, const Parts& cut,
+    const std::vector<std::unique_ptr<EventWriter>>& writers)
+{
+    Days days;
+    days.ofRow.assign(std::size_t(source.table.Rows()), kNoDay);
+    days.eventsOfPart.assign(std::size_t(cut.Count()), 0);
+    std::vector<std::vector<int>> keysOfPart(std::size_t(cut.Count()));
+    cut.RunSideBySide([&](int part) {
+        std::vector<int>& keys = keysOfPart[std::size_t(part)];
+        for (int row = cut.FirstRowOf(part); row < cut.FirstRowOf(part + 1); ++row) {
+            if (const std::optional<Ymd> day = ExportedDay(source, row)) {
+                days.ofRow[std::size_t(row)] = DayKey(*day);
+                keys.push_back(DayKey(*day));
+            }
+        }
+        days.eventsOfPart[std::size_t(part)] = int(keys.size());
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    });
+    for (const std::vector<int>& keys : keysOfPart)
+        days.keys.insert(days.keys.end(), keys.begin(), keys.end());
+    std::sort(days.keys.begin(), days.keys.end());
+    days.keys.erase(std::unique(days.keys.begin(), days.keys.end()), days.keys.end());
+
+    days.lines.resize(days.keys.size());
+    const int count = int(days.keys.size());
+    cut.RunSideBySide([&](int part) {
+        for (int i = cut.FirstOf(part, count); i < cut.FirstOf(part + 1, count); ++i)
+            days.lines[std::size_t(i)]
+                = writers[std::size_t(part)]->LinesFor(DayOfKey(days.keys[std::size_t(i)]));
+    });
+    return days;
+}
+
+// The events of one part's rows, in row order.
+std::string ComposePart(
+    const OccasionSource& source, const Days& days, const Parts& cut, int part, EventWriter* writer)
+{
+    const Grid& master = *source.master;
+    const Grid& table = source.table;
+    std::string bytes;
+    bytes.reserve(std::size_t(days.eventsOfPart[std::size_t(part)]) * kEventBytesEstimate);
+    std::string summary;
+    std::string key;
+    std::string description;
+    for (int row = cut.FirstRowOf(part); row < cut.FirstRowOf(part + 1); ++row) {
+        const int day = days.ofRow[std::size_t(row)];
+        if (day == kNoDay)
+            continue;
+        const std::size_t masterRow = std::size_t(source.masterRows[std::size_t(row)]);
+        const std::string_view category = master.Text(int(masterRow), kMasterColCategory);
+        const std::string_view label = table.Text(row, kDbColLabel);
+        summary.assign(table.Text(row, kDbColName));
+        summary += ' ';
+        summary += label;
+        key = source.registrationKeys[masterRow];
+        key += label;
+        key += kKeySeparator;
+        key += PaddedDate(table.Text(row, kDbColDate));
+        SetDescription(
+            &description, table.Text(row, kDbColElapsed), source.baseDates[masterRow], category);
+        writer->Write(&bytes, UidOf(key), days.LinesOf(day), summary, source.categories[masterRow],
+            &description);
+    }
+    return bytes;
+}
+
+// libical keeps its error state and scratch buffers per thread and each
+// writer's properties are its own, so parts of the table are composed side
+// by side; put together in row order they give the same bytes as one pass.
+void ComposeEventsInParts(
+    const OccasionSource& source, const SharedLines& shared, int parts, CalendarFile* file)
+{
+    const Parts cut(std::max(source.table.Rows() - 1, 0), parts);
+    // Made and freed here, on this thread: see EventWriter.
+    std::vector<std::unique_ptr<EventWriter>> writers;
+    for (int part = 0; part < cut.Count(); ++part)
+        writers.push_back(std::make_unique<EventWriter>(shared));
+    const Days days = FindDays(source, cut, writers);
+    for (int count : days.eventsOfPart)
+        file->eventCount += count;
+
+    // The file's memory is made ready while the parts compose: touching tens
+    // of megabytes of new memory takes about as long as copying into them.
+    const std::size_t headSize = file->bytes.size();
+    std::future<void> ready = std::async(std::launch::async, [&] {
+        file->bytes.resize(headSize + std::size_t(file->eventCount) * kEventBytesEstimate);
+    });
+    std::vector<std::string> chunks(std::size_t(cut.Count()));
+    cut.RunSideBySide([&](int part) {
+        chunks[std::size_t(part)]
+            = ComposePart(source, days, cut, part, writers[std::size_t(part)].get());
+    });
+    ready.get();
+
+    std::vector<std::size_t> offsets {headSize};
+    for (const std::string& chunk : chunks)
+        offsets.push_back(offsets.back() + chunk.size());
+    if (offsets.back() > file->bytes.size())
+        file->bytes.resize(offsets.back());
+    cut.RunSideBySide([&](int part) {
+        const std::string& chunk = chunks[std::size_t(part)];
+        std::memcpy(file->bytes.data() + offsets[std::size_t(part)], chunk.data(), chunk.size());
+    });
+    file->bytes.resize(offsets.back());
+}
+
+int CalendarPartsFor(int rows)
+{
+    const int cores = int(std::max(std::thread::hardware_concurrency(), 1U));
+    return std::clamp(rows / kRowsPerPartAtLeast, 1, std::min(cores, kPartsAtMost));
 }
 
 } // namespace
@@ -243,15 +496,22 @@ CalendarRange DefaultCalendarRange(Ymd today)
 
 CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, std::time_t stamp)
 {
-    Grid table;
-    std::vector<int> masterRows;
-    GenerateAnniversaries(master, &table, &masterRows);
+    return ComposeOccasionCalendarInParts(master, range, stamp, 0);
+}
+
+CalendarFile ComposeOccasionCalendarInParts(
+    const Grid& master, CalendarRange range, std::time_t stamp, int parts)
+{
+    OccasionSource source;
+    source.master = &master;
+    GenerateAnniversaries(master, &source.table, &source.masterRows);
 
     // The registration part of each UID, made once per registration; equal
     // registrations are told apart by their place among their equals.
-    std::vector<std::string> registrationKeys(std::size_t(std::max(master.Rows(), 1)));
-    std::vector<std::string> baseDates(registrationKeys.size());
-    std::vector<std::string> categories(registrationKeys.size());
+    const std::size_t registrations = std::size_t(std::max(master.Rows(), 1));
+    source.registrationKeys.resize(registrations);
+    source.baseDates.resize(registrations);
+    source.categories.resize(registrations);
     std::map<std::string, int> seen;
     for (int r = 1; r < master.Rows(); ++r) {
         const std::string baseDate = PaddedDate(master.Text(r, kMasterColDate));
@@ -265,47 +525,20 @@ CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, st
         const int nth = seen[key]++;
         if (nth > 0)
             key += std::to_string(nth) + kKeySeparator;
-        registrationKeys[std::size_t(r)] = std::move(key);
-        baseDates[std::size_t(r)] = baseDate;
-        categories[std::size_t(r)] = CategoryValue(master.Text(r, kMasterColCategory));
+        source.registrationKeys[std::size_t(r)] = std::move(key);
+        source.baseDates[std::size_t(r)] = baseDate;
+        source.categories[std::size_t(r)] = CategoryValue(master.Text(r, kMasterColCategory));
     }
+    source.low = FormatDate(range.first);
+    source.high = FormatDate(range.last);
 
+    const SharedLines shared = MakeSharedLines(stamp);
+    if (parts <= 0)
+        parts = CalendarPartsFor(source.table.Rows() - 1);
     const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
     CalendarFile file;
-    // Room for the events at once: growing tens of megabytes step by step
-    // copies them over and over.
-    file.bytes.reserve(
-        frame.head.size() + frame.tail.size() + std::size_t(table.Rows()) * kEventBytesEstimate);
     file.bytes = frame.head;
-    const std::string low = FormatDate(range.first);
-    const std::string high = FormatDate(range.last);
-    EventWriter writer(stamp);
-    std::string summary;
-    std::string key;
-    std::string description;
-    for (int row = 1; row < table.Rows(); ++row) {
-        const std::string date = PaddedDate(table.Text(row, kDbColDate));
-        if (date < low || date > high)
-            continue;
-        const std::optional<Ymd> day = ParseDate(date);
-        if (!day)
-            continue;
-        const int masterRow = masterRows[std::size_t(row)];
-        const std::string_view category = master.Text(masterRow, kMasterColCategory);
-        const std::string_view label = table.Text(row, kDbColLabel);
-        summary.assign(table.Text(row, kDbColName));
-        summary += ' ';
-        summary += label;
-        key = registrationKeys[std::size_t(masterRow)];
-        key += label;
-        key += kKeySeparator;
-        key += date;
-        description = DescriptionOf(
-            table.Text(row, kDbColElapsed), baseDates[std::size_t(masterRow)], category);
-        writer.Write(&file.bytes, UidOf(key), *day, summary, categories[std::size_t(masterRow)],
-            &description);
-        ++file.eventCount;
-    }
+    ComposeEventsInParts(source, shared, parts, &file);
     file.bytes += frame.tail;
     return file;
 }
@@ -315,7 +548,8 @@ CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp)
     const CalendarFrame frame = MakeFrame(kHolidayCalendarName);
     CalendarFile file;
     file.bytes = frame.head;
-    EventWriter writer(stamp);
+    const SharedLines shared = MakeSharedLines(stamp);
+    EventWriter writer(shared);
     for (Ymd day = range.first; day <= range.last; day = AddDays(day, 1)) {
         const int year = YearOf(day);
         if (year < kHolidayFirstYear || year > kHolidayLastYear)
@@ -328,7 +562,8 @@ CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp)
         key += FormatDate(day);
         key += kKeySeparator;
         key += name;
-        writer.Write(&file.bytes, UidOf(key), day, name, kHolidayCategory, nullptr);
+        writer.Write(
+            &file.bytes, UidOf(key), writer.LinesFor(day), name, kHolidayCategory, nullptr);
         ++file.eventCount;
     }
     file.bytes += frame.tail;

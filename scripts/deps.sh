@@ -24,6 +24,8 @@ test_packages=(
     util-linux
     # independent readers of our workbooks, calendar files and PDFs
     python3-xlrd gnumeric python3-icalendar poppler-utils
+    # helgrind, for the calendar composed on several threads
+    valgrind
     # the time zones the clock's tests run in
     tzdata
     # memoran --notify: a private session bus (dbus-run-session), our own

@@ -1,4 +1,5 @@
 #include "export/ics_export.h"
+#include "export/ics_export_testing.h"
 
 #include "calc/anniversary_generation.h"
 #include "calc/table_columns.h"
@@ -233,6 +234,45 @@ TEST_F(IcsExportTest, UidsAreUniqueAndSurviveUnrelatedEdits)
     // The renamed registration is another calendar entry now.
     for (const Event& e : after.events)
         EXPECT_EQ(e.summary.find("東京ガス"), std::string::npos);
+}
+
+// Calendar programs match events by UID: a UID that changed between two
+// versions of the program would duplicate every event on the next import.
+TEST_F(IcsExportTest, UidsAreTheSameAsInEarlierExports)
+{
+    const ReadBack back = Read(ComposeOccasionCalendar(*MakeMaster(kFamily), kYear, kStamp));
+    const std::map<std::string, std::string> uids = UidsBySummaryAndDate(back);
+    ASSERT_TRUE(uids.count("山田太郎 誕生日 2026-12-20"));
+    EXPECT_EQ(uids.at("山田太郎 誕生日 2026-12-20"), "bdd59fd4e3b73e990e58fba8f1968f4f@memoraku");
+}
+
+// A family large enough to be composed on several threads, with the texts
+// libical escapes and folds; the range leaves out rows at both ends.
+TEST(IcsExportPartsTest, PartsJoinToTheBytesOfOnePass)
+{
+    std::vector<Registration> family;
+    for (int i = 0; i < 70; ++i) {
+        const Registration& like = kFamily[std::size_t(i) % kFamily.size()];
+        std::string name = like.name + std::to_string(i);
+        if (i % 4 == 0)
+            name += "、とても長い名前で一行に収まらない;説明,と\\記号";
+        family.push_back({like.category, name,
+            FormatDate(MakeDate(1940 + i, 1 + i % 12, 1 + i % 28)), like.frequency});
+    }
+    family.push_back(family[0]);
+    const std::unique_ptr<Grid> master = MakeMaster(family);
+    for (const CalendarRange& range : {CalendarRange {Date(1, 1, 1), Date(9999, 12, 31)},
+             CalendarRange {Date(1990, 6, 15), Date(2030, 3, 1)}}) {
+        const CalendarFile single = ComposeOccasionCalendarInParts(*master, range, kStamp, 1);
+        ASSERT_GT(single.eventCount, 1000);
+        for (int parts : {2, 3, 7, 64, 0}) {
+            const CalendarFile split
+                = ComposeOccasionCalendarInParts(*master, range, kStamp, parts);
+            EXPECT_EQ(split.eventCount, single.eventCount) << parts;
+            EXPECT_TRUE(split.bytes == single.bytes) << parts;
+        }
+        EXPECT_TRUE(ComposeOccasionCalendar(*master, range, kStamp).bytes == single.bytes);
+    }
 }
 
 TEST_F(IcsExportTest, LibicalFindsTheFileConforming)
