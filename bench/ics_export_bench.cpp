@@ -1,5 +1,6 @@
 // The calendar export of a large family's whole table beside one plain
 // write() of the same bytes; fsync is left out of both.
+#include "bench/bench_folder.h"
 #include "export/ics_export.h"
 
 #include "calc/anniversary_generation.h"
@@ -30,11 +31,7 @@ struct Fixture
 {
     Fixture()
     {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "memoran-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        folder = pattern + "/";
+        folder = MakeBenchFolder();
         master.Reset(kRegistrations + 1, kMasterColCount);
         for (int i = 0; i < kRegistrations; ++i) {
             master.SetText(i + 1, kMasterColCategory, "誕生日");

@@ -1,3 +1,4 @@
+#include "bench/bench_folder.h"
 #include "export/list_export.h"
 
 #include "calc/table_columns.h"
@@ -23,11 +24,7 @@ struct Fixture
 {
     Fixture()
     {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "memoran-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern + "/list.xls";
+        path = MakeBenchFolder() + "list.xls";
         const char* const names[] = {"佐藤　花子", "鈴木　一郎", "高橋　美咲", "田中　翔太"};
         const char* const labels[] = {"誕生日", "結婚記念日", "一周忌", "還暦", "入学", "成人式"};
         list.Reset(kRows + 1, kDbColCount);

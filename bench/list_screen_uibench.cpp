@@ -1,3 +1,4 @@
+#include "bench/bench_folder.h"
 #include "screens/list/list_screen.h"
 
 #include "calc/anniversary_generation.h"
@@ -296,11 +297,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpFonts();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/memoran-list-bench-XXXXXX";
-    if (::mkdtemp(folder.data()) == nullptr)
-        return 1;
-    folder += "/";
+    const std::string folder = MakeBenchFolder("memoran-list-bench");
     auto session = std::make_unique<Session>();
     g_session = session.get();
     auto screen = std::make_unique<ListScreen>(*session);

@@ -4,6 +4,7 @@
 // (VmHWM) as a counter; beside each its floor, the plain file work of the
 // same size. Start-up is run through the same steps the program runs.
 
+#include "bench/bench_folder.h"
 #include "app/main_frame.h"
 #include "app/start_up.h"
 #include "app/start_up_testing.h"
@@ -233,11 +234,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpFonts();
-    const char* tmp = std::getenv("TMPDIR");
-    g_folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/memoran-load-bench-XXXXXX";
-    if (::mkdtemp(g_folder.data()) == nullptr)
-        return 1;
-    g_folder += "/";
+    g_folder = MakeBenchFolder("memoran-load-bench");
     SetProgramFolderForTesting(g_folder);
     // Every question answered with its first button (yes, OK), no pauses,
     // and the workbook's offer to open it goes nowhere.

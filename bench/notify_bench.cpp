@@ -2,6 +2,7 @@
 // its floor: a bare QCoreApplication that sends one Notify and exits. Both
 // are whole processes on a private session bus with the tests' notification
 // server; the bench starts the bus itself when it has none.
+#include "bench/bench_folder.h"
 #include "core/paths.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
@@ -69,13 +70,7 @@ int SendOneNotice(int argc, char** argv)
 // photo linked to each name.
 void PrepareHome()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/memoran-notify-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    g_home = pattern + "/";
+    g_home = MakeBenchFolder("memoran-notify-bench");
     SetProgramFolderForTesting(g_home);
     MakeFolderPath(DataFolder());
     MasterData master;

@@ -1,5 +1,6 @@
 // The registration screen's save and row delete over a large family, without
 // their boxes, beside the floor of one plain write() of the database bytes.
+#include "bench/bench_folder.h"
 #include "calc/holiday_table.h"
 #include "calc/month_fill.h"
 #include "calc/registration_rules.h"
@@ -66,13 +67,7 @@ struct Fixture
 
     Fixture()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/memoran-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        folder = pattern + "/";
+        folder = MakeBenchFolder();
         SetProgramFolderForTesting(folder);
         MakeFolderPath(DataFolder());
         BuildHolidayTable();

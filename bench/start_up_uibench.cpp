@@ -6,6 +6,7 @@
 // that both see the same load on the machine; each reports its median time
 // and its peak resident memory (the child's ru_maxrss).
 
+#include "bench/bench_folder.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
 #include "store/anniversary_db.h"
@@ -175,11 +176,7 @@ bool MakeHome(const std::string& home, int registrations)
 // failure.
 std::string PrepareHome(int registrations)
 {
-    std::string pattern
-        = (std::filesystem::temp_directory_path() / "memoran-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return {};
-    const std::string home = pattern + "/";
+    const std::string home = MakeBenchFolder();
     // Made in a child: a spawned child's peak resident size counts what its
     // parent held at the spawn, so this process keeps no tables.
     const pid_t maker = ::fork();

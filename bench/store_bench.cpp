@@ -1,3 +1,4 @@
+#include "bench/bench_folder.h"
 #include "calc/anniversary_generation.h"
 #include "core/atomic_writer.h"
 #include "core/paths.h"
@@ -45,13 +46,7 @@ struct Fixture
 
     explicit Fixture(int registrations)
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/memoran-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        folder = pattern + "/";
+        folder = MakeBenchFolder();
         SetProgramFolderForTesting(folder);
         MakeFolderPath(DataFolder());
 

@@ -1,3 +1,4 @@
+#include "bench/bench_folder.h"
 #include "export/workbook_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -41,11 +42,7 @@ struct Fixture
 {
     Fixture()
     {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "memoran-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        folder = pattern + "/";
+        folder = MakeBenchFolder();
         table = LargeList();
         if (!ComposeWorkbook(table, "記念日出力", &bytes).ok())
             std::abort();
