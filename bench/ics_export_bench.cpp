@@ -1,6 +1,6 @@
 // The calendar export of a large family's whole table beside one plain
 // write() of the same bytes; fsync is left out of both.
-#include "bench/bench_folder.h"
+#include "bench/bench_files.h"
 #include "export/ics_export.h"
 
 #include "calc/anniversary_generation.h"
@@ -54,21 +54,6 @@ Fixture& Shared()
 {
     static Fixture fixture;
     return fixture;
-}
-
-void WriteOnce(const std::string& path, const std::string& bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        std::abort();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            std::abort();
-        done += std::size_t(n);
-    }
-    ::close(fd);
 }
 
 void SetCounters(benchmark::State& state, const Fixture& f)

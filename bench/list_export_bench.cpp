@@ -1,4 +1,4 @@
-#include "bench/bench_folder.h"
+#include "bench/bench_files.h"
 #include "export/list_export.h"
 
 #include "calc/table_columns.h"

@@ -1,4 +1,4 @@
-#include "bench/bench_folder.h"
+#include "bench/bench_files.h"
 #include "screens/list/list_screen.h"
 
 #include "calc/anniversary_generation.h"

@@ -4,7 +4,7 @@
 // (VmHWM) as a counter; beside each its floor, the plain file work of the
 // same size. Start-up is run through the same steps the program runs.
 
-#include "bench/bench_folder.h"
+#include "bench/bench_files.h"
 #include "app/main_frame.h"
 #include "app/start_up.h"
 #include "app/start_up_testing.h"

@@ -2,7 +2,7 @@
 // its floor: a bare QCoreApplication that sends one Notify and exits. Both
 // are whole processes on a private session bus with the tests' notification
 // server; the bench starts the bus itself when it has none.
-#include "bench/bench_folder.h"
+#include "bench/bench_files.h"
 #include "core/paths.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"

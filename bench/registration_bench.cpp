@@ -1,6 +1,6 @@
 // The registration screen's save and row delete over a large family, without
 // their boxes, beside the floor of one plain write() of the database bytes.
-#include "bench/bench_folder.h"
+#include "bench/bench_files.h"
 #include "calc/holiday_table.h"
 #include "calc/month_fill.h"
 #include "calc/registration_rules.h"

@@ -6,7 +6,7 @@
 // that both see the same load on the machine; each reports its median time
 // and its peak resident memory (the child's ru_maxrss).
 
-#include "bench/bench_folder.h"
+#include "bench/bench_files.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
 #include "store/anniversary_db.h"

@@ -1,4 +1,4 @@
-#include "bench/bench_folder.h"
+#include "bench/bench_files.h"
 #include "calc/anniversary_generation.h"
 #include "core/atomic_writer.h"
 #include "core/paths.h"

@@ -1,4 +1,4 @@
-#include "bench/bench_folder.h"
+#include "bench/bench_files.h"
 #include "export/workbook_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -58,23 +58,6 @@ Fixture& Shared()
 {
     static Fixture fixture;
     return fixture;
-}
-
-void WriteOnce(const std::string& path, const std::string& bytes, bool sync)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        std::abort();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            std::abort();
-        done += std::size_t(n);
-    }
-    if (sync)
-        ::fsync(fd);
-    ::close(fd);
 }
 
 // The floor: one plain write() of the workbook's bytes.
