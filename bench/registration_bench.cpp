@@ -104,19 +104,8 @@ void FillMonth()
 void PlainWrite(benchmark::State& state, bool sync)
 {
     Fixture& f = Data();
-    for (auto _ : state) {
-        int fd = ::open(f.floorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        std::size_t done = 0;
-        while (done < f.bytes.size()) {
-            ssize_t n = ::write(fd, f.bytes.data() + done, f.bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += std::size_t(n);
-        }
-        if (sync)
-            ::fsync(fd);
-        ::close(fd);
-    }
+    for (auto _ : state)
+        WriteOnce(f.floorPath, f.bytes, sync);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(f.bytes.size()));
 }
 
