@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sched.h>
+
 namespace memoran {
 
 namespace {
@@ -481,9 +483,20 @@ void ComposeEventsInParts(
     file->bytes.resize(offsets.back());
 }
 
+// The cores this process may run on: a CPU limit (taskset, a container's
+// cpuset) leaves fewer than the machine has.
+int UsableCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(CPU_COUNT(&allowed), 1);
+    return int(std::max(std::thread::hardware_concurrency(), 1U));
+}
+
 int CalendarPartsFor(int rows)
 {
-    const int cores = int(std::max(std::thread::hardware_concurrency(), 1U));
+    const int cores = UsableCores();
     return std::clamp(rows / kRowsPerPartAtLeast, 1, std::min(cores, kPartsAtMost));
 }
 
