@@ -4,6 +4,7 @@
 
 #include <QColor>
 
+class QGroupBox;
 class QWidget;
 
 namespace memoran {
@@ -22,5 +23,9 @@ void SetTextColour(QWidget* widget, const QColor& colour);
 
 // The colour of an input box's field, enabled or not, focused or not.
 void SetBoxColour(QWidget* box, const QColor& colour);
+
+// A framed panel in one colour whose caption sits on the frame's top line,
+// so that the first line inside stays clear of the frame.
+void SetPanelLook(QGroupBox* panel, const QColor& colour);
 
 } // namespace memoran

@@ -79,7 +79,7 @@ CalendarExportPanel::CalendarExportPanel(Session& session, QWidget* parent)
 {
     setObjectName(QStringLiteral("CalendarExportPanel"));
     setGeometry(0, 0, TwipsToPixels(4935), TwipsToPixels(1650));
-    FillBackground(this, kPanelColour);
+    SetPanelLook(this, kPanelColour);
     setMouseTracking(true);
     installEventFilter(this);
 

@@ -271,7 +271,7 @@ void ToolsScreen::BuildSettingsPanel()
     m_settingsPanel = new QGroupBox(QString::fromUtf8(kSettingsPanelCaption), m_background);
     m_settingsPanel->setObjectName(QStringLiteral("SettingsPanel"));
     m_settingsPanel->setGeometry(kSettingsPanelRect);
-    FillBackground(m_settingsPanel, kBackgroundColour);
+    SetPanelLook(m_settingsPanel, kBackgroundColour);
     TrackHover(m_settingsPanel, nullptr, nullptr);
 
     MakeText(kCommentText, kCommentTextRect, m_settingsPanel);
