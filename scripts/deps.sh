@@ -9,6 +9,8 @@ run_packages=(
     cmake ninja-build g++ pkg-config
     # libraries; libgsf is for the .xls export, libical for the .ics one
     qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev libgsf-1-dev libical-dev
+    # CalDAV publishing: the password in the desktop's keyring (Secret Service)
+    qtkeychain-qt6-dev
     # fonts for Japanese text
     fonts-noto-cjk
     # the desktop's programs for files and folders
@@ -24,6 +26,9 @@ test_packages=(
     util-linux
     # independent readers of our workbooks, calendar files and PDFs
     python3-xlrd gnumeric python3-icalendar poppler-utils
+    # CalDAV: a server of the tests' own, its htpasswd user and TLS
+    # certificate, and an independent client to read it back
+    radicale python3-caldav apache2-utils openssl
     # helgrind, for the calendar composed on several threads
     valgrind
     # the time zones the clock's tests run in
