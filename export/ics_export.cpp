@@ -5,7 +5,7 @@
 #include "calc/holiday_table.h"
 #include "calc/registration_keys.h"
 #include "calc/table_columns.h"
-#include "core/content_hash.h"
+#include "core/wide_hash.h"
 #include "core/grid.h"
 #include "core/program_folder.h"
 #include "core/text.h"
@@ -62,7 +62,7 @@ struct Uid
 Uid UidOf(std::string_view key)
 {
     Uid uid;
-    std::memcpy(uid.text, ContentHash(key).text, 32);
+    std::memcpy(uid.text, WideHash(key).text, 32);
     std::memcpy(uid.text + 32, kUidDomain, sizeof kUidDomain);
     return uid;
 }
@@ -517,7 +517,7 @@ CalendarObject MakeObject(
     std::string unstamped = event;
     if (const std::size_t at = unstamped.find(shared.stamp); at != std::string::npos)
         unstamped.erase(at, shared.stamp.size());
-    object.contentHash = ContentHashString(unstamped);
+    object.contentHash = WideHashString(unstamped);
     object.bytes = frame.head + event + frame.tail;
     return object;
 }

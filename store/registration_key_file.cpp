@@ -1,6 +1,6 @@
 #include "store/registration_key_file.h"
 
-#include "core/content_hash.h"
+#include "core/wide_hash.h"
 #include "core/grid.h"
 #include "store/master_file.h"
 #include "store/state_lines.h"
@@ -46,7 +46,7 @@ std::vector<std::string> KeysOfLoadedMaster(
     if (!ReadRegistrationKeys(stateFolder, &saved).ok())
         saved = {};
     const bool same
-        = !saved.masterHash.empty() && saved.masterHash == ContentHashString(masterBytes);
+        = !saved.masterHash.empty() && saved.masterHash == WideHashString(masterBytes);
     return KeysForMaster(master, saved, same);
 }
 
@@ -72,7 +72,7 @@ IoResult RecordRegistrationKeys(
     if (IoResult opened = OpenMasterFile(&file); !opened.ok())
         return opened;
     SavedRegistrationKeys saved;
-    saved.masterHash = ContentHashString(file.bytes);
+    saved.masterHash = WideHashString(file.bytes);
     saved.records = KeyRecords(table, keys);
     return WriteRegistrationKeys(stateFolder, saved);
 }

@@ -1,4 +1,4 @@
-#include "core/content_hash.h"
+#include "core/wide_hash.h"
 
 #include <cstdint>
 
@@ -29,7 +29,7 @@ void AppendHex(std::uint64_t value, char* to)
 } // namespace
 
 // Both passes in one loop: the multiplications of one do not wait for the other's.
-HashText ContentHash(std::string_view bytes)
+HashText WideHash(std::string_view bytes)
 {
     std::uint64_t first = 0xcbf29ce484222325ULL;
     std::uint64_t second = 0x84222325cbf29ce4ULL;
