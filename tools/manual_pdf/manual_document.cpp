@@ -52,7 +52,8 @@ std::vector<Heading> Headings(const QString& markdown)
 
 QString ContentsMarkdown(const std::vector<Heading>& headings)
 {
-    QString table = QStringLiteral("# ") + kContentsTitle + QStringLiteral("\n\n| 項目 | ページ |\n|:--|--:|\n");
+    QString table = QStringLiteral("# ") + kContentsTitle
+        + QStringLiteral("\n\n| 項目 | ページ |\n|:--|--:|\n");
     for (std::size_t i = 1; i < headings.size(); ++i) {
         const QString indent = headings[i].level == 2 ? QStringLiteral("　　") : QString();
         QString text = headings[i].text;
@@ -74,7 +75,7 @@ ManualDocument::ManualDocument(QString pictureFolder)
     setDocumentMargin(0);
 }
 
-bool ManualDocument::Load(const QString& markdownPath, QString* error)
+bool ManualDocument::Load(const QString& markdownPath, const QString& version, QString* error)
 {
     QFile file(markdownPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -88,6 +89,13 @@ bool ManualDocument::Load(const QString& markdownPath, QString* error)
             + kContentsMarker;
         return false;
     }
+    // The version is the project's, handed in by the build.
+    const QString versionMarker = QStringLiteral("@PROJECT_VERSION@");
+    if (markdown.contains(versionMarker) && version.isEmpty()) {
+        *error = markdownPath + QStringLiteral(": names the version, and none was given");
+        return false;
+    }
+    markdown.replace(versionMarker, version);
     markdown.replace(kContentsMarker, ContentsMarkdown(headings));
     setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
     BreakBeforeChapters();
@@ -181,7 +189,8 @@ void ManualDocument::FitPictures(qreal widest)
                 continue;
             // One object character per picture.
             for (int i = 0; i < fragment.length(); ++i)
-                pictures.push_back({fragment.position() + i, fragment.charFormat().toImageFormat()});
+                pictures.push_back(
+                    {fragment.position() + i, fragment.charFormat().toImageFormat()});
         }
     }
     for (Picture& picture : pictures) {
