@@ -47,8 +47,11 @@ int main(int argc, char** argv)
         memoran::UseDataFolderFromCommandLine(commandLine.dataFolder.toStdString());
     SettleDataFolder();
     // Before any window, font or guard: the notices run beside the program.
+    // Ended without the static destructors: Qt's D-Bus thread may still be
+    // reading a message while they unregister its types, and says so on
+    // stderr, where --notify promises one line.
     if (commandLine.action == memoran::CommandAction::Notify)
-        return memoran::RunDesktopNotify(argc, argv, commandLine.print);
+        EndProcess(memoran::RunDesktopNotify(argc, argv, commandLine.print));
     QApplication app(argc, argv);
     memoran::InstallQtTranslations();
     // The running window belongs to the installed menu entry.
