@@ -17,8 +17,8 @@
 namespace memoran {
 namespace {
 
-using test::Tables;
 using test::StoreTablesTest;
+using test::Tables;
 
 using test::Bytes;
 using test::Hex;
@@ -432,6 +432,22 @@ TEST_F(MasterFileTest, RegistrationListsHoldEachNameOnceSorted)
     EXPECT_EQ(lists.months.front(), "1");
     ASSERT_EQ(lists.days.size(), 31u);
     EXPECT_EQ(lists.days.back(), "31");
+}
+
+// A name that another holds between "*" marks is still a name of its own.
+TEST_F(MasterFileTest, RegistrationListsCompareNamesWhole)
+{
+    SetUpMasterTable(&Tables().master.table);
+    FillRow(1, {"誕生日", "山田*花子", "2008/01/01", "自動計算", "1"});
+    FillRow(2, {"誕生日", "花子", "2008/01/01", "自動計算", "1"});
+    FillRow(3, {"誕生日", "鈴木", "2008/01/01", "自動計算", "1"});
+    FillRow(4, {"結婚", "花子", "2008/01/01", "自動計算", "1"});
+    FillRow(5, {"誕生日", "*", "2008/01/01", "自動計算", "1"});
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+
+    RegistrationLists lists;
+    ASSERT_TRUE(FillRegistrationLists(&lists).ok());
+    EXPECT_EQ(lists.names, (std::vector<std::string> {"*", "山田*花子", "花子", "鈴木"}));
 }
 
 } // namespace

@@ -25,7 +25,7 @@ using memoran::test::RunProgram;
 
 namespace {
 
-struct Occasion
+struct TestOccasion
 {
     const char* date;
     const char* name;
@@ -33,12 +33,12 @@ struct Occasion
     int icon;
 };
 
-void FillTable(Grid& table, const std::vector<Occasion>& occasions)
+void FillTable(Grid& table, const std::vector<TestOccasion>& occasions)
 {
     table.Reset(int(occasions.size()) + 1, kDbColCount);
     table.SetFixedRows(1);
     for (int r = 1; r <= int(occasions.size()); ++r) {
-        const Occasion& o = occasions[std::size_t(r - 1)];
+        const TestOccasion& o = occasions[std::size_t(r - 1)];
         table.SetText(r, kDbColDate, o.date);
         table.SetText(r, kDbColName, o.name);
         table.SetText(r, kDbColLabel, o.label);
@@ -84,7 +84,7 @@ private slots:
 
 private:
     CalendarScreen* Screen() const { return m_frame->Calendar(); }
-    std::string Write(int year, int month, const std::vector<Occasion>& occasions)
+    std::string Write(int year, int month, const std::vector<TestOccasion>& occasions)
     {
         Grid table;
         FillTable(table, occasions);
@@ -145,8 +145,8 @@ void MonthPdfTest::aCrowdedDayShowsEveryOccasionInSmallerType()
 {
     static const char* const kNames[] = {"一郎", "二郎", "三郎", "四郎", "五郎", "六郎", "七郎",
         "八郎", "九郎", "十郎", "十一郎", "十二郎"};
-    std::vector<Occasion> six;
-    std::vector<Occasion> twelve;
+    std::vector<TestOccasion> six;
+    std::vector<TestOccasion> twelve;
     for (int i = 0; i < 12; ++i) {
         (i < 6 ? six : twelve).push_back({"2027/01/20", kNames[i], "誕生日", 0});
         if (i < 6)
