@@ -161,7 +161,7 @@ TEST_F(WriteAnniversaryDbTest, SeveralRegistrationsMatchTheHandMadeFile)
 
 // The texts a row of the list shows (date, name, label, elapsed, icon), cut
 // to the file's fields as a read gives them back.
-std::vector<std::string> RowTexts(const Grid& table, int row)
+std::vector<std::string> CutRowTexts(const Grid& table, int row)
 {
     std::vector<std::string> texts;
     for (int c = kDbColDate; c < kDbColCount; ++c) {
@@ -219,13 +219,13 @@ TEST_F(WriteAnniversaryDbTest, GeneratedBytesAreTheTableTextsAndReadBackTheSame)
     std::vector<std::vector<std::string>> kept;
     for (int r = 1; r < Tables().db.table.Rows(); ++r) {
         if (IsValidDate(Tables().db.table.Text(r, kDbColDate)))
-            kept.push_back(RowTexts(Tables().db.table, r));
+            kept.push_back(CutRowTexts(Tables().db.table, r));
     }
     const YearRange keptYears = Tables().db.years;
     ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
     ASSERT_EQ(Tables().db.table.Rows() - 1, int(kept.size()));
     for (int r = 1; r < Tables().db.table.Rows(); ++r)
-        ASSERT_EQ(RowTexts(Tables().db.table, r), kept[std::size_t(r - 1)]) << "row " << r;
+        ASSERT_EQ(CutRowTexts(Tables().db.table, r), kept[std::size_t(r - 1)]) << "row " << r;
     EXPECT_EQ(Tables().db.years.first, keptYears.first);
     EXPECT_EQ(Tables().db.years.last, keptYears.last);
 }
