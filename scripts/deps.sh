@@ -7,8 +7,10 @@ set -euo pipefail
 run_packages=(
     # build
     cmake ninja-build g++ pkg-config
-    # libraries; libgsf is for the .xls export, libical for the .ics one
+    # libraries; libgsf is for the .xls export, libical for the .ics one,
+    # cairo and pango for the PDFs (the month sheet and the manual)
     qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev libgsf-1-dev libical-dev
+    libcairo2-dev libpango1.0-dev
     # fonts for Japanese text
     fonts-noto-cjk
     # the desktop's programs for files and folders

@@ -1,11 +1,11 @@
 #include "manual_document.h"
 
+#include "ui/cairo_pdf_device.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
 
 #include <cstdio>
 
@@ -27,17 +27,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "manual_pdf: %s\n", qPrintable(error));
         return 1;
     }
+    constexpr double kPointsPerMm = 72 / 25.4;
+    memoran::CairoPdfDevice pdf(QPageSize(QPageSize::A4).size(QPageSize::Point),
+        QMarginsF(18, 16, 18, 14) * kPointsPerMm, 300);
+    pdf.SetTitle(QStringLiteral("Memoraku ユーザーマニュアル"));
+    pdf.SetCreator(QStringLiteral("Memoraku manual_pdf"));
+    manual.Print(&pdf);
+    const QByteArray bytes = pdf.Finish();
     QFile::remove(output);
-    QPdfWriter writer(output);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(18, 16, 18, 14), QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Memoraku ユーザーマニュアル"));
-    writer.setCreator(QStringLiteral("Memoraku manual_pdf"));
-    manual.Print(&writer);
-    // QPdfWriter says nothing when it cannot write its file.
-    if (QFileInfo(output).size() == 0) {
+    QFile file(output);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || !file.flush()) {
         std::fprintf(stderr, "manual_pdf: %s was not written\n", qPrintable(output));
+        file.remove();
         return 1;
     }
     std::printf("manual_pdf: %d pages\n", manual.PageCount());
