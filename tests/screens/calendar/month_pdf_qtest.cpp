@@ -210,7 +210,7 @@ const QRectF kApril2Cell(28.35 + 6 * 112.17, 88.35, 112.17, 79.76);
 
 void MonthPdfTest::longOccasionsWrapInTheLargestType()
 {
-    const std::vector<Occasion> occasions = {
+    const std::vector<TestOccasion> occasions = {
         {"2022/04/01", "四月一日 花子", "七五三 7歳　女", 1},
         {"2022/04/01", "四月一日 一郎", "小学校入学 7歳", 0},
         {"2022/04/02", "鈴木", "誕生日", 0},
@@ -246,7 +246,7 @@ void MonthPdfTest::aDayOfThirteenPrintsWholeOccasionsAndCountsTheRest()
             {"佐藤 若葉", "中学校入学 13歳"}, {"鈴木 卯月", "誕生日 45歳"},
             {"鈴木 朔", "喜寿 77歳"}, {"高橋 陽菜", "高校入学 16歳"}, {"高橋 蓮", "大学入学 19歳"},
             {"田中 芽生", "七五三 3歳　女"}, {"田中 樹", "誕生日 9歳"}, {"伊藤 菫", "米寿 88歳"}};
-    std::vector<Occasion> occasions;
+    std::vector<TestOccasion> occasions;
     for (const auto& o : kOccasions)
         occasions.push_back({"2022/04/01", o[0], o[1], 1});
     occasions.push_back({"2022/04/02", "鈴木", "誕生日", 0});
