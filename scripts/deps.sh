@@ -15,6 +15,8 @@ run_packages=(
     fonts-noto-cjk
     # the desktop's programs for files and folders
     xdg-utils
+    # Qt's own dialogs in Japanese (qtbase_ja.qm)
+    qt6-translations-l10n
 )
 
 test_packages=(
@@ -36,7 +38,7 @@ test_packages=(
     dbus dbus-daemon python3-dbus python3-gi desktop-file-utils systemd
     # the manual read back (pdfinfo, pdftotext, pdfimages, pdffonts), the
     # AppStream entry's checker, the Debian package's tools
-    poppler-utils appstream dpkg-dev file
+    poppler-utils appstream dpkg-dev file lintian
     # the sanitizer build and the fuzzers: clang with libFuzzer and the
     # sanitizers' runtimes
     clang libclang-rt-14-dev

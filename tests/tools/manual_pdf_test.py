@@ -2,10 +2,11 @@
 """Reads the built manual back with poppler's tools: its page count and
 title, every chapter and section heading on the page its table of contents
 names, the contents' rows linking to those pages, the headings as the
-outline, every picture of the source, embedded fonts only; and the tool's
-refusal of a source without chapters. Texts are compared as extracted:
-a text layer that says ⽇ (U+2F47) where 日 was drawn fails a search.
-usage: manual_pdf_test.py MANUAL_PDF_TOOL MANUAL_MD BUILT_PDF"""
+outline, every picture of the source, embedded fonts only, the version on
+the title page; and the tool's refusal of a source without chapters, or
+naming the version without one. Texts are compared as extracted: a text
+layer that says ⽇ (U+2F47) where 日 was drawn fails a search.
+usage: manual_pdf_test.py MANUAL_PDF_TOOL MANUAL_MD BUILT_PDF VERSION"""
 
 import os
 import re
@@ -15,8 +16,8 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 import unittest
 
-TOOL, SOURCE, PDF = sys.argv[1:4]
-del sys.argv[1:4]
+TOOL, SOURCE, PDF, VERSION = sys.argv[1:5]
+del sys.argv[1:5]
 
 
 def squeeze(text):
@@ -77,6 +78,8 @@ class ManualTest(unittest.TestCase):
     def test_title_and_pages(self):
         self.assertEqual(self.info["Title"].strip(), "Memoraku ユーザーマニュアル")
         self.assertIn("A4", self.info["Page size"])
+        # The title page names the version the program says.
+        self.assertIn(squeeze(f"バージョン {VERSION}"), squeeze(self.texts[0]))
         chapters = [h for level, h in headings() if level == 1]
         # The title page, the contents and at least a page a chapter.
         self.assertGreaterEqual(self.pages, len(chapters) + 1)
@@ -153,6 +156,7 @@ class ManualTest(unittest.TestCase):
                 # Markdown marks away: headings, bullets, numbers, bold, code.
                 text = re.sub(r"^(#+|-|\d+\.)\s+", "", line)
                 text = re.sub(r"\*\*|`", "", text).replace("\\*", "*")
+                text = text.replace("@PROJECT_VERSION@", VERSION)
                 self.assertIn(squeeze(text), whole, line)
 
     def test_every_picture_is_embedded(self):
@@ -195,6 +199,20 @@ class ManualTest(unittest.TestCase):
         # Moving the headings loses no section.
         for n in range(1, 61):
             self.assertIn(f"第{n}節の本文です。", whole)
+
+    def test_a_source_naming_the_version_needs_one(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source = os.path.join(folder, "manual.md")
+            with open(source, "w", encoding="utf-8") as out:
+                out.write("# 題名\n\nバージョン @PROJECT_VERSION@\n\n<!-- 目次 -->\n\n# 本文\n\n本文\n")
+            output = os.path.join(folder, "manual.pdf")
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+            done = subprocess.run([TOOL, source, output], capture_output=True, env=env)
+            self.assertEqual(done.returncode, 1)
+            self.assertFalse(os.path.exists(output))
+            subprocess.run([TOOL, source, output, "9.8.7"], check=True, capture_output=True,
+                           env=env)
+            self.assertIn("バージョン9.8.7", squeeze(page_text(1, output)))
 
     def test_a_source_without_chapters_is_refused(self):
         with tempfile.TemporaryDirectory() as folder:

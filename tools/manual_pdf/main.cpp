@@ -9,21 +9,23 @@
 
 #include <cstdio>
 
-// usage: manual_pdf MANUAL.md OUTPUT.pdf
-// Pictures are found relative to the Markdown file.
+// usage: manual_pdf MANUAL.md OUTPUT.pdf [VERSION]
+// Pictures are found relative to the Markdown file; VERSION replaces
+// @PROJECT_VERSION@ in it.
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: manual_pdf MANUAL.md OUTPUT.pdf\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: manual_pdf MANUAL.md OUTPUT.pdf [VERSION]\n");
         return 2;
     }
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
+    const QString version = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     ManualDocument manual(QFileInfo(source).absolutePath());
     QString error;
-    if (!manual.Load(source, &error)) {
+    if (!manual.Load(source, version, &error)) {
         std::fprintf(stderr, "manual_pdf: %s\n", qPrintable(error));
         return 1;
     }

@@ -76,7 +76,7 @@ ManualDocument::ManualDocument(QString pictureFolder)
     setDocumentMargin(0);
 }
 
-bool ManualDocument::Load(const QString& markdownPath, QString* error)
+bool ManualDocument::Load(const QString& markdownPath, const QString& version, QString* error)
 {
     QFile file(markdownPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -90,6 +90,13 @@ bool ManualDocument::Load(const QString& markdownPath, QString* error)
             + kContentsMarker;
         return false;
     }
+    // The version is the project's, handed in by the build.
+    const QString versionMarker = QStringLiteral("@PROJECT_VERSION@");
+    if (markdown.contains(versionMarker) && version.isEmpty()) {
+        *error = markdownPath + QStringLiteral(": names the version, and none was given");
+        return false;
+    }
+    markdown.replace(versionMarker, version);
     markdown.replace(kContentsMarker, ContentsMarkdown(headings));
     setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
     BreakBeforeChapters();

@@ -20,8 +20,9 @@ public:
     // Pictures are read relative to `pictureFolder`.
     explicit ManualDocument(QString pictureFolder);
 
-    // False with `error` set when the source does not read.
-    bool Load(const QString& markdownPath, QString* error);
+    // False with `error` set when the source does not read, or names the
+    // version (@PROJECT_VERSION@) and none is given.
+    bool Load(const QString& markdownPath, const QString& version, QString* error);
     // Lays the document out on the device's pages and prints them.
     void Print(memoran::CairoPdfDevice* device);
 
