@@ -107,6 +107,8 @@ private:
     void Load(const std::vector<MasterRowTexts>& rows);
     void PressCell(int row, int col);
     void AnswerSave();
+    // A row typed and left alone for two ticks: its file is written.
+    void TypeAndKeep(int row, const MasterRowTexts& texts);
 };
 
 void RegistrationSafetyTest::init()
@@ -143,6 +145,15 @@ void RegistrationSafetyTest::AnswerSave()
 {
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(kAnswerOk);
+}
+
+void RegistrationSafetyTest::TypeAndKeep(int row, const MasterRowTexts& texts)
+{
+    SetRowTexts(&Table(), row, texts);
+    m_session->unsavedEdits = true;
+    Screen()->KeepUnsavedRows();
+    Screen()->KeepUnsavedRows();
+    QVERIFY(UnsavedRowsFileExists());
 }
 
 void RegistrationSafetyTest::masterChangedBeforeSave_data()
@@ -386,11 +397,7 @@ void RegistrationSafetyTest::unsavedRowsKeptDuringSteadyTyping()
 void RegistrationSafetyTest::unsavedRowsGoWhenNothingIsUnsaved()
 {
     Load({kTaro});
-    SetRowTexts(&Table(), 2, kTrip);
-    m_session->unsavedEdits = true;
-    Screen()->KeepUnsavedRows();
-    Screen()->KeepUnsavedRows();
-    QVERIFY(UnsavedRowsFileExists());
+    TypeAndKeep(2, kTrip);
     // The marker's click forgets the edits.
     QTest::mouseClick(Screen()->UnsavedMarker(), Qt::LeftButton);
     QVERIFY(!m_session->unsavedEdits);
@@ -414,11 +421,7 @@ void RegistrationSafetyTest::unsavedRowsOffered()
     Load({kTaro, kHanako});
     // What a process killed after typing left behind.
     SetRowTexts(&Table(), 2, kHanakoRenamed);
-    SetRowTexts(&Table(), 4, kTrip);
-    m_session->unsavedEdits = true;
-    Screen()->KeepUnsavedRows();
-    Screen()->KeepUnsavedRows();
-    QVERIFY(UnsavedRowsFileExists());
+    TypeAndKeep(4, kTrip);
     if (!sameMaster)
         WriteMasterOf({kTaro, kHanako, kIchiro});
     QVERIFY(LoadMasterTable(&m_session->master).ok());
@@ -456,11 +459,7 @@ void RegistrationSafetyTest::unsavedRowsOffered()
 void RegistrationSafetyTest::exitForgetsUnsavedRows()
 {
     Load({kTaro});
-    SetRowTexts(&Table(), 2, kTrip);
-    m_session->unsavedEdits = true;
-    Screen()->KeepUnsavedRows();
-    Screen()->KeepUnsavedRows();
-    QVERIFY(UnsavedRowsFileExists());
+    TypeAndKeep(2, kTrip);
     // "はい": leave without saving.
     m_boxes->Answer(kAnswerYes);
     m_frame->ExitApplication();
