@@ -77,7 +77,9 @@ std::string ExecutableFolder(std::string_view executablePath, std::string_view w
 
 bool IsFolder(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

@@ -17,8 +17,8 @@
 namespace memoran {
 namespace {
 
-using test::Tables;
 using test::StoreTablesTest;
+using test::Tables;
 
 using test::Bytes;
 using test::Hex;

@@ -52,7 +52,8 @@ std::vector<Heading> Headings(const QString& markdown)
 
 QString ContentsMarkdown(const std::vector<Heading>& headings)
 {
-    QString table = QStringLiteral("# ") + kContentsTitle + QStringLiteral("\n\n| 項目 | ページ |\n|:--|--:|\n");
+    QString table = QStringLiteral("# ") + kContentsTitle
+        + QStringLiteral("\n\n| 項目 | ページ |\n|:--|--:|\n");
     for (std::size_t i = 1; i < headings.size(); ++i) {
         const QString indent = headings[i].level == 2 ? QStringLiteral("　　") : QString();
         QString text = headings[i].text;
@@ -181,7 +182,8 @@ void ManualDocument::FitPictures(qreal widest)
                 continue;
             // One object character per picture.
             for (int i = 0; i < fragment.length(); ++i)
-                pictures.push_back({fragment.position() + i, fragment.charFormat().toImageFormat()});
+                pictures.push_back(
+                    {fragment.position() + i, fragment.charFormat().toImageFormat()});
         }
     }
     for (Picture& picture : pictures) {
