@@ -81,6 +81,24 @@ SaveCheck CheckForSave(const Grid& table, const UnstorableFinder& unstorable)
         return check;
     }
 
+    check = CheckStorable(table, unstorable);
+    if (check.refusal != SaveRefusal::None)
+        return check;
+
+    for (int r : rows) {
+        if (!IsValidDate(table.Text(r, kMasterColDate)))
+            check.cells.emplace_back(r, kMasterColDate);
+    }
+    // Generation would skip such a row without a word, and the save would
+    // report occasions that are not there.
+    if (!check.cells.empty())
+        check.refusal = SaveRefusal::InvalidDate;
+    return check;
+}
+
+SaveCheck CheckStorable(const Grid& table, const UnstorableFinder& unstorable)
+{
+    SaveCheck check;
     // Every row the writer writes (a non-empty category) is looked at, not
     // only the taking-part ones: a "?" written silently would corrupt it.
     for (int r = 1; r < table.Rows(); ++r) {
@@ -114,8 +132,10 @@ SaveCheck CheckForSave(const Grid& table, const UnstorableFinder& unstorable)
     return check;
 }
 
-int ReadPanelNumber(std::string_view text)
+int ReadPanelNumber(std::string_view typed)
 {
+    const std::string normalized = NormalizeInput(typed);
+    const std::string_view text = normalized;
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;

@@ -34,6 +34,7 @@ enum class SaveRefusal {
     MissingCells, // an empty category, name, date or frequency in a taking-part row
     AutomaticFrequency, // "自動計算" on a category that is not computed
     UnstorableText, // a character the code page cannot hold
+    InvalidDate, // a date no occasion can be generated from
 };
 
 struct SaveCheck
@@ -44,11 +45,16 @@ struct SaveCheck
 };
 
 // Runs the checks over the data rows; the first rule that finds cells decides.
+// InvalidDate lists its date cells in row order: the first is the one named.
 SaveCheck CheckForSave(const Grid& table, const UnstorableFinder& unstorable);
+// The last of those checks alone, for a rewrite that skips the others (a row
+// delete): UnstorableText or None.
+SaveCheck CheckStorable(const Grid& table, const UnstorableFinder& unstorable);
 
 // The date panel's three boxes read as numbers: leading digits after any
-// spaces, 0 for a text that does not start with digits.
-int ReadPanelNumber(std::string_view text);
+// spaces, 0 for a text that does not start with digits. Full-width digits
+// count as digits, as they do wherever a number is typed.
+int ReadPanelNumber(std::string_view typed);
 
 enum class DateBox { None, Year, Month, Day };
 

@@ -289,6 +289,9 @@ void RegistrationScreen::FlashBox(QLineEdit* box)
 
 void RegistrationScreen::ConfirmDate()
 {
+    // Shown as read: "２０１９" stands in its box as 2019.
+    for (QLineEdit* box : m_dateBoxes)
+        box->setText(ToQString(NormalizeInput(TextOf(box))));
     const PanelDate date
         = ComposePanelDate(TextOf(m_dateBoxes[0]), TextOf(m_dateBoxes[1]), TextOf(m_dateBoxes[2]));
     switch (date.failed) {

@@ -40,7 +40,7 @@ void RegistrationScreen::ShowBanner(const char* text)
 
 bool RegistrationScreen::RefuseUnstorable(const char* action)
 {
-    const SaveCheck check = CheckForSave(m_session.master.table, UnstorableCharacters);
+    const SaveCheck check = CheckStorable(m_session.master.table, UnstorableCharacters);
     if (check.refusal != SaveRefusal::UnstorableText)
         return false;
     for (const auto& [row, col] : check.cells)
@@ -95,6 +95,21 @@ void RegistrationScreen::Save()
     case SaveRefusal::UnstorableText:
         RefuseUnstorable("保存");
         return;
+    case SaveRefusal::InvalidDate: {
+        for (const auto& [row, col] : check.cells)
+            PaintCell(row, col, kCellSaveRed);
+        const int row = check.cells.front().first;
+        BringRowIntoView(row);
+        ShowBox(SetMessageLines(m_session.messageLines,
+                    {std::to_string(row) + "行目の日付が正しくありません。保存を中止します。"}),
+            BoxIcon::Exclamation, BoxButtons::Ok);
+        Pause(kFlashSeconds);
+        PaintDataCells(kCellWhite);
+        // The cursor on the date to mend, as a typed date is mended.
+        table.SetCurrentCell(row, kMasterColDate);
+        m_rowPicked = true;
+        return;
+    }
     }
 
     // The atomic writer leaves the old file in place on failure, and the
@@ -118,12 +133,21 @@ void RegistrationScreen::Save()
     m_session.unsavedEdits = false;
 }
 
+void RegistrationScreen::TableReloaded()
+{
+    m_rowPicked = false;
+    m_selectedRow = 0;
+    m_selectedCol = 0;
+}
+
 void RegistrationScreen::DeleteRow()
 {
     HideAllPanels();
     PaintDataCells(kCellWhite);
     Grid& table = m_session.master.table;
-    const int row = table.Row();
+    // Without a row picked since the last load, the current row is only
+    // where the load left the cursor, not a row the user chose.
+    const int row = m_rowPicked ? table.Row() : -1;
     double record = 0;
     if (row < 1 || !ParseNumber(table.Text(row, kMasterColRecord), &record) || record < 1)
         return;
@@ -132,6 +156,8 @@ void RegistrationScreen::DeleteRow()
     // come back as "?".
     if (RefuseUnstorable("削除"))
         return;
+    // The user sees the row that "はい" deletes.
+    BringRowIntoView(row);
     const std::string question = SetMessageLines(
         m_session.messageLines, {"選択した行のデータを削除します。", "実行しますか?"});
     if (ShowBox(question, BoxIcon::Question, BoxButtons::YesNo) != kAnswerYes)
@@ -164,6 +190,7 @@ void RegistrationScreen::DeleteRow()
     ShowBanner(step(3).c_str());
     const IoResult written = WriteAnniversaryDb(m_session.master, &m_session.anniversaries);
     const IoResult reloaded = LoadMasterTable(&m_session.master);
+    TableReloaded();
     ShowBanner(step(4).c_str());
     const IoResult loaded = LoadAnniversaryDb(&m_session.anniversaries);
     m_banner->hide();

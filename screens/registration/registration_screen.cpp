@@ -272,6 +272,7 @@ void RegistrationScreen::BuildTable()
     connect(m_tableView, &GridView::mouseMoved, this,
         [this](int row, int, QPoint) { OnTableHover(row); });
     connect(m_tableView, &GridView::typingFinished, this, &RegistrationScreen::FinishTyping);
+    m_tableView->installEventFilter(this);
 }
 
 void RegistrationScreen::BuildPalette()
@@ -374,6 +375,11 @@ void RegistrationScreen::OnTableHover(int row)
 bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = static_cast<QWidget*>(watched);
+    // The keys move the cursor from row to row: a row picked as a press picks it.
+    if (watched == m_tableView && event->type() == QEvent::KeyPress) {
+        m_rowPicked = true;
+        return false;
+    }
     if (IsHover(event)) {
         auto found = m_hovers.find(watched);
         if (found == m_hovers.end())
@@ -473,6 +479,7 @@ void RegistrationScreen::PressCell(int row, int col, QPoint pos)
     HideAllPanels();
     m_selectedRow = row;
     m_selectedCol = col;
+    m_rowPicked = true;
 
     Grid& table = m_session.master.table;
     table.BeginUpdate();
@@ -491,6 +498,7 @@ void RegistrationScreen::FinishTyping(int row, int col)
 {
     Grid& table = m_session.master.table;
     m_selectedRow = row;
+    m_rowPicked = true;
     m_session.unsavedEdits = true;
     if (col == kMasterColCategory || col == kMasterColName) {
         // What the field cannot hold is cut here, where the user sees it,
@@ -518,6 +526,13 @@ void RegistrationScreen::JumpToBlankRows()
     Grid& table = m_session.master.table;
     if (table.Rows() > kScrollingRows)
         table.SetTopRow(table.Rows() - 6);
+}
+
+void RegistrationScreen::BringRowIntoView(int row)
+{
+    Grid& table = m_session.master.table;
+    if (row < table.TopRow() || row >= table.BottomRow())
+        table.SetTopRow(row);
 }
 
 void RegistrationScreen::ToggleHelpText()

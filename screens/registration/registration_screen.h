@@ -88,6 +88,9 @@ public:
     // "保存" and "行削除" as the user starts them.
     void Save();
     void DeleteRow();
+    // The table was filled from the file again: its current row is only
+    // where the load left the cursor, so "行削除" waits for the user to pick one.
+    void TableReloaded();
 
     // The panels' confirm buttons and list double clicks.
     void ConfirmCategory();
@@ -139,6 +142,8 @@ private:
     void FlashBox(QLineEdit* box);
     void SetSelectedText(const std::string& text);
     bool RefuseUnstorable(const char* action);
+    // Scrolls so that the row stands in view, when it does not already.
+    void BringRowIntoView(int row);
     void ShowBanner(const char* text);
 
     Session& m_session;
@@ -167,6 +172,9 @@ private:
 
     int m_selectedRow = 0; // SelectedCell; 0 before the first press
     int m_selectedCol = 0;
+    // The user has put the cursor on a row (press, keys, typing) since the
+    // table was last loaded; "行削除" acts on the current row only then.
+    bool m_rowPicked = false;
     std::unordered_map<const QObject*, Hover> m_hovers;
     QWidget* m_pressed = nullptr; // the clickable control the left button went down on
 };

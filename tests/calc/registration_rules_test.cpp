@@ -92,7 +92,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, SaveCheckTest,
                 {"結婚", "𠮷野", "2001/01/01", "自動計算"}},
             SaveRefusal::UnstorableText, {{2, kMasterColName}, {3, kMasterColName}}, "𠮷😀"},
         SaveCase {"unstorable_date", {{"誕生日", "花子", "😀", "自動計算"}},
-            SaveRefusal::UnstorableText, {{1, kMasterColDate}}, "😀"}),
+            SaveRefusal::UnstorableText, {{1, kMasterColDate}}, "😀"},
+        // Dates the typing check refused stay in their cells; no occasion
+        // comes from them, so the save stops at them, naming the first.
+        SaveCase {"dates_refused_when_typed",
+            {kBirthday, {"誕生日", "一郎", "2020-05-01", "自動計算"}, kBirthday,
+                {"結婚", "次郎", "2020年5月1日", "自動計算"}, {"旅行", "京都", "20200501", "単独"}},
+            SaveRefusal::InvalidDate,
+            {{2, kMasterColDate}, {4, kMasterColDate}, {5, kMasterColDate}}, ""},
+        SaveCase {"date_of_blanks", {{"旅行", "京都", "  ", "毎年"}}, SaveRefusal::InvalidDate,
+            {{1, kMasterColDate}}, ""},
+        SaveCase {"date_past_month_end", {{"誕生日", "花子", "2019/02/29", "自動計算"}},
+            SaveRefusal::InvalidDate, {{1, kMasterColDate}}, ""},
+        SaveCase {"padded_and_short_dates",
+            {{"誕生日", "花子", " 2019/2/28 ", "自動計算"}, {"旅行", "京都", "2020/5/1", "単独"}},
+            SaveRefusal::None, {}, ""},
+        // A row without an entry is no date to check.
+        SaveCase {"blank_row_between", {kBirthday, {"", "", "", ""}, kBirthday}, SaveRefusal::None,
+            {}, ""},
+        SaveCase {"missing_before_date", {{"旅行", "", "2020-05-01", "毎年"}},
+            SaveRefusal::MissingCells, {{1, kMasterColName}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DateCase
@@ -133,8 +152,29 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PanelDateTest,
         DateCase {"year_checked_first", "1899", "13", "40", DateBox::Year, ""},
         DateCase {"day_32", "2019", "1", "32", DateBox::Day, ""},
         DateCase {"day_0", "2019", "1", "0", DateBox::Day, ""},
-        DateCase {"leading_digits", " 2019年", "3月", "4x", DateBox::None, "2019/03/04"}),
+        DateCase {"leading_digits", " 2019年", "3月", "4x", DateBox::None, "2019/03/04"},
+        DateCase {"full_width", "２０１９", "５", "１", DateBox::None, "2019/05/01"},
+        DateCase {"full_width_with_kanji", "　２０２０年", "１２月", "３１日", DateBox::None,
+            "2020/12/31"},
+        DateCase {"full_width_out_of_range", "２０１９", "１３", "１", DateBox::Month, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row delete rewrites the table without the other checks: it must still
+// find what would be stored as "?", whatever else the table lacks.
+TEST(CheckStorable, LooksPastTheOtherRules)
+{
+    Grid table;
+    Fill(table,
+        {{"誕生日", "", "2000/01/01", "自動計算"}, {"旅行", "京都", "2020-05-01", "自動計算"},
+            {"結婚", "𠮷野", "2001/01/01", "自動計算"}});
+    EXPECT_EQ(CheckForSave(table, Unstorable).refusal, SaveRefusal::MissingCells);
+    const SaveCheck check = CheckStorable(table, Unstorable);
+    EXPECT_EQ(check.refusal, SaveRefusal::UnstorableText);
+    EXPECT_EQ(check.cells, (Cells {{3, kMasterColName}}));
+    EXPECT_EQ(check.characters, "𠮷");
+    table.SetText(3, kMasterColName, "吉野");
+    EXPECT_EQ(CheckStorable(table, Unstorable).refusal, SaveRefusal::None);
+}
 
 TEST(RowTakesPart, BlanksOnlyDoNotTakePart)
 {

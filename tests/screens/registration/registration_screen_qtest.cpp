@@ -138,6 +138,7 @@ private slots:
     void panelMovesAndClosesByTitle();
     void saveRefused_data();
     void saveRefused();
+    void saveStopsAtTypedBadDate();
     void saveAnsweredNo();
     void saveWritesFilesAndKeepsGaps();
     void saveWithNoRegistration();
@@ -146,6 +147,10 @@ private slots:
     void deleteBlankRowDoesNothing();
     void deleteAnsweredNoKeepsRowCyan();
     void deleteRefusesUnstorableText();
+    void deleteAfterRebuildWaitsForAPick_data();
+    void deleteAfterRebuildWaitsForAPick();
+    void deleteShowsRowBeforeAsking();
+    void deleteRefusesUnstorableBesideMissingCells();
     void paletteIconOntoSelectedRow();
     void hintTogglesHelpText();
     void jumpToBlankRows();
@@ -464,6 +469,12 @@ void RegistrationScreenTest::datePanel_data()
     QTest::newRow("year 2200") << "2200"
                                << "12"
                                << "31" << -1 << "2200/12/31";
+    QTest::newRow("full-width digits") << "２０１９"
+                                       << "５"
+                                       << "１" << -1 << "2019/05/01";
+    QTest::newRow("full-width month 13") << "２０１９"
+                                         << "１３"
+                                         << "１" << 1 << "";
 }
 
 void RegistrationScreenTest::datePanel()
@@ -489,6 +500,9 @@ void RegistrationScreenTest::datePanel()
     QCOMPARE(PauseLog(), pauses);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(Screen()->DateBox(i)->palette().color(QPalette::Base), QColor(Qt::white));
+    // The boxes show what was read.
+    if (year.startsWith(QChar(0xFF12)))
+        QCOMPARE(Screen()->DateBox(0)->text(), QStringLiteral("2019"));
 }
 
 void RegistrationScreenTest::datePanelYearsReachThisYear()
@@ -581,6 +595,7 @@ void RegistrationScreenTest::saveRefused_data()
 {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("frequency");
     QTest::addColumn<int>("redCol");
     QTest::addColumn<QString>("message");
@@ -588,12 +603,14 @@ void RegistrationScreenTest::saveRefused_data()
     QTest::newRow("name missing")
         << "誕生日"
         << ""
+        << "2020/05/01"
         << "自動計算" << int(kMasterColName)
         << "赤装飾の空欄にデータ入力をお願いします。　保存を中止します。\r  \r"
         << int(BoxIcon::None);
     QTest::newRow("automatic on travel")
         << "旅行"
         << "京都"
+        << "2020/05/01"
         << "自動計算" << int(kMasterColFrequency)
         << "誕生日、結婚、逝去以外は自動計算の設定が出来ません。\r  \r"
            "毎年　または　単独に設定してください。\r  \r保存を中止します。\r  \r"
@@ -601,13 +618,38 @@ void RegistrationScreenTest::saveRefused_data()
     QTest::newRow("unstorable name")
         << "誕生日"
         << "𠮷田😀"
+        << "2020/05/01"
         << "自動計算" << int(kMasterColName) << "「𠮷😀」" << int(BoxIcon::Critical);
+    // Dates the typing check refused stay in the cell; the save stops at them.
+    const QString badDate
+        = QStringLiteral("2行目の日付が正しくありません。保存を中止します。\r  \r");
+    QTest::newRow("hyphenated date")
+        << "誕生日"
+        << "山田一郎"
+        << "2020-05-01"
+        << "自動計算" << int(kMasterColDate) << badDate << int(BoxIcon::Exclamation);
+    QTest::newRow("date in kanji")
+        << "旅行"
+        << "京都"
+        << "2020年5月1日"
+        << "単独" << int(kMasterColDate) << badDate << int(BoxIcon::Exclamation);
+    QTest::newRow("digits only") << "結婚"
+                                 << "山田次郎"
+                                 << "20200501"
+                                 << "自動計算" << int(kMasterColDate) << badDate
+                                 << int(BoxIcon::Exclamation);
+    QTest::newRow("no such day") << "旅行"
+                                 << "京都"
+                                 << "2019/02/29"
+                                 << "毎年" << int(kMasterColDate) << badDate
+                                 << int(BoxIcon::Exclamation);
 }
 
 void RegistrationScreenTest::saveRefused()
 {
     QFETCH(QString, category);
     QFETCH(QString, name);
+    QFETCH(QString, date);
     QFETCH(QString, frequency);
     QFETCH(int, redCol);
     QFETCH(QString, message);
@@ -617,7 +659,7 @@ void RegistrationScreenTest::saveRefused()
     const std::string master = ReadBytes(MasterFilePath());
     Table().SetText(2, kMasterColCategory, category.toStdString());
     Table().SetText(2, kMasterColName, name.toStdString());
-    Table().SetText(2, kMasterColDate, "2020/05/01");
+    Table().SetText(2, kMasterColDate, date.toStdString());
     Table().SetText(2, kMasterColFrequency, frequency.toStdString());
     m_session->unsavedEdits = true;
 
@@ -649,6 +691,49 @@ void RegistrationScreenTest::saveRefused()
     QCOMPARE(QString::fromStdString(std::string(Table().Text(2, kMasterColName))), name);
     QCOMPARE(QString::fromStdString(std::string(Table().Text(2, kMasterColFrequency))), frequency);
     CheckRowSelected(0);
+    QVERIFY(m_session->unsavedEdits);
+    // A date to mend gets the cursor.
+    if (redCol == kMasterColDate) {
+        QCOMPARE(Table().Row(), 2);
+        QCOMPARE(Table().Col(), int(kMasterColDate));
+    }
+}
+
+// As the user meets it: the date is typed (and refused), the row completed,
+// and the save names the row far down the table, scrolled into view.
+void RegistrationScreenTest::saveStopsAtTypedBadDate()
+{
+    Load(std::vector<Registration>(30, kTaro));
+    const std::string master = ReadBytes(MasterFilePath());
+    m_boxes->Answer(kAnswerOk);
+    TypeInto(31, kMasterColDate, QStringLiteral("２０２０－０５－０１"));
+    QCOMPARE(m_boxes->Single().text, std::string("入力した日付データが不適切です。\r  \r"));
+    QCOMPARE(Table().Text(31, kMasterColDate), std::string_view("2020-05-01"));
+    Table().SetText(31, kMasterColCategory, "誕生日");
+    Table().SetText(31, kMasterColName, "山田三郎");
+    Table().SetText(31, kMasterColFrequency, "自動計算");
+    Table().SetTopRow(1);
+    m_boxes->Clear();
+
+    bool inView = false;
+    std::vector<BoxRequest> boxes;
+    SetBoxResponder([&](const BoxRequest& request) {
+        boxes.push_back(request);
+        if (boxes.size() == 1)
+            return kAnswerYes;
+        inView = Table().TopRow() <= 31 && 31 <= Table().BottomRow();
+        return kAnswerOk;
+    });
+    Screen()->Save();
+    SetBoxResponder({});
+    QCOMPARE(boxes.size(), 2u);
+    QCOMPARE(
+        boxes[1].text, std::string("31行目の日付が正しくありません。保存を中止します。\r  \r"));
+    QCOMPARE(boxes[1].icon, BoxIcon::Exclamation);
+    QVERIFY(inView);
+    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(Table().Row(), 31);
+    QCOMPARE(Table().Col(), int(kMasterColDate));
     QVERIFY(m_session->unsavedEdits);
 }
 
@@ -808,6 +893,89 @@ void RegistrationScreenTest::deleteAnsweredNoKeepsRowCyan()
         QCOMPARE(Table().Style(2, c).back, kCyanCell);
     QCOMPARE(Table().Style(2, kMasterColIcon).back, kWhiteCell);
     QCOMPARE(Table().Rows(), 1 + 2 + 5);
+}
+
+void RegistrationScreenTest::deleteAfterRebuildWaitsForAPick_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("picked");
+    // The reload's fresh table of 200 rows pulls the cursor up to row 200.
+    QTest::newRow("last of 250") << 250 << 250;
+    // The cursor stays at 2, on the row that moved up into it.
+    QTest::newRow("second of 30") << 30 << 2;
+}
+
+void RegistrationScreenTest::deleteAfterRebuildWaitsForAPick()
+{
+    QFETCH(int, count);
+    QFETCH(int, picked);
+    std::vector<Registration> all;
+    for (int i = 1; i <= count; ++i)
+        all.push_back({"旅行", "旅" + std::to_string(i), "2019/08/01", "単独", 8});
+    Load(all);
+    if (picked > 10)
+        QTest::mouseClick(Screen()->JumpButton(), Qt::LeftButton);
+    PressCell(picked, kMasterColIcon);
+    Screen()->HideAllPanels();
+    m_boxes->Answer(kAnswerYes);
+    QTest::mouseClick(Screen()->DeleteButton(), Qt::LeftButton);
+    all.erase(all.begin() + (picked - 1));
+    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(all));
+    m_boxes->Clear();
+
+    // The reload left a cursor somewhere; no row was picked since.
+    QTest::mouseClick(Screen()->DeleteButton(), Qt::LeftButton);
+    QVERIFY(m_boxes->Requests().empty());
+    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(all));
+    CheckRowSelected(0);
+
+    // The cursor moved by the keys picks a row as a press does.
+    Table().SetCurrentCell(4, kMasterColName);
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_Down);
+    QCOMPARE(Table().Row(), 5);
+    m_boxes->Answer(kAnswerNo);
+    Screen()->DeleteRow();
+    QCOMPARE(m_boxes->Single().text,
+        std::string("選択した行のデータを削除します。\r  \r実行しますか?\r  \r"));
+    QCOMPARE(Table().Style(5, kMasterColName).back, kCyanCell);
+    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(all));
+}
+
+// A row picked, then scrolled away from: the question comes with the row in
+// view and cyan, so "はい" deletes what the user sees.
+void RegistrationScreenTest::deleteShowsRowBeforeAsking()
+{
+    Load(std::vector<Registration>(30, kHanako));
+    PressCell(2, kMasterColName);
+    Screen()->HideAllPanels();
+    QTest::mouseClick(Screen()->JumpButton(), Qt::LeftButton);
+    QVERIFY(Table().TopRow() > 2);
+    bool inView = false;
+    Color colour = kWhiteCell;
+    SetBoxResponder([&](const BoxRequest&) {
+        inView = Table().TopRow() <= 2 && 2 <= Table().BottomRow();
+        colour = Table().Style(2, kMasterColCategory).back;
+        return kAnswerNo;
+    });
+    QTest::mouseClick(Screen()->DeleteButton(), Qt::LeftButton);
+    SetBoxResponder({});
+    QVERIFY(inView);
+    QCOMPARE(colour, kCyanCell);
+}
+
+void RegistrationScreenTest::deleteRefusesUnstorableBesideMissingCells()
+{
+    Load({kTaro, kHanako, kTrip});
+    const std::string master = ReadBytes(MasterFilePath());
+    // A name missing elsewhere is no reason to write "?" for 𠮷.
+    Table().SetText(1, kMasterColName, {});
+    Table().SetText(3, kMasterColName, "𠮷野");
+    PressCell(2, kMasterColName);
+    m_boxes->Answer(kAnswerOk);
+    Screen()->DeleteRow();
+    QVERIFY(m_boxes->Single().text.find("「𠮷」") != std::string::npos);
+    QCOMPARE(ReadBytes(MasterFilePath()), master);
 }
 
 void RegistrationScreenTest::paletteIconOntoSelectedRow()
