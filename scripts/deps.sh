@@ -11,6 +11,8 @@ run_packages=(
     # cairo and pango for the PDFs (the month sheet and the manual)
     qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev libgsf-1-dev libical-dev
     libcairo2-dev libpango1.0-dev
+    # CalDAV publishing: the password in the desktop's keyring (Secret Service)
+    qtkeychain-qt6-dev
     # fonts for Japanese text
     fonts-noto-cjk
     # the desktop's programs for files and folders
@@ -30,6 +32,9 @@ test_packages=(
     util-linux
     # independent readers of our workbooks, calendar files and PDFs
     python3-xlrd gnumeric python3-icalendar poppler-utils
+    # CalDAV: a server of the tests' own, its htpasswd user and TLS
+    # certificate, and an independent client to read it back
+    radicale python3-caldav apache2-utils openssl
     # helgrind, for the calendar composed on several threads
     valgrind
     # the time zones the clock's tests run in
