@@ -349,8 +349,9 @@ TEST_P(WorkbookInUseTest, IsReplacedOnlyWhenFree)
     const InUseCase& c = GetParam();
     const std::string path = m_root + "◆記念日検索出力.xls";
     ASSERT_TRUE(WriteFileAtomic(path, "the previous workbook").ok());
-    if (c.lockFile != nullptr)
+    if (c.lockFile != nullptr) {
         ASSERT_TRUE(WriteFileAtomic(m_root + c.lockFile, "1,user,host,18.12.2026 19:00,;").ok());
+    }
     if (c.readOnly)
         std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     const IoResult result = SaveTableAsWorkbook(path, Generated(3), "記念日出力");
