@@ -22,16 +22,16 @@ constexpr int kNoWholeRecordCode = 59;
 
 } // namespace
 
-IoResult OpenRecordFile(const std::string& path, std::string* bytes)
+IoResult OpenRecordFile(const std::string& path, std::string* bytes, std::size_t limit)
 {
-    IoResult read = ReadWholeFile(path, bytes);
+    IoResult read = ReadSmallFile(path, bytes, limit);
     if (read.code != IoResultFromErrno(ENOENT).code)
         return read;
     // O_EXCL: a file that appeared since the read is read, never emptied.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST)
-            return ReadWholeFile(path, bytes);
+            return ReadSmallFile(path, bytes, limit);
         return IoResultFromCreateErrno(errno);
     }
     ::close(fd);
@@ -96,26 +96,6 @@ std::int32_t GetInt32(const char* src)
     for (int i = 0; i < 4; ++i)
         u |= std::uint32_t(static_cast<unsigned char>(src[i])) << (8 * i);
     return static_cast<std::int32_t>(u);
-}
-
-double RoundHalfEven(double value)
-{
-    double lower = std::floor(value);
-    double fraction = value - lower;
-    if (fraction < 0.5)
-        return lower;
-    if (fraction > 0.5)
-        return lower + 1;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
-std::int16_t CellInt16(std::string_view text)
-{
-    double value = RoundHalfEven(LeadingNumber(text));
-    if (!(value >= std::numeric_limits<std::int16_t>::min()
-            && value <= std::numeric_limits<std::int16_t>::max()))
-        return 0;
-    return static_cast<std::int16_t>(value);
 }
 
 } // namespace memoran

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/file_error.h"
+#include "core/text.h" // RoundHalfEven, CellInt16
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -11,8 +14,10 @@ namespace memoran {
 // The whole content of a data file. A missing file is created empty first
 // (never replacing one that appeared meanwhile), so that the next reader finds
 // it; a missing folder is not created here. A name that leads to a FIFO, a
-// device or a socket is refused as ReadWholeFile refuses it.
-IoResult OpenRecordFile(const std::string& path, std::string* bytes);
+// device or a socket is refused as ReadWholeFile refuses it; a file over
+// `limit` bytes as ReadSmallFile refuses it.
+IoResult OpenRecordFile(const std::string& path, std::string* bytes,
+    std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // The failure for text bytes that are not code page 932, naming the file and
 // the record (1-based) or line where they stand.
@@ -29,13 +34,5 @@ void PutInt16(char* dest, std::int16_t value);
 void PutInt32(char* dest, std::int32_t value);
 std::int16_t GetInt16(const char* src);
 std::int32_t GetInt32(const char* src);
-
-// Halves go to the even neighbour (2.5 gives 2, 3.5 gives 4).
-double RoundHalfEven(double value);
-
-// A cell's numeric value as a 16-bit integer: its leading number, halves to
-// the even neighbour; 0 for an empty or non-numeric text or a value that does
-// not fit.
-std::int16_t CellInt16(std::string_view text);
 
 } // namespace memoran
