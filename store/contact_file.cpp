@@ -2,6 +2,8 @@
 
 #include "core/atomic_writer.h"
 #include "store/cp932.h"
+#include "store/field_text.h"
+#include "store/master_file.h"
 
 #include <glib-object.h>
 #include <libebook-contacts/libebook-contacts.h>
@@ -196,6 +198,12 @@ IoResult ReadContactFile(const std::string& path, ContactFile* file)
         return read;
     *file = ParseContactText(bytes);
     return IoResult::Success();
+}
+
+NameRules MasterNameRules()
+{
+    return {UnstorableCharacters,
+        [](std::string_view name) { return FitToFieldWidth(name, kMasterTextFieldBytes) == name; }};
 }
 
 } // namespace memoran

@@ -38,4 +38,7 @@ IoResult ReadContactFile(const std::string& path, ContactFile* file);
 // Android's anniversary and birthday events.
 ContactFile ParseContactText(std::string_view bytes);
 
+// What the master's name field holds: code page 932, kMasterTextFieldBytes.
+NameRules MasterNameRules();
+
 } // namespace memoran
