@@ -7,7 +7,6 @@
 #include "calc/registration_rules.h"
 #include "calc/table_columns.h"
 #include "store/contact_file.h"
-#include "store/field_text.h"
 #include "store/master_file.h"
 #include "ui/boxes.h"
 #include "ui/qt_text.h"
@@ -54,12 +53,6 @@ bool RunPreview(ContactImportDialog& dialog)
     if (ResponderOverride())
         return ResponderOverride()(dialog);
     return dialog.exec() == QDialog::Accepted;
-}
-
-NameRules MasterNameRules()
-{
-    return {UnstorableCharacters,
-        [](std::string_view name) { return FitToFieldWidth(name, kMasterTextFieldBytes) == name; }};
 }
 
 std::size_t DateCount(const std::vector<ContactCard>& cards)

@@ -21,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Grid master;
     SetUpMasterTable(&master);
-    const NameRules rules {UnstorableCharacters,
-        [](std::string_view name) { return FitToFieldWidth(name, kMasterTextFieldBytes) == name; }};
-    const std::vector<ImportLine> lines = BuildImportLines(file.cards, master, rules);
+    const std::vector<ImportLine> lines = BuildImportLines(file.cards, master, MasterNameRules());
     FUZZ_CHECK(lines.size() <= kImportLineLimit);
     for (const ImportLine& line : CheckedImportLines(lines)) {
         const std::optional<Ymd> date = ParseDate(line->date);

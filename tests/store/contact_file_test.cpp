@@ -2,7 +2,6 @@
 
 #include "calc/table_columns.h"
 #include "store/cp932.h"
-#include "store/field_text.h"
 #include "store/master_file.h"
 #include "support/temp_folder.h"
 
@@ -18,13 +17,6 @@
 using namespace memoran;
 
 namespace {
-
-// The name rules of the registration screen's editors: code page 932, 20 bytes.
-NameRules MasterNameRules()
-{
-    return {UnstorableCharacters,
-        [](std::string_view name) { return FitToFieldWidth(name, kMasterTextFieldBytes) == name; }};
-}
 
 // A master with one birthday already registered.
 struct MasterWithTaro
