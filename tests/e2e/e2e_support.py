@@ -194,6 +194,7 @@ class Installation:
     def environment(self, box_log, exit_when_shown, extra=None, display=False):
         env = {k: v for k, v in os.environ.items() if not k.startswith("MEMORAKU_")}
         env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", TZ="UTC", MEMORAKU_TODAY=TODAY,
+                   XDG_STATE_HOME=os.path.join(self.root, "state"),
                    MEMORAKU_BOX_LOG=box_log, XDG_RUNTIME_DIR=self.runtime)
         if display:
             env.pop("QT_QPA_PLATFORM", None)

@@ -34,6 +34,13 @@ protected:
         if (!m_folder->isValid())
             return false;
         SetProgramFolderForTesting(m_folder->path().toStdString() + "/");
+        // The state the program keeps (calendar keys, unsaved rows) in a
+        // folder of the test's own, beside the program folder.
+        m_stateFolder = std::make_unique<QTemporaryDir>();
+        if (!m_stateFolder->isValid())
+            return false;
+        m_savedStateHome = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", m_stateFolder->path().toUtf8());
         std::filesystem::create_directories(DataFolder());
         SetTodayForTesting(today);
         SetPauseScale(0);
@@ -54,11 +61,16 @@ protected:
         ClearPauseLog();
         SetTodayForTesting(std::nullopt);
         SetProgramFolderForTesting(std::nullopt);
+        if (m_stateFolder)
+            qputenv("XDG_STATE_HOME", m_savedStateHome);
+        m_stateFolder.reset();
         m_folder.reset();
         m_session.reset();
     }
 
     std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<QTemporaryDir> m_stateFolder;
+    QByteArray m_savedStateHome;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<BoxRecorder> m_boxes;
     std::unique_ptr<MainFrame> m_frame;
