@@ -34,13 +34,9 @@ protected:
         if (!m_folder->isValid())
             return false;
         SetProgramFolderForTesting(m_folder->path().toStdString() + "/");
-        // The state the program keeps (calendar keys, unsaved rows) in a
-        // folder of the test's own, beside the program folder.
-        m_stateFolder = std::make_unique<QTemporaryDir>();
-        if (!m_stateFolder->isValid())
-            return false;
-        m_savedStateHome = qgetenv("XDG_STATE_HOME");
-        qputenv("XDG_STATE_HOME", m_stateFolder->path().toUtf8());
+        // The unsaved rows' state file goes into the test's own folder.
+        m_stateHome = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", (m_folder->path() + QStringLiteral("/state")).toUtf8());
         std::filesystem::create_directories(DataFolder());
         SetTodayForTesting(today);
         SetPauseScale(0);
@@ -61,16 +57,13 @@ protected:
         ClearPauseLog();
         SetTodayForTesting(std::nullopt);
         SetProgramFolderForTesting(std::nullopt);
-        if (m_stateFolder)
-            qputenv("XDG_STATE_HOME", m_savedStateHome);
-        m_stateFolder.reset();
+        qputenv("XDG_STATE_HOME", m_stateHome);
         m_folder.reset();
         m_session.reset();
     }
 
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<QTemporaryDir> m_stateFolder;
-    QByteArray m_savedStateHome;
+    QByteArray m_stateHome;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<BoxRecorder> m_boxes;
     std::unique_ptr<MainFrame> m_frame;
