@@ -45,8 +45,9 @@ void ExpectDistinct(const std::vector<std::string>& keys)
 {
     std::set<std::string> seen;
     for (const std::string& key : keys) {
-        if (!key.empty())
+        if (!key.empty()) {
             EXPECT_TRUE(seen.insert(key).second) << key;
+        }
     }
 }
 

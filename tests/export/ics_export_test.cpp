@@ -261,9 +261,12 @@ TEST_F(IcsExportTest, UidsFollowTheRegistrationKeys)
     std::set<std::string> oldUids;
     for (const auto& [summaryAndDate, uid] : old)
         oldUids.insert(uid);
-    for (const Event& e : Read(ComposeOccasionCalendar(*MakeMaster(family), kYear, kStamp)).events)
-        if (e.summary.rfind("山田太朗 ", 0) == 0)
+    for (const Event& e :
+        Read(ComposeOccasionCalendar(*MakeMaster(family), kYear, kStamp)).events) {
+        if (e.summary.rfind("山田太朗 ", 0) == 0) {
             EXPECT_EQ(oldUids.count(e.uid), 0u) << e.summary;
+        }
+    }
 }
 
 // Calendar programs match events by UID: a UID that changed between two
