@@ -2,15 +2,14 @@
 #include "core/atomic_writer_testing.h"
 
 #include "core/paths.h"
+#include "support/socket_file.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -505,8 +504,9 @@ TEST_F(AtomicWriterTest, StaleRemovalTakesOnlyOurFilesInThatFolder)
     EXPECT_EQ(RemoveStaleTemporaryFiles(m_root + "missing/"), 0u);
 }
 
-// What a data file name may turn out to be besides a file.
-enum class Odd { Fifo, LinkToDevZero, Socket, LinkToFifo };
+// What a data file name may turn out to be besides a file, all made inside
+// the test's folder.
+enum class Odd { Fifo, Socket, LinkToFifo, LinkToSocket };
 
 struct OddCase
 {
@@ -519,50 +519,35 @@ void PrintTo(const OddCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// Makes `path` the odd thing; a socket stays bound while `socketFd` is open.
-void MakeOdd(Odd kind, const std::string& path, int* socketFd)
+void MakeOdd(Odd kind, const std::string& path)
 {
     switch (kind) {
     case Odd::Fifo:
         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
         break;
-    case Odd::LinkToDevZero:
-        ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+    case Odd::Socket:
+        ASSERT_TRUE(test::MakeSocketFile(path));
         break;
     case Odd::LinkToFifo:
         ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0644), 0);
         ASSERT_EQ(::symlink((path + ".fifo").c_str(), path.c_str()), 0);
         break;
-    case Odd::Socket: {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof address.sun_path);
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        *socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(*socketFd, 0);
-        ASSERT_EQ(::bind(*socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    case Odd::LinkToSocket:
+        ASSERT_TRUE(test::MakeSocketFile(path + ".socket"));
+        ASSERT_EQ(::symlink((path + ".socket").c_str(), path.c_str()), 0);
         break;
-    }
     }
 }
 
 class ReadWholeFileOddTest : public TempFolderTest, public ::testing::WithParamInterface<OddCase>
 {
-protected:
-    void TearDown() override
-    {
-        if (m_socketFd >= 0)
-            ::close(m_socketFd);
-        TempFolderTest::TearDown();
-    }
-    int m_socketFd = -1;
 };
 
-// A FIFO would block the open for ever, /dev/zero would be read without end.
+// A FIFO would block the open for ever; neither is read.
 TEST_P(ReadWholeFileOddTest, IsRefusedWithoutWaitingOrReading)
 {
     const std::string path = m_root + "記念日データ.dat";
-    MakeOdd(GetParam().kind, path, &m_socketFd);
+    MakeOdd(GetParam().kind, path);
     std::string bytes = "left over";
     IoResult result = ReadWholeFile(path, &bytes);
     EXPECT_EQ(result.code, 75);
@@ -574,8 +559,8 @@ TEST_P(ReadWholeFileOddTest, IsRefusedWithoutWaitingOrReading)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadWholeFileOddTest,
-    ::testing::Values(OddCase {"Fifo", Odd::Fifo}, OddCase {"LinkToDevZero", Odd::LinkToDevZero},
-        OddCase {"Socket", Odd::Socket}, OddCase {"LinkToFifo", Odd::LinkToFifo}),
+    ::testing::Values(OddCase {"Fifo", Odd::Fifo}, OddCase {"Socket", Odd::Socket},
+        OddCase {"LinkToFifo", Odd::LinkToFifo}, OddCase {"LinkToSocket", Odd::LinkToSocket}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AtomicWriterTest, ReadWholeFileFollowsALinkToAFile)
