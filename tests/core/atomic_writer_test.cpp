@@ -86,10 +86,13 @@ TEST_F(AtomicWriterTest, LargeContentRoundTrips)
     EXPECT_EQ(Read(path), bytes);
 }
 
+// Where the write fails: the bytes, the temporary file's fsync, the rename.
+enum class FaultAt { Write, Sync, Rename };
+
 struct FaultCase
 {
     const char* name;
-    bool failRename;
+    FaultAt at;
     std::size_t afterBytes;
     int error;
     int expectedCode;
@@ -114,10 +117,17 @@ TEST_P(AtomicWriterFaultTest, OldFileStaysByteIdenticalAndNoTemporaryRemains)
     };
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
 
-    if (c.failRename)
-        FailRenameForTesting(c.error);
-    else
+    switch (c.at) {
+    case FaultAt::Write:
         FailWriteForTesting(c.afterBytes, c.error);
+        break;
+    case FaultAt::Sync:
+        FailSyncForTesting(c.error);
+        break;
+    case FaultAt::Rename:
+        FailRenameForTesting(c.error);
+        break;
+    }
     IoResult result = WriteFileAtomic(path, kNew);
 
     EXPECT_FALSE(result.ok());
@@ -137,10 +147,14 @@ TEST_P(AtomicWriterFaultTest, OldFileStaysByteIdenticalAndNoTemporaryRemains)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AtomicWriterFaultTest,
-    ::testing::Values(FaultCase {"FirstByte", false, 0, EIO, 57},
-        FaultCase {"Middle", false, 9, ENOSPC, 61},
-        FaultCase {"AfterTheLastByte", false, 1000, EIO, 57},
-        FaultCase {"Rename", true, 0, EACCES, 70}, FaultCase {"RenameBusy", true, 0, EBUSY, 70}),
+    ::testing::Values(FaultCase {"FirstByte", FaultAt::Write, 0, EIO, 57},
+        FaultCase {"Middle", FaultAt::Write, 9, ENOSPC, 61},
+        FaultCase {"AfterTheLastByte", FaultAt::Write, 1000, EIO, 57},
+        // Every byte written, but the disk did not keep them.
+        FaultCase {"Sync", FaultAt::Sync, 0, EIO, 57},
+        FaultCase {"SyncNoSpace", FaultAt::Sync, 0, ENOSPC, 61},
+        FaultCase {"Rename", FaultAt::Rename, 0, EACCES, 70},
+        FaultCase {"RenameBusy", FaultAt::Rename, 0, EBUSY, 70}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AtomicWriterTest, FaultCanLetEarlierWritesThrough)
