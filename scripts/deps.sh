@@ -19,6 +19,8 @@ run_packages=(
     xdg-utils
     # Qt's own dialogs in Japanese (qtbase_ja.qm)
     qt6-translations-l10n
+    # Evolution's vCard parser, for the contacts' .vcf files
+    libebook-contacts1.2-dev
 )
 
 test_packages=(
@@ -32,7 +34,7 @@ test_packages=(
     util-linux
     # independent readers of our workbooks, calendar files and PDFs;
     # LibreOffice prints a workbook to PDF as a user's spreadsheet would
-    python3-xlrd gnumeric python3-icalendar poppler-utils libreoffice-calc-nogui
+    python3-xlrd gnumeric python3-icalendar khal poppler-utils libreoffice-calc-nogui
     # CalDAV: a server of the tests' own, its htpasswd user and TLS
     # certificate, and an independent client to read it back
     radicale python3-caldav apache2-utils openssl
