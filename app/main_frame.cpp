@@ -193,6 +193,8 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     connect(m_toolsScreen, &ToolsScreen::hintRequested, this, &MainFrame::ShowHint);
     connect(m_toolsScreen, &ToolsScreen::settingsSaved, this, &MainFrame::RefreshAfterSettings);
     connect(m_toolsScreen, &ToolsScreen::upcomingRequested, this, &MainFrame::ShowUpcomingNow);
+    connect(m_toolsScreen, &ToolsScreen::displayOptionsChanged, m_calendarScreen,
+        &CalendarScreen::RefreshMonth);
     // Queued: the photo panel's handler returns before the frame goes.
     connect(m_toolsScreen, &ToolsScreen::quitRequested, this, &MainFrame::ExitApplication,
         Qt::QueuedConnection);
@@ -262,6 +264,7 @@ void MainFrame::RefreshAfterSettings()
 {
     // The anniversary table was loaded anew: the list shows this year again.
     m_listScreen->ShowThisYear();
+    m_calendarScreen->RefreshMonth();
     m_calendarScreen->RefreshMonthList();
     if (IoResult built = m_upcomingWindow->BuildUpcomingList(); !built.ok())
         ShowErrorBox(kUpcomingBuildLocation, built);
