@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/desktop_notify.h"
 #include "app/main_frame.h"
 #include "app/start_up.h"
@@ -5,6 +6,7 @@
 #include "ui/box_log.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
+#include "ui/qt_translations.h"
 #include "ui/session.h"
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -33,25 +34,28 @@ void SettleDataFolder()
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
 }
 
-bool HasArgument(int argc, char** argv, const char* argument)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], argument) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Before Qt sees the display and before any folder is read: --help,
+    // --version and a refused line touch nothing.
+    memoran::CommandLine commandLine;
+    if (const int status = memoran::AnswerCommandLine(argc, argv, &commandLine); status >= 0)
+        return status;
+    if (!commandLine.dataFolder.isEmpty())
+        memoran::UseDataFolderFromCommandLine(commandLine.dataFolder.toStdString());
     SettleDataFolder();
     // Before any window, font or guard: the notices run beside the program.
-    if (HasArgument(argc, argv, "--notify"))
-        return memoran::RunDesktopNotify(argc, argv, HasArgument(argc, argv, "--print"));
+    // Ended without the static destructors: Qt's D-Bus thread may still be
+    // reading a message while they unregister its types, and says so on
+    // stderr, where --notify promises one line.
+    if (commandLine.action == memoran::CommandAction::Notify)
+        EndProcess(memoran::RunDesktopNotify(argc, argv, commandLine.print));
     QApplication app(argc, argv);
+    memoran::InstallQtTranslations();
     // The running window belongs to the installed menu entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.memoraku.Memoraku"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.memoraku.memoraku"));
     memoran::SetUpFonts();
     memoran::InstallBoxLogFromEnvironment();
     auto* session = new memoran::Session;

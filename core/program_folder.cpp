@@ -23,6 +23,7 @@ struct FolderState
 {
     std::optional<std::string> testing;
     std::string userData;
+    std::string commandLineHome;
     std::optional<ProgramFolders> settled;
 };
 
@@ -77,7 +78,9 @@ std::string ExecutableFolder(std::string_view executablePath, std::string_view w
 
 bool IsFolder(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -90,7 +93,8 @@ const ProgramFolders& EnvironmentFolders()
         const std::string working = WorkingFolder();
         const std::string folder = ExecutableFolder(executable, working);
         FolderFacts facts;
-        facts.home = std::getenv("MEMORAKU_HOME");
+        facts.home = state.commandLineHome.empty() ? std::getenv("MEMORAKU_HOME")
+                                                   : state.commandLineHome.c_str();
         facts.executablePath = executable;
         facts.workingFolder = working;
         facts.executableFolderWritable = ::access(folder.c_str(), W_OK) == 0;
@@ -136,6 +140,12 @@ ProgramFolders ResolveProgramFolders(const FolderFacts& facts)
 void UseUserDataFolder(std::string folder)
 {
     State().userData = std::move(folder);
+    State().settled.reset();
+}
+
+void UseDataFolderFromCommandLine(std::string folder)
+{
+    State().commandLineHome = std::move(folder);
     State().settled.reset();
 }
 

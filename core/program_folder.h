@@ -7,7 +7,7 @@
 namespace memoran {
 
 // The folder that holds the program's data, ending with "/": DataCabinet/,
-// 顔写真書庫/ and MyFileDir.csv live there. MEMORAKU_HOME when set; else the
+// 顔写真書庫/ and MyFileDir.csv live there. --data-dir or MEMORAKU_HOME when set; else the
 // executable's folder for a portable copy; else, for an installed program, the
 // user's data folder handed in by UseUserDataFolder().
 std::string ProgramFolder();
@@ -22,6 +22,10 @@ std::string ManualFolder();
 // The user's own data folder (the desktop's application data location), used
 // when the program is installed. Called once before anything reads a folder.
 void UseUserDataFolder(std::string folder);
+
+// The folder `memoran --data-dir` names: it stands for MEMORAKU_HOME, and
+// wins over it. Called once before anything reads a folder.
+void UseDataFolderFromCommandLine(std::string folder);
 
 // What decides the folders. An installed program cannot, or must not, write
 // beside itself: its folder is not writable, or it stands in an installed

@@ -3,7 +3,9 @@
 
 #include "calc/anniversary_generation.h"
 #include "calc/holiday_table.h"
+#include "calc/registration_keys.h"
 #include "calc/table_columns.h"
+#include "core/wide_hash.h"
 #include "core/grid.h"
 #include "core/program_folder.h"
 #include "core/text.h"
@@ -37,7 +39,7 @@ constexpr char kHolidayCategory[] = "祝日";
 constexpr char kUidDomain[] = "@memoraku";
 constexpr char kHolidayUidKind[] = "holiday";
 // Between the fields of a UID's key: a byte no text field holds.
-constexpr char kKeySeparator = '\x1f';
+constexpr char kKeySeparator = kKeyFieldSeparator;
 constexpr char kFullWidthComma[] = "，";
 // About what one event takes, its description and Japanese texts included.
 constexpr std::size_t kEventBytesEstimate = 320;
@@ -51,46 +53,16 @@ struct IcalFree
 };
 using Component = std::unique_ptr<icalcomponent, IcalFree>;
 
-constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
-
-std::uint64_t Mixed(std::uint64_t hash)
-{
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 33;
-    return hash;
-}
-
-// 32 hex digits and the domain; written by hand because snprintf took a
-// tenth of an export.
+// The 32 hex digits of the key's hash and the domain.
 struct Uid
 {
     char text[32 + sizeof kUidDomain];
 };
 
-void AppendHex(std::uint64_t value, char* to)
-{
-    constexpr char kDigits[] = "0123456789abcdef";
-    for (int i = 15; i >= 0; --i) {
-        to[i] = kDigits[value & 0xf];
-        value >>= 4;
-    }
-}
-
-// FNV-1a over the key, twice with different offsets and a final mix: 128
-// bits, so that 142,000 occasions keep distinct UIDs by a wide margin. Both
-// in one loop: the multiplications of one do not wait for the other's.
 Uid UidOf(std::string_view key)
 {
-    std::uint64_t first = 0xcbf29ce484222325ULL;
-    std::uint64_t second = 0x84222325cbf29ce4ULL;
-    for (unsigned char c : key) {
-        first = (first ^ c) * kFnvPrime;
-        second = (second ^ c) * kFnvPrime;
-    }
     Uid uid;
-    AppendHex(Mixed(first), uid.text);
-    AppendHex(Mixed(second), uid.text + 16);
+    std::memcpy(uid.text, WideHash(key).text, 32);
     std::memcpy(uid.text + 32, kUidDomain, sizeof kUidDomain);
     return uid;
 }
@@ -410,35 +382,50 @@ Days FindDays(const OccasionSource& source, const Parts& cut,
     return days;
 }
 
+// What composing an event reuses from one event to the next.
+struct EventScratch
+{
+    std::string summary;
+    std::string key;
+    std::string description;
+};
+
+// The event of one exported row; its UID is made from the registration's
+// key and the occasion's label and date.
+Uid WriteOccasionEvent(const OccasionSource& source, int row, const DateLines& dates,
+    EventWriter* writer, EventScratch* scratch, std::string* out)
+{
+    const Grid& master = *source.master;
+    const Grid& table = source.table;
+    const std::size_t masterRow = std::size_t(source.masterRows[std::size_t(row)]);
+    const std::string_view category = master.Text(int(masterRow), kMasterColCategory);
+    const std::string_view label = table.Text(row, kDbColLabel);
+    scratch->summary.assign(table.Text(row, kDbColName));
+    scratch->summary += ' ';
+    scratch->summary += label;
+    scratch->key = source.registrationKeys[masterRow];
+    scratch->key += label;
+    scratch->key += kKeySeparator;
+    scratch->key += PaddedDate(table.Text(row, kDbColDate));
+    SetDescription(&scratch->description, table.Text(row, kDbColElapsed),
+        source.baseDates[masterRow], category);
+    const Uid uid = UidOf(scratch->key);
+    writer->Write(
+        out, uid, dates, scratch->summary, source.categories[masterRow], &scratch->description);
+    return uid;
+}
+
 // The events of one part's rows, in row order.
 std::string ComposePart(
     const OccasionSource& source, const Days& days, const Parts& cut, int part, EventWriter* writer)
 {
-    const Grid& master = *source.master;
-    const Grid& table = source.table;
     std::string bytes;
     bytes.reserve(std::size_t(days.eventsOfPart[std::size_t(part)]) * kEventBytesEstimate);
-    std::string summary;
-    std::string key;
-    std::string description;
+    EventScratch scratch;
     for (int row = cut.FirstRowOf(part); row < cut.FirstRowOf(part + 1); ++row) {
         const int day = days.ofRow[std::size_t(row)];
-        if (day == kNoDay)
-            continue;
-        const std::size_t masterRow = std::size_t(source.masterRows[std::size_t(row)]);
-        const std::string_view category = master.Text(int(masterRow), kMasterColCategory);
-        const std::string_view label = table.Text(row, kDbColLabel);
-        summary.assign(table.Text(row, kDbColName));
-        summary += ' ';
-        summary += label;
-        key = source.registrationKeys[masterRow];
-        key += label;
-        key += kKeySeparator;
-        key += PaddedDate(table.Text(row, kDbColDate));
-        SetDescription(
-            &description, table.Text(row, kDbColElapsed), source.baseDates[masterRow], category);
-        writer->Write(&bytes, UidOf(key), days.LinesOf(day), summary, source.categories[masterRow],
-            &description);
+        if (day != kNoDay)
+            WriteOccasionEvent(source, row, days.LinesOf(day), writer, &scratch, &bytes);
     }
     return bytes;
 }
@@ -500,68 +487,45 @@ int CalendarPartsFor(int rows)
     return std::clamp(rows / kRowsPerPartAtLeast, 1, std::min(cores, kPartsAtMost));
 }
 
-} // namespace
-
-CalendarRange DefaultCalendarRange(Ymd today)
+void PrepareSource(const Grid& master, const std::vector<std::string>& keys, CalendarRange range,
+    OccasionSource* source)
 {
-    return {today, AddYears(today, 1)};
-}
-
-CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, std::time_t stamp)
-{
-    return ComposeOccasionCalendarInParts(master, range, stamp, 0);
-}
-
-CalendarFile ComposeOccasionCalendarInParts(
-    const Grid& master, CalendarRange range, std::time_t stamp, int parts)
-{
-    OccasionSource source;
-    source.master = &master;
-    GenerateAnniversaries(master, &source.table, &source.masterRows);
-
-    // The registration part of each UID, made once per registration; equal
-    // registrations are told apart by their place among their equals.
+    source->master = &master;
+    GenerateAnniversaries(master, &source->table, &source->masterRows);
+    // The registration part of each UID and the texts of each registration,
+    // made once per registration.
     const std::size_t registrations = std::size_t(std::max(master.Rows(), 1));
-    source.registrationKeys.resize(registrations);
-    source.baseDates.resize(registrations);
-    source.categories.resize(registrations);
-    std::map<std::string, int> seen;
+    source->registrationKeys = keys;
+    source->registrationKeys.resize(registrations);
+    source->baseDates.resize(registrations);
+    source->categories.resize(registrations);
     for (int r = 1; r < master.Rows(); ++r) {
-        const std::string baseDate = PaddedDate(master.Text(r, kMasterColDate));
-        std::string key;
-        for (std::string_view field :
-            {master.Text(r, kMasterColCategory), master.Text(r, kMasterColName),
-                std::string_view(baseDate), master.Text(r, kMasterColFrequency)}) {
-            key += field;
-            key += kKeySeparator;
-        }
-        const int nth = seen[key]++;
-        if (nth > 0)
-            key += std::to_string(nth) + kKeySeparator;
-        source.registrationKeys[std::size_t(r)] = std::move(key);
-        source.baseDates[std::size_t(r)] = baseDate;
-        source.categories[std::size_t(r)] = CategoryValue(master.Text(r, kMasterColCategory));
+        source->baseDates[std::size_t(r)] = PaddedDate(master.Text(r, kMasterColDate));
+        source->categories[std::size_t(r)] = CategoryValue(master.Text(r, kMasterColCategory));
     }
-    source.low = FormatDate(range.first);
-    source.high = FormatDate(range.last);
-
-    const SharedLines shared = MakeSharedLines(stamp);
-    if (parts <= 0)
-        parts = CalendarPartsFor(source.table.Rows() - 1);
-    const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
-    CalendarFile file;
-    file.bytes = frame.head;
-    ComposeEventsInParts(source, shared, parts, &file);
-    file.bytes += frame.tail;
-    return file;
+    source->low = FormatDate(range.first);
+    source->high = FormatDate(range.last);
 }
 
-CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp)
+// One event as a calendar of its own. Its content hash leaves out the
+// DTSTAMP, which changes with every composing.
+CalendarObject MakeObject(
+    const CalendarFrame& frame, const SharedLines& shared, const Uid& uid, std::string event)
 {
-    const CalendarFrame frame = MakeFrame(kHolidayCalendarName);
-    CalendarFile file;
-    file.bytes = frame.head;
-    const SharedLines shared = MakeSharedLines(stamp);
+    CalendarObject object;
+    object.uid = uid.text;
+    std::string unstamped = event;
+    if (const std::size_t at = unstamped.find(shared.stamp); at != std::string::npos)
+        unstamped.erase(at, shared.stamp.size());
+    object.contentHash = WideHashString(unstamped);
+    object.bytes = frame.head + event + frame.tail;
+    return object;
+}
+
+// The national holidays of the range, in date order, each with its UID.
+template<typename Take>
+void ForEachHoliday(CalendarRange range, const SharedLines& shared, const Take& take)
+{
     EventWriter writer(shared);
     for (Ymd day = range.first; day <= range.last; day = AddDays(day, 1)) {
         const int year = YearOf(day);
@@ -575,12 +539,98 @@ CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp)
         key += FormatDate(day);
         key += kKeySeparator;
         key += name;
-        writer.Write(
-            &file.bytes, UidOf(key), writer.LinesFor(day), name, kHolidayCategory, nullptr);
-        ++file.eventCount;
+        const Uid uid = UidOf(key);
+        std::string event;
+        writer.Write(&event, uid, writer.LinesFor(day), name, kHolidayCategory, nullptr);
+        take(uid, std::move(event));
     }
+}
+
+} // namespace
+
+CalendarRange DefaultCalendarRange(Ymd today)
+{
+    return {today, AddYears(today, 1)};
+}
+
+CalendarFile ComposeOccasionCalendar(const Grid& master, CalendarRange range, std::time_t stamp)
+{
+    return ComposeOccasionCalendarInParts(master, ContentKeys(master), range, stamp, 0);
+}
+
+CalendarFile ComposeOccasionCalendar(const Grid& master, const std::vector<std::string>& keys,
+    CalendarRange range, std::time_t stamp)
+{
+    return ComposeOccasionCalendarInParts(master, keys, range, stamp, 0);
+}
+
+CalendarFile ComposeOccasionCalendarInParts(
+    const Grid& master, CalendarRange range, std::time_t stamp, int parts)
+{
+    return ComposeOccasionCalendarInParts(master, ContentKeys(master), range, stamp, parts);
+}
+
+CalendarFile ComposeOccasionCalendarInParts(const Grid& master,
+    const std::vector<std::string>& keys, CalendarRange range, std::time_t stamp, int parts)
+{
+    OccasionSource source;
+    PrepareSource(master, keys, range, &source);
+    const SharedLines shared = MakeSharedLines(stamp);
+    if (parts <= 0)
+        parts = CalendarPartsFor(source.table.Rows() - 1);
+    const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
+    CalendarFile file;
+    file.bytes = frame.head;
+    ComposeEventsInParts(source, shared, parts, &file);
     file.bytes += frame.tail;
     return file;
+}
+
+std::vector<CalendarObject> ComposeOccasionObjects(const Grid& master,
+    const std::vector<std::string>& keys, CalendarRange range, std::time_t stamp)
+{
+    OccasionSource source;
+    PrepareSource(master, keys, range, &source);
+    const SharedLines shared = MakeSharedLines(stamp);
+    const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
+    EventWriter writer(shared);
+    EventScratch scratch;
+    std::vector<CalendarObject> objects;
+    for (int row = 1; row < source.table.Rows(); ++row) {
+        const std::optional<Ymd> day = ExportedDay(source, row);
+        if (!day)
+            continue;
+        std::string event;
+        const Uid uid
+            = WriteOccasionEvent(source, row, writer.LinesFor(*day), &writer, &scratch, &event);
+        objects.push_back(MakeObject(frame, shared, uid, std::move(event)));
+    }
+    return objects;
+}
+
+CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp)
+{
+    const CalendarFrame frame = MakeFrame(kHolidayCalendarName);
+    CalendarFile file;
+    file.bytes = frame.head;
+    const SharedLines shared = MakeSharedLines(stamp);
+    ForEachHoliday(range, shared, [&](const Uid&, std::string event) {
+        file.bytes += event;
+        ++file.eventCount;
+    });
+    file.bytes += frame.tail;
+    return file;
+}
+
+std::vector<CalendarObject> ComposeHolidayObjects(CalendarRange range, std::time_t stamp)
+{
+    const CalendarFrame frame = MakeFrame(kHolidayCalendarName);
+    const SharedLines shared = MakeSharedLines(stamp);
+    std::vector<CalendarObject> objects;
+    ForEachHoliday(range, shared, [&](const Uid& uid, std::string event) {
+        objects.push_back(MakeObject(frame, shared, uid, std::move(event)));
+    });
+    return objects;
 }
 
 std::string OccasionCalendarPath()

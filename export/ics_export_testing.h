@@ -9,5 +9,7 @@ namespace memoran {
 // size call for), so that tests can hold the joined bytes against one pass.
 CalendarFile ComposeOccasionCalendarInParts(
     const Grid& master, CalendarRange range, std::time_t stamp, int parts);
+CalendarFile ComposeOccasionCalendarInParts(const Grid& master,
+    const std::vector<std::string>& keys, CalendarRange range, std::time_t stamp, int parts);
 
 } // namespace memoran

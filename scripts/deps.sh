@@ -7,12 +7,18 @@ set -euo pipefail
 run_packages=(
     # build
     cmake ninja-build g++ pkg-config
-    # libraries; libgsf is for the .xls export, libical for the .ics one
+    # libraries; libgsf is for the .xls export, libical for the .ics one,
+    # cairo and pango for the PDFs (the month sheet and the manual)
     qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev libgsf-1-dev libical-dev
+    libcairo2-dev libpango1.0-dev
+    # CalDAV publishing: the password in the desktop's keyring (Secret Service)
+    qtkeychain-qt6-dev
     # fonts for Japanese text
     fonts-noto-cjk
     # the desktop's programs for files and folders
     xdg-utils
+    # Qt's own dialogs in Japanese (qtbase_ja.qm)
+    qt6-translations-l10n
 )
 
 test_packages=(
@@ -24,6 +30,9 @@ test_packages=(
     util-linux
     # independent readers of our workbooks, calendar files and PDFs
     python3-xlrd gnumeric python3-icalendar poppler-utils
+    # CalDAV: a server of the tests' own, its htpasswd user and TLS
+    # certificate, and an independent client to read it back
+    radicale python3-caldav apache2-utils openssl
     # helgrind, for the calendar composed on several threads
     valgrind
     # the time zones the clock's tests run in
@@ -33,7 +42,7 @@ test_packages=(
     dbus dbus-daemon python3-dbus python3-gi desktop-file-utils systemd
     # the manual read back (pdfinfo, pdftotext, pdfimages, pdffonts), the
     # AppStream entry's checker, the Debian package's tools
-    poppler-utils appstream dpkg-dev file
+    poppler-utils appstream dpkg-dev file lintian
     # the sanitizer build and the fuzzers: clang with libFuzzer and the
     # sanitizers' runtimes
     clang libclang-rt-14-dev

@@ -131,6 +131,7 @@ IoResult OpenMasterFile(MasterFile* file)
     if (!result.ok())
         file->bytes.clear();
     file->count = std::int32_t(file->bytes.size() / kMasterRecordSize);
+    file->identity = result.ok() ? IdentityOf(MasterFilePath(), file->bytes) : FileIdentity {};
     return result;
 }
 
@@ -187,6 +188,7 @@ IoResult FillMasterTable(const MasterFile& file, IoResult opened, MasterData* ma
         // Nothing of a file that cannot be read reaches the table, so nothing
         // half-read can be saved back; `unreadable` blocks saving at all.
         master->unreadable = true;
+        master->onDiskKnown = false;
         SetDataRows(table, kSpareRows);
         table.EndUpdate();
         return result;
@@ -205,6 +207,9 @@ IoResult FillMasterTable(const MasterFile& file, IoResult opened, MasterData* ma
         ShowIcon(table, n, record.iconNumber);
     }
     master->unreadable = false;
+    master->onDiskKnown = true;
+    master->onDisk = file.identity;
+    master->onDiskBytes = file.bytes;
     table.EndUpdate();
     return result;
 }
@@ -223,20 +228,8 @@ IoResult SaveMasterFile(MasterData* master)
     // Gaps stay zero bytes: they read back as empty rows in their place.
     std::string bytes(kMasterRecordSize * std::size_t(lastRow), '\0');
     for (int r = 1; r <= lastRow; ++r) {
-        if (table.Text(r, kMasterColCategory).empty())
-            continue;
-        char* record = bytes.data() + kMasterRecordSize * std::size_t(r - 1);
-        auto put = [&](FieldSpan span, int col) {
-            EncodeField(table.Text(r, col), record + span.offset, span.width);
-        };
-        put(kCategoryField, kMasterColCategory);
-        put(kNameField, kMasterColName);
-        put(kDateField, kMasterColDate);
-        put(kFrequencyField, kMasterColFrequency);
-        PutInt16(record + kIconOffset, CellInt16(table.Text(r, kMasterColIconNumber)));
-        PutInt32(record + kRecordNumberOffset, r);
-        record[kLineEndOffset] = '\r';
-        record[kLineEndOffset + 1] = '\n';
+        if (!table.Text(r, kMasterColCategory).empty())
+            EncodeMasterRecord(table, r, r, bytes.data() + kMasterRecordSize * std::size_t(r - 1));
     }
 
     MakeFolderPath(DataFolder());
@@ -244,6 +237,9 @@ IoResult SaveMasterFile(MasterData* master)
         return written;
 
     master->count = lastRow;
+    master->onDiskKnown = true;
+    master->onDisk = IdentityOf(MasterFilePath(), bytes);
+    master->onDiskBytes = std::move(bytes);
     table.BeginUpdate();
     for (int r = 1; r <= lastRow; ++r) {
         if (table.Text(r, kMasterColCategory).empty())
@@ -257,6 +253,56 @@ IoResult SaveMasterFile(MasterData* master)
     table.SetRowHeight(0, kHeaderHeight);
     table.EndUpdate();
     return IoResult::Success();
+}
+
+IoResult CheckMasterOnDisk(const MasterData& master, bool* changed)
+{
+    *changed = false;
+    if (!master.onDiskKnown)
+        return IoResult::Success();
+    FileIdentity now;
+    if (IoResult read = ReadFileIdentity(MasterFilePath(), &now); !read.ok())
+        return read;
+    *changed = !SameVersion(master.onDisk, now);
+    return IoResult::Success();
+}
+
+void EncodeMasterRecord(const Grid& table, int row, std::int32_t number, char* record)
+{
+    auto put = [&](FieldSpan span, int col) {
+        EncodeField(table.Text(row, col), record + span.offset, span.width);
+    };
+    put(kCategoryField, kMasterColCategory);
+    put(kNameField, kMasterColName);
+    put(kDateField, kMasterColDate);
+    put(kFrequencyField, kMasterColFrequency);
+    PutInt16(record + kIconOffset, CellInt16(table.Text(row, kMasterColIconNumber)));
+    PutInt32(record + kRecordNumberOffset, number);
+    record[kLineEndOffset] = '\r';
+    record[kLineEndOffset + 1] = '\n';
+}
+
+MasterRowTexts RowTexts(const Grid& table, int row)
+{
+    return {std::string(table.Text(row, kMasterColCategory)),
+        std::string(table.Text(row, kMasterColName)), std::string(table.Text(row, kMasterColDate)),
+        std::string(table.Text(row, kMasterColFrequency)),
+        std::string(table.Text(row, kMasterColIconNumber))};
+}
+
+void SetRowTexts(Grid* table, int row, const MasterRowTexts& texts)
+{
+    table->SetText(row, kMasterColCategory, texts.category);
+    table->SetText(row, kMasterColName, texts.name);
+    table->SetText(row, kMasterColDate, texts.date);
+    table->SetText(row, kMasterColFrequency, texts.frequency);
+    table->SetText(row, kMasterColIconNumber, texts.iconNumber);
+    ShowIcon(*table, row, CellInt16(texts.iconNumber));
+}
+
+void KeepSpareRows(Grid* table, int lastRow)
+{
+    SetDataRows(*table, lastRow + kSpareRows);
 }
 
 IoResult FillRegistrationLists(RegistrationLists* lists)

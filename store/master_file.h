@@ -2,6 +2,7 @@
 
 #include "calc/table_columns.h"
 #include "core/file_error.h"
+#include "core/file_identity.h"
 #include "core/grid.h"
 
 #include <cstddef>
@@ -38,6 +39,7 @@ struct MasterFile
 {
     std::string bytes;
     std::int32_t count = 0;
+    FileIdentity identity; // of the file these bytes were read from
 };
 
 // The registrations as the program holds them.
@@ -48,6 +50,12 @@ struct MasterData
     // The file could not be read: the table is not its content, so it must
     // never be saved over it.
     bool unreadable = false;
+    // The file as the table last matched it (loaded or saved): its identity
+    // and bytes, for telling a change by another program and the rows not
+    // saved yet. `onDiskKnown` is false before the first load.
+    bool onDiskKnown = false;
+    FileIdentity onDisk;
+    std::string onDiskBytes;
 };
 
 std::string MasterFilePath();
@@ -83,6 +91,32 @@ IoResult FillMasterTable(const MasterFile& file, IoResult opened, MasterData* ma
 // count + 5 data rows and evens the row heights. On failure file and table
 // stay as they were. Refused while `unreadable` is set.
 IoResult SaveMasterFile(MasterData* master);
+
+// Whether the master on disk is still the version the table last matched;
+// `changed` stays false before the first load. A file that cannot be read
+// now is reported, `changed` then left false.
+IoResult CheckMasterOnDisk(const MasterData& master, bool* changed);
+
+// The 72 bytes that SaveMasterFile writes for row `row` as record `number`.
+void EncodeMasterRecord(const Grid& table, int row, std::int32_t number, char* record);
+
+// The cells of one row as the user typed or picked them, the icon number as
+// its text; the picture follows the number.
+struct MasterRowTexts
+{
+    std::string category;
+    std::string name;
+    std::string date;
+    std::string frequency;
+    std::string iconNumber;
+
+    bool operator==(const MasterRowTexts&) const = default;
+};
+MasterRowTexts RowTexts(const Grid& table, int row);
+void SetRowTexts(Grid* table, int row, const MasterRowTexts& texts);
+
+// Gives the table `lastRow` + 5 data rows (the five for new entries).
+void KeepSpareRows(Grid* table, int lastRow);
 
 // Contents of the registration screen's choice lists.
 struct RegistrationLists

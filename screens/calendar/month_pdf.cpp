@@ -7,6 +7,7 @@
 #include "core/program_folder.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
+#include "ui/cairo_pdf_device.h"
 #include "ui/fonts.h"
 #include "ui/picture_store.h"
 #include "ui/qt_text.h"
@@ -14,14 +15,14 @@
 #include "ui/shell.h"
 #include "ui/workbook_offer.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
-#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace memoran {
@@ -44,7 +45,7 @@ constexpr double kPadding = 3;
 constexpr double kIconSize = 15;
 constexpr double kHolidayPoints = 8;
 constexpr double kLinePoints = 9; // as large as a day with few occasions allows
-constexpr double kSmallestLinePoints = 4.5;
+constexpr double kSmallestLinePoints = 5; // the smallest type read on the wall
 constexpr double kLineSpacing = 1.25;
 
 const QColor kCaptionGrey(128, 128, 128);
@@ -72,36 +73,78 @@ QFont PageFont(double points, bool bold = false)
     return MakeFont(kMeiryoUi, points, bold);
 }
 
+// One occasion in lines of the cell's width, broken between words or, in
+// Japanese, between characters; the lines after the first stand half a
+// character in, so that each occasion is seen to start at the left.
+std::unique_ptr<QTextLayout> LayOutOccasion(
+    const QString& text, const QFont& font, QPaintDevice* device, double width, double pitch)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    const double indent = QFontMetricsF(font, device).horizontalAdvance(QChar(0x3000)) / 2;
+    layout->beginLayout();
+    double y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        const double x = y > 0 ? indent : 0;
+        line.setLineWidth(width - x);
+        // Centred in its pitch, as a line of the screen's cell.
+        line.setPosition(QPointF(x, y + (pitch - line.height()) / 2));
+        y += pitch;
+    }
+    layout->endLayout();
+    return layout;
+}
+
 // The occasion lines of one day in the room below its number: the largest
-// type from kLinePoints down that holds them all, else the smallest type and
-// a last line that says how many more there are.
+// type from kLinePoints down in which every occasion fits whole, wrapped
+// where it is longer than the cell is wide; when even the smallest type
+// does not hold them all, the occasions that fit whole and a last line
+// that says how many more there are.
 void DrawLines(QPainter& painter, const std::vector<std::string>& lines, const QRectF& room)
 {
     if (lines.empty())
         return;
+    QPaintDevice* device = painter.device();
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
     double points = kLinePoints;
-    const auto lineHeight = [](double p) { return Pt(p) * kLineSpacing; };
-    while (
-        points > kSmallestLinePoints && lineHeight(points) * double(lines.size()) > room.height())
-        points = std::max(kSmallestLinePoints, points - 0.5);
-    const QFont font = PageFont(points);
-    painter.setFont(font);
-    painter.setPen(ToQColor(kAnniversaryBlue));
-    const QFontMetricsF metrics(font, painter.device());
-    const int fits = std::max(1, int(room.height() / lineHeight(points)));
-    const int shown = int(lines.size()) <= fits ? int(lines.size()) : fits - 1;
-    double y = room.top();
-    for (int i = 0; i < shown; ++i) {
-        const QString text
-            = metrics.elidedText(ToQString(lines[std::size_t(i)]), Qt::ElideRight, room.width());
-        painter.drawText(QRectF(room.left(), y, room.width(), lineHeight(points)),
-            Qt::AlignLeft | Qt::AlignVCenter, text);
-        y += lineHeight(points);
+    for (;; points -= 0.5) {
+        const double pitch = Pt(points) * kLineSpacing;
+        const QFont font = PageFont(points);
+        layouts.clear();
+        int lineCount = 0;
+        for (const std::string& line : lines) {
+            layouts.push_back(LayOutOccasion(ToQString(line), font, device, room.width(), pitch));
+            lineCount += layouts.back()->lineCount();
+        }
+        if (lineCount * pitch <= room.height() || points <= kSmallestLinePoints)
+            break;
     }
-    if (shown < int(lines.size())) {
-        const QString more = QStringLiteral("ほか %1件").arg(int(lines.size()) - shown);
-        painter.drawText(QRectF(room.left(), y, room.width(), lineHeight(points)),
-            Qt::AlignLeft | Qt::AlignVCenter, more);
+    const double pitch = Pt(points) * kLineSpacing;
+    const int roomLines = std::max(1, int(room.height() / pitch));
+    // Whole occasions while they fit, keeping a line for the count of the
+    // rest unless nothing is left over.
+    std::size_t shown = 0;
+    int used = 0;
+    for (; shown < layouts.size(); ++shown) {
+        const int need = layouts[shown]->lineCount();
+        const bool last = shown + 1 == layouts.size();
+        if (used + need > roomLines - (last ? 0 : 1))
+            break;
+        used += need;
+    }
+    painter.setPen(ToQColor(kAnniversaryBlue));
+    double y = room.top();
+    for (std::size_t i = 0; i < shown; ++i) {
+        layouts[i]->draw(&painter, QPointF(room.left(), y));
+        y += layouts[i]->lineCount() * pitch;
+    }
+    if (shown < layouts.size()) {
+        painter.setFont(PageFont(points));
+        const QString more = QStringLiteral("ほか %1件").arg(int(layouts.size() - shown));
+        painter.drawText(
+            QRectF(room.left(), y, room.width(), pitch), Qt::AlignLeft | Qt::AlignVCenter, more);
     }
 }
 
@@ -201,22 +244,16 @@ QByteArray RenderMonthPdf(int year, int month, const Grid& anniversaries)
         = ComputeMonthFill(year, month, Ymd {}, anniversaries, &lines);
     if (!fill)
         return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
+    const double margin = kMarginMm * 72 / 25.4;
+    CairoPdfDevice pdf(a4.transposed(), QMarginsF(margin, margin, margin, margin), kResolution);
+    pdf.SetTitle(QStringLiteral("%1年%2月 記念日カレンダー").arg(year).arg(month));
+    pdf.SetCreator(QStringLiteral("Memoraku"));
     {
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-            QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter));
-        writer.setResolution(kResolution);
-        writer.setTitle(QStringLiteral("%1年%2月 記念日カレンダー").arg(year).arg(month));
-        writer.setCreator(QStringLiteral("Memoraku"));
-        QPainter painter(&writer);
-        DrawMonth(painter,
-            QRectF(writer.pageLayout().paintRectPixels(kResolution))
-                .translated(-writer.pageLayout().paintRectPixels(kResolution).topLeft()),
-            *fill, lines);
+        QPainter painter(&pdf);
+        DrawMonth(painter, QRectF(0, 0, pdf.width(), pdf.height()), *fill, lines);
     }
+    const QByteArray bytes = pdf.Finish();
     return bytes;
 }
 

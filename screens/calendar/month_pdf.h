@@ -14,8 +14,9 @@ std::string MonthPdfFileName(int year, int month);
 
 // One A4 landscape page of the month for the wall: the calendar's grid and
 // colours, the holiday names, every occasion of each day from the
-// anniversary table (smaller type where a day has many), the icons as
-// vector pictures; today is not framed. Empty for an invalid month.
+// anniversary table, wrapped where a line is longer than the cell and in
+// smaller type where a day has many, the icons as vector pictures; today
+// is not framed. Empty for an invalid month or when cairo fails.
 QByteArray RenderMonthPdf(int year, int month, const Grid& anniversaries);
 
 // "印刷用PDF": the shown month written into the data folder, then offered

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds the Debian package with cpack, unpacks it with dpkg-deb -x and
-# checks where its files land and what it depends on; then starts the
+# Builds the Debian package with cpack, checks it with lintian (no error, no
+# warning), unpacks it with dpkg-deb -x and checks where its files land, what
+# it depends on, that one version runs through it and that its copyright
+# names every font the manual embeds; then starts the
 # unpacked program offscreen as an installation and as a portable copy and
 # checks where each keeps its data.
 # usage: package_test.sh BUILD_FOLDER
@@ -21,10 +23,17 @@ deb=$(ls "$scratch"/out/memoraku_*.deb)
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 
+# Debian's own checker: information tags are shown, errors and warnings fail.
+lintian --display-level ">=pedantic" --fail-on error,warning "$deb" \
+    || fail "lintian found errors or warnings"
+echo "lintian: no error, no warning"
+
 manual="usr/share/doc/memoraku/【ユーザーマニュアル】Memoraku.pdf"
 for f in usr/bin/memoran "$manual" \
-    usr/share/applications/org.memoraku.Memoraku.desktop \
-    usr/share/metainfo/org.memoraku.Memoraku.metainfo.xml \
+    usr/share/doc/memoraku/copyright usr/share/doc/memoraku/changelog.gz \
+    usr/share/man/man1/memoran.1.gz \
+    usr/share/applications/org.memoraku.memoraku.desktop \
+    usr/share/metainfo/org.memoraku.memoraku.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/memoran.svg \
     usr/share/icons/hicolor/48x48/apps/memoran.png \
     usr/share/icons/hicolor/128x128/apps/memoran.png \
@@ -37,7 +46,7 @@ done
 unexpected=$(cd "$root" && find . -type f | grep -v -e '^./usr/bin/memoran$' \
     -e '^./usr/share/' -e '^./etc/xdg/autostart/' -e '^./usr/lib/systemd/user/' || true)
 [ -z "$unexpected" ] || fail "unexpected files in the package: $unexpected"
-grep -qx "Exec=/usr/bin/memoran" "$root/usr/share/applications/org.memoraku.Memoraku.desktop" \
+grep -qx "Exec=/usr/bin/memoran" "$root/usr/share/applications/org.memoraku.memoraku.desktop" \
     || fail "the menu entry does not run /usr/bin/memoran"
 
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -46,6 +55,34 @@ for p in libqt6widgets6 libqt6svg6 libicu72 libgsf-1-114 qt6-qpa-plugins fonts-n
     echo "$depends" | grep -q "$p" || fail "Depends lacks $p"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = memoraku ] || fail "the package is not named memoraku"
+echo "$depends" | grep -q qt6-translations-l10n || fail "Depends lacks qt6-translations-l10n"
+
+# A description in lines of its own, not a list joined with ";".
+dpkg-deb -f "$deb" Description | grep -n '^ *;' && fail "the description has lines starting with ;"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/xdg/autostart/memoran-notify.desktop \
+    || fail "the login entry is not a conffile"
+
+# One version: the package's, the program's, the changelog's, the man page's
+# and the AppStream release's.
+version=$(dpkg-deb -f "$deb" Version)
+[ "$("$root/usr/bin/memoran" --version)" = "memoran (Memoraku) $version" ] \
+    || fail "memoran --version does not say $version"
+zcat "$root/usr/share/doc/memoraku/changelog.gz" | head -n 1 | grep -q "^memoraku ($version) " \
+    || fail "the changelog's newest entry is not $version"
+zcat "$root/usr/share/man/man1/memoran.1.gz" | head -n 1 | grep -q "\"Memoraku $version\"" \
+    || fail "the man page is not of $version"
+metainfo=$root/usr/share/metainfo/org.memoraku.memoraku.metainfo.xml
+grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" \
+    || fail "the AppStream entry has no release $version"
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli refused the metainfo"
+
+# Every font the manual embeds is a shipped third-party part: its name
+# (without the subset prefix and the style) is in the copyright file.
+names=$(tr -d ' \n' <"$root/usr/share/doc/memoraku/copyright" | tr 'A-Z' 'a-z')
+for font in $(pdffonts "$root/$manual" | tail -n +3 | awk '{print $1}' | sed 's/^[A-Z]*+//; s/-.*//' | sort -u); do
+    echo "$names" | grep -q "$(echo "$font" | tr 'A-Z' 'a-z')" \
+        || fail "the manual embeds $font, which the copyright file does not name"
+done
 
 # Start-up as far as the calendar shown, boxes answered and logged.
 start() {

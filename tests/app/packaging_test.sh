@@ -17,8 +17,9 @@ root=$stage$prefix
 for f in bin/memoran etc/xdg/autostart/memoran-notify.desktop \
     lib/systemd/user/memoran-notify.service lib/systemd/user/memoran-notify.timer \
     share/icons/hicolor/scalable/apps/memoran.svg \
-    share/applications/org.memoraku.Memoraku.desktop \
-    share/metainfo/org.memoraku.Memoraku.metainfo.xml \
+    share/applications/org.memoraku.memoraku.desktop \
+    share/metainfo/org.memoraku.memoraku.metainfo.xml \
+    share/man/man1/memoran.1.gz share/doc/memoraku/copyright share/doc/memoraku/changelog.gz \
     "share/doc/memoraku/【ユーザーマニュアル】Memoraku.pdf"; do
     [ -f "$root/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
@@ -31,7 +32,7 @@ grep -qx "Exec=$prefix/bin/memoran --notify" "$entry" || {
     exit 1
 }
 
-menu=$root/share/applications/org.memoraku.Memoraku.desktop
+menu=$root/share/applications/org.memoraku.memoraku.desktop
 desktop-file-validate "$menu"
 grep -qx "Exec=$prefix/bin/memoran" "$menu" || {
     echo "the menu entry does not run $prefix/bin/memoran" >&2
@@ -39,7 +40,7 @@ grep -qx "Exec=$prefix/bin/memoran" "$menu" || {
 }
 grep -qx "Name\[ja\]=メモラク" "$menu"
 grep -qx "Name=Memoraku" "$menu"
-appstreamcli validate --no-net "$root/share/metainfo/org.memoraku.Memoraku.metainfo.xml"
+appstreamcli validate --no-net --pedantic "$root/share/metainfo/org.memoraku.memoraku.metainfo.xml"
 
 for side in 48 128 256; do
     png=$root/share/icons/hicolor/${side}x$side/apps/memoran.png

@@ -17,8 +17,8 @@
 namespace memoran {
 namespace {
 
-using test::Tables;
 using test::StoreTablesTest;
+using test::Tables;
 
 using test::Bytes;
 using test::Hex;
@@ -432,6 +432,66 @@ TEST_F(MasterFileTest, RegistrationListsHoldEachNameOnceSorted)
     EXPECT_EQ(lists.months.front(), "1");
     ASSERT_EQ(lists.days.size(), 31u);
     EXPECT_EQ(lists.days.back(), "31");
+}
+
+// Another program (a sync client, a second installation) writes the master
+// between the load and the save.
+TEST_F(MasterFileTest, AMasterRewrittenSinceTheLoadIsNoticed)
+{
+    SetUpMasterTable(&Tables().master.table);
+    FillRow(1, {"誕生日", "山田太郎", "1980/04/02", "自動計算", "3"});
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    bool changed = true;
+    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    EXPECT_FALSE(changed);
+
+    std::string other = ReadBytes(MasterFilePath());
+    other[20] = 'X'; // the name's first byte
+    const std::string replacement = MasterFilePath() + ".sync";
+    WriteBytes(replacement, other);
+    ASSERT_EQ(std::rename(replacement.c_str(), MasterFilePath().c_str()), 0);
+    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    EXPECT_TRUE(changed);
+
+    // The program's own save is the version it knows from then on.
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    EXPECT_FALSE(changed);
+    // Saved over the other version, as the user chose.
+    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    EXPECT_EQ(Tables().master.table.Text(1, kMasterColName), "山田太郎");
+}
+
+TEST_F(MasterFileTest, AMasterRemovedOrWrittenBackUnchangedSinceTheLoad)
+{
+    SetUpMasterTable(&Tables().master.table);
+    FillRow(1, {"旅行", "京都", "2024/11/03", "単独", "0"});
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    const std::string bytes = ReadBytes(MasterFilePath());
+    bool changed = false;
+
+    // The same bytes under a new inode and time: nothing would be lost.
+    ASSERT_TRUE(RemoveFile(MasterFilePath()).ok());
+    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    EXPECT_TRUE(changed);
+    WriteBytes(MasterFilePath(), bytes);
+    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    EXPECT_FALSE(changed);
+}
+
+TEST_F(MasterFileTest, NothingToCompareBeforeTheFirstLoad)
+{
+    WriteBytes(MasterFilePath(), std::string(72, 'A'));
+    bool changed = true;
+    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    EXPECT_FALSE(changed);
+    // An unreadable master is never compared either: it is not saved at all.
+    WriteBytes(MasterFilePath(), std::string(10, 'A'));
+    EXPECT_FALSE(LoadMasterTable(&Tables().master).ok());
+    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    EXPECT_FALSE(changed);
 }
 
 } // namespace

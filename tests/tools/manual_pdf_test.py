@@ -1,39 +1,28 @@
 #!/usr/bin/python3
 """Reads the built manual back with poppler's tools: its page count and
 title, every chapter and section heading on the page its table of contents
-names, every picture of the source, embedded fonts only; and the tool's
-refusal of a source without chapters. Texts are compared after NFKC: the
-CJK fonts map some kanji to compatibility code points.
-usage: manual_pdf_test.py MANUAL_PDF_TOOL MANUAL_MD BUILT_PDF"""
+names, the contents' rows linking to those pages, the headings as the
+outline, every picture of the source, embedded fonts only, the version on
+the title page; and the tool's refusal of a source without chapters, or
+naming the version without one. Texts are compared as extracted: a text
+layer that says ⽇ (U+2F47) where 日 was drawn fails a search.
+usage: manual_pdf_test.py MANUAL_PDF_TOOL MANUAL_MD BUILT_PDF VERSION"""
 
 import os
 import re
 import subprocess
 import sys
 import tempfile
-import unicodedata
+import xml.etree.ElementTree as ElementTree
 import unittest
 
-TOOL, SOURCE, PDF = sys.argv[1:4]
-del sys.argv[1:4]
-
-
-def nfkc(text):
-    return unicodedata.normalize("NFKC", text)
-
-
-# Where the font's mapping goes beyond what NFKC undoes: radical-supplement
-# forms of kanji, the katakana middle dot as a hyphenation point, the
-# full-width tilde as a wave dash.
-FONT_FORMS = str.maketrans({
-    "\u2027": "\u30fb", "\u301c": "~", "\u2ea0": "民", "\u2ec1": "虎", "\u2ec4": "西", "\u2eca": "足",
-    "\u2ed1": "長", "\u2ed7": "雨", "\u2ed8": "青", "\u2edd": "食", "\u2ee3": "骨",
-    "\u2ee4": "鬼", "\u2ee9": "黄", "\u2eed": "歯", "\u2eef": "竜", "\u2ef2": "亀",
-})
+TOOL, SOURCE, PDF, VERSION = sys.argv[1:5]
+del sys.argv[1:5]
 
 
 def squeeze(text):
-    return re.sub(r"\s+", "", nfkc(text).translate(FONT_FORMS))
+    """Without spaces and line breaks: paragraphs are wrapped on the page."""
+    return re.sub(r"\s+", "", text)
 
 
 def run(*command):
@@ -89,6 +78,8 @@ class ManualTest(unittest.TestCase):
     def test_title_and_pages(self):
         self.assertEqual(self.info["Title"].strip(), "Memoraku ユーザーマニュアル")
         self.assertIn("A4", self.info["Page size"])
+        # The title page names the version the program says.
+        self.assertIn(squeeze(f"バージョン {VERSION}"), squeeze(self.texts[0]))
         chapters = [h for level, h in headings() if level == 1]
         # The title page, the contents and at least a page a chapter.
         self.assertGreaterEqual(self.pages, len(chapters) + 1)
@@ -96,18 +87,63 @@ class ManualTest(unittest.TestCase):
             self.assertIn(f"{n} / {self.pages}", text, f"page {n} has no page number")
 
     def test_contents_name_the_page_of_every_heading(self):
-        contents = {}
-        for text in self.texts[1:4]:
-            for line in text.splitlines():
-                match = re.match(r"^\s*(\S.*?)\s+(\d+)\s*$", nfkc(line))
-                if match:
-                    contents.setdefault(squeeze(match.group(1)), int(match.group(2)))
+        contents = self.contents_pages()
         for level, heading in headings()[1:]:
             key = squeeze(heading)
             self.assertIn(key, contents, f"{heading} is not in the contents")
             page = contents[key]
             lines = [squeeze(line) for line in self.texts[page - 1].splitlines()]
             self.assertIn(key, lines, f"{heading} is not on page {page}")
+
+    def contents_pages(self):
+        """Heading (squeezed) -> the page the contents name for it."""
+        contents = {}
+        for text in self.texts[1:4]:
+            for line in text.splitlines():
+                match = re.match(r"^\s*(\S.*?)\s+(\d+)\s*$", line)
+                if match:
+                    contents.setdefault(squeeze(match.group(1)), int(match.group(2)))
+        return contents
+
+    def test_contents_rows_link_to_their_pages(self):
+        # pdftohtml writes a link's target page as "#N" after the file name.
+        with tempfile.TemporaryDirectory() as folder:
+            run("pdftohtml", "-xml", "-i", "-q", "-f", "2", "-l", "4", PDF,
+                os.path.join(folder, "out"))
+            tree = ElementTree.parse(os.path.join(folder, "out.xml"))
+        links = {}
+        for text in tree.iter("text"):
+            link = text.find("a")
+            if link is not None:
+                title = squeeze("".join(link.itertext()))
+                links.setdefault(title, link.get("href"))
+        contents = self.contents_pages()
+        for _, heading in headings()[1:]:
+            key = squeeze(heading)
+            self.assertIn(key, links, f"{heading}: its contents row is no link")
+            self.assertEqual(links[key], f"out.html#{contents[key]}", heading)
+
+    def test_outline_is_the_headings(self):
+        xml = run("pdftohtml", "-xml", "-i", "-q", "-f", "1", "-l", "1", "-stdout", PDF)
+        outline = ElementTree.fromstring(xml).find("outline")
+        self.assertIsNotNone(outline, "no outline")
+        # Chapters at the top, each followed by the outline of its sections.
+        found, chapter = [], None
+        for element in outline:
+            if element.tag == "item":
+                chapter = (element.text, int(element.get("page")), [])
+                found.append(chapter)
+            elif element.tag == "outline":
+                chapter[2].extend((item.text, int(item.get("page")))
+                                  for item in element.iter("item"))
+        contents = self.contents_pages()
+        expected = [("目次", 2, [])]
+        for level, heading in headings()[1:]:
+            if level == 1:
+                expected.append((heading, contents[squeeze(heading)], []))
+            else:
+                expected[-1][2].append((heading, contents[squeeze(heading)]))
+        self.assertEqual(found, expected)
 
     def test_every_paragraph_is_printed(self):
         # Paragraphs run on over page ends: the page numbers come out.
@@ -120,6 +156,7 @@ class ManualTest(unittest.TestCase):
                 # Markdown marks away: headings, bullets, numbers, bold, code.
                 text = re.sub(r"^(#+|-|\d+\.)\s+", "", line)
                 text = re.sub(r"\*\*|`", "", text).replace("\\*", "*")
+                text = text.replace("@PROJECT_VERSION@", VERSION)
                 self.assertIn(squeeze(text), whole, line)
 
     def test_every_picture_is_embedded(self):
@@ -162,6 +199,20 @@ class ManualTest(unittest.TestCase):
         # Moving the headings loses no section.
         for n in range(1, 61):
             self.assertIn(f"第{n}節の本文です。", whole)
+
+    def test_a_source_naming_the_version_needs_one(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source = os.path.join(folder, "manual.md")
+            with open(source, "w", encoding="utf-8") as out:
+                out.write("# 題名\n\nバージョン @PROJECT_VERSION@\n\n<!-- 目次 -->\n\n# 本文\n\n本文\n")
+            output = os.path.join(folder, "manual.pdf")
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+            done = subprocess.run([TOOL, source, output], capture_output=True, env=env)
+            self.assertEqual(done.returncode, 1)
+            self.assertFalse(os.path.exists(output))
+            subprocess.run([TOOL, source, output, "9.8.7"], check=True, capture_output=True,
+                           env=env)
+            self.assertIn("バージョン9.8.7", squeeze(page_text(1, output)))
 
     def test_a_source_without_chapters_is_refused(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -1,43 +1,47 @@
 #include "manual_document.h"
 
+#include "ui/cairo_pdf_device.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
 
 #include <cstdio>
 
-// usage: manual_pdf MANUAL.md OUTPUT.pdf
-// Pictures are found relative to the Markdown file.
+// usage: manual_pdf MANUAL.md OUTPUT.pdf [VERSION]
+// Pictures are found relative to the Markdown file; VERSION replaces
+// @PROJECT_VERSION@ in it.
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: manual_pdf MANUAL.md OUTPUT.pdf\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: manual_pdf MANUAL.md OUTPUT.pdf [VERSION]\n");
         return 2;
     }
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
+    const QString version = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     ManualDocument manual(QFileInfo(source).absolutePath());
     QString error;
-    if (!manual.Load(source, &error)) {
+    if (!manual.Load(source, version, &error)) {
         std::fprintf(stderr, "manual_pdf: %s\n", qPrintable(error));
         return 1;
     }
+    constexpr double kPointsPerMm = 72 / 25.4;
+    memoran::CairoPdfDevice pdf(QPageSize(QPageSize::A4).size(QPageSize::Point),
+        QMarginsF(18, 16, 18, 14) * kPointsPerMm, 300);
+    pdf.SetTitle(QStringLiteral("Memoraku ユーザーマニュアル"));
+    pdf.SetCreator(QStringLiteral("Memoraku manual_pdf"));
+    manual.Print(&pdf);
+    const QByteArray bytes = pdf.Finish();
     QFile::remove(output);
-    QPdfWriter writer(output);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(18, 16, 18, 14), QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Memoraku ユーザーマニュアル"));
-    writer.setCreator(QStringLiteral("Memoraku manual_pdf"));
-    manual.Print(&writer);
-    // QPdfWriter says nothing when it cannot write its file.
-    if (QFileInfo(output).size() == 0) {
+    QFile file(output);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || !file.flush()) {
         std::fprintf(stderr, "manual_pdf: %s was not written\n", qPrintable(output));
+        file.remove();
         return 1;
     }
     std::printf("manual_pdf: %d pages\n", manual.PageCount());

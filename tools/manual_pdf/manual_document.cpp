@@ -1,9 +1,10 @@
 #include "manual_document.h"
 
+#include "ui/cairo_pdf_device.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImage>
-#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -52,7 +53,8 @@ std::vector<Heading> Headings(const QString& markdown)
 
 QString ContentsMarkdown(const std::vector<Heading>& headings)
 {
-    QString table = QStringLiteral("# ") + kContentsTitle + QStringLiteral("\n\n| 項目 | ページ |\n|:--|--:|\n");
+    QString table = QStringLiteral("# ") + kContentsTitle
+        + QStringLiteral("\n\n| 項目 | ページ |\n|:--|--:|\n");
     for (std::size_t i = 1; i < headings.size(); ++i) {
         const QString indent = headings[i].level == 2 ? QStringLiteral("　　") : QString();
         QString text = headings[i].text;
@@ -74,7 +76,7 @@ ManualDocument::ManualDocument(QString pictureFolder)
     setDocumentMargin(0);
 }
 
-bool ManualDocument::Load(const QString& markdownPath, QString* error)
+bool ManualDocument::Load(const QString& markdownPath, const QString& version, QString* error)
 {
     QFile file(markdownPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -88,6 +90,13 @@ bool ManualDocument::Load(const QString& markdownPath, QString* error)
             + kContentsMarker;
         return false;
     }
+    // The version is the project's, handed in by the build.
+    const QString versionMarker = QStringLiteral("@PROJECT_VERSION@");
+    if (markdown.contains(versionMarker) && version.isEmpty()) {
+        *error = markdownPath + QStringLiteral(": names the version, and none was given");
+        return false;
+    }
+    markdown.replace(versionMarker, version);
     markdown.replace(kContentsMarker, ContentsMarkdown(headings));
     setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
     BreakBeforeChapters();
@@ -181,7 +190,8 @@ void ManualDocument::FitPictures(qreal widest)
                 continue;
             // One object character per picture.
             for (int i = 0; i < fragment.length(); ++i)
-                pictures.push_back({fragment.position() + i, fragment.charFormat().toImageFormat()});
+                pictures.push_back(
+                    {fragment.position() + i, fragment.charFormat().toImageFormat()});
         }
     }
     for (Picture& picture : pictures) {
@@ -267,7 +277,55 @@ void ManualDocument::KeepHeadingsWithText(qreal pageHeight)
     }
 }
 
-void ManualDocument::Print(QPagedPaintDevice* device)
+void ManualDocument::CollectLinks()
+{
+    m_targets.clear();
+    QTextTable* table = nullptr;
+    if (m_contentsTable >= 0) {
+        QTextCursor at(this);
+        at.setPosition(m_contentsTable);
+        table = at.currentTable();
+    }
+    const auto blockRect = [this](const QTextTableCell& cell) {
+        return documentLayout()->blockBoundingRect(cell.firstCursorPosition().block());
+    };
+    bool title = true;
+    int row = 0; // of the contents, whose row 0 is the header
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        if (level != 1 && level != 2)
+            continue;
+        if (title) {
+            title = false;
+            continue;
+        }
+        Target target {level, block.text(), QStringLiteral("heading-%1").arg(m_targets.size() + 1),
+            documentLayout()->blockBoundingRect(block), {}};
+        if (block.text() != kContentsTitle && table != nullptr && ++row < table->rows()) {
+            const QRectF cells
+                = blockRect(table->cellAt(row, 0)) | blockRect(table->cellAt(row, 1));
+            const QRectF frame = documentLayout()->frameBoundingRect(table);
+            target.row = QRectF(frame.left(), cells.top(), frame.width(), cells.height());
+        }
+        m_targets.push_back(target);
+    }
+}
+
+void ManualDocument::MarkPage(memoran::CairoPdfDevice* device, int page, qreal pageHeight)
+{
+    const auto onPage = [&](const QRectF& rect) {
+        return !rect.isNull() && int(rect.center().y() / pageHeight) == page;
+    };
+    const qreal top = page * pageHeight;
+    for (const Target& target : m_targets) {
+        if (onPage(target.heading))
+            device->AddDestination(target.name, QPointF(0, target.heading.top() - top));
+        if (onPage(target.row))
+            device->AddLink(target.row.translated(0, -top), target.name);
+    }
+}
+
+void ManualDocument::Print(memoran::CairoPdfDevice* device)
 {
     const QFontMetricsF body(defaultFont(), device);
     const qreal footer = body.height() * kFooterLines;
@@ -280,6 +338,7 @@ void ManualDocument::Print(QPagedPaintDevice* device)
     setPageSize(page);
     KeepHeadingsWithText(page.height());
     FillContentsPages();
+    CollectLinks();
 
     QPainter painter(device);
     QFont footerFont = defaultFont();
@@ -288,7 +347,8 @@ void ManualDocument::Print(QPagedPaintDevice* device)
     const qreal band = body.height() * 0.6;
     for (int n = 0; n < count; ++n) {
         if (n > 0)
-            device->newPage();
+            device->NewPage();
+        MarkPage(device, n, page.height());
         painter.save();
         const QRectF clip(0, n * page.height(), page.width(), page.height());
         painter.translate(0, -clip.top());
@@ -304,6 +364,14 @@ void ManualDocument::Print(QPagedPaintDevice* device)
         painter.setPen(Qt::darkGray);
         painter.drawText(QRectF(0, page.height(), page.width(), footer), Qt::AlignCenter,
             QStringLiteral("— %1 / %2 —").arg(n + 1).arg(count));
+    }
+    // The outline: chapters, and their sections under them.
+    int chapter = 0;
+    for (const Target& target : m_targets) {
+        const int id
+            = device->AddOutline(target.level == 1 ? 0 : chapter, target.text, target.name);
+        if (target.level == 1)
+            chapter = id;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "ui/shell_testing.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <filesystem>
@@ -47,11 +48,44 @@ void FillTable(Grid& table, const std::vector<Occasion>& occasions)
     }
 }
 
-// The CJK fonts map some kanji to compatibility code points (日 comes out as
-// U+2F47): texts are compared after NFKC.
-QString Nfkc(const std::string& text)
+// The extracted text as it stands: a text layer that says ⽇ (U+2F47) where
+// 日 was drawn fails a search in a viewer, so nothing is normalised.
+QString Text(const std::string& text)
 {
-    return ToQString(text).normalized(QString::NormalizationForm_KC);
+    return ToQString(text);
+}
+
+// Without line breaks and spaces: a wrapped occasion comes out as several
+// lines of the cell.
+QString Joined(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
+    return text;
+}
+
+// The words of one cell of the page (pdftotext -bbox), with their height in
+// points: the type they were printed in.
+struct Word
+{
+    QString text;
+    double height;
+};
+
+std::vector<Word> WordsIn(const std::string& bbox, const QRectF& area)
+{
+    std::vector<Word> words;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QRegularExpressionMatchIterator it = word.globalMatch(ToQString(bbox));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QPointF centre((m.captured(1).toDouble() + m.captured(3).toDouble()) / 2,
+            (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2);
+        if (area.contains(centre))
+            words.push_back({m.captured(5), m.captured(4).toDouble() - m.captured(2).toDouble()});
+    }
+    return words;
 }
 
 // The value of one "Name:   value" line of pdfinfo.
@@ -76,6 +110,8 @@ private slots:
 
     void onePageWithTheMonthsTexts();
     void aCrowdedDayShowsEveryOccasionInSmallerType();
+    void longOccasionsWrapInTheLargestType();
+    void aDayOfThirteenPrintsWholeOccasionsAndCountsTheRest();
     void iconsAreVectorPictures();
     void fileName_data();
     void fileName();
@@ -132,11 +168,11 @@ void MonthPdfTest::onePageWithTheMonthsTexts()
     QCOMPARE(InfoField(info, "Pages"), std::string("1"));
     // A4 landscape: 297 x 210 mm.
     QCOMPARE(InfoField(info, "Page size"), std::string("842 x 595 pts (A4)"));
-    const QString text = Nfkc(Run({"/usr/bin/pdftotext", path, "-"}));
+    const QString text = Text(Run({"/usr/bin/pdftotext", path, "-"}));
     for (const char* expected : {"2027年1月", "令和9年", "元日", "成人の日", "山田夫妻 結婚記念日",
              "鈴木花子 誕生日", "佐藤一郎 七回忌", "東京ガス 点検", "日", "土"})
-        QVERIFY2(text.contains(Nfkc(expected)), expected);
-    QVERIFY(!text.contains(Nfkc("高橋")));
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(!text.contains(QStringLiteral("高橋")));
     // The neighbouring months' days show no number: 31 numbers, no 32nd day.
     QVERIFY(text.contains(QStringLiteral("31")));
 }
@@ -152,18 +188,97 @@ void MonthPdfTest::aCrowdedDayShowsEveryOccasionInSmallerType()
         if (i < 6)
             twelve.push_back(six.back());
     }
-    QString text = Nfkc(Run({"/usr/bin/pdftotext", Write(2027, 1, six), "-"}));
+    QString text = Text(Run({"/usr/bin/pdftotext", Write(2027, 1, six), "-"}));
     for (int i = 0; i < 6; ++i)
-        QVERIFY2(text.contains(Nfkc(std::string(kNames[i]) + " 誕生日")), kNames[i]);
-    QVERIFY(!text.contains(Nfkc("ほか")));
+        QVERIFY2(text.contains(ToQString(std::string(kNames[i]) + " 誕生日")), kNames[i]);
+    QVERIFY(!text.contains(QStringLiteral("ほか")));
 
     // More than the smallest type holds: the last line counts the rest.
-    text = Nfkc(Run({"/usr/bin/pdftotext", Write(2027, 1, twelve), "-"}));
+    text = Text(Run({"/usr/bin/pdftotext", Write(2027, 1, twelve), "-"}));
     int shown = 0;
     for (int i = 0; i < 12; ++i)
-        shown += text.contains(Nfkc(std::string(kNames[i]) + " 誕生日")) ? 1 : 0;
+        shown += text.contains(ToQString(std::string(kNames[i]) + " 誕生日")) ? 1 : 0;
     QVERIFY2(shown >= 6, qPrintable(QString::number(shown)));
-    QVERIFY(text.contains(Nfkc("ほか " + std::to_string(12 - shown) + "件")));
+    QVERIFY(text.contains(ToQString("ほか " + std::to_string(12 - shown) + "件")));
+}
+
+// The first row's Friday of April 2022 (April 1) on the page, in points:
+// seven columns across the A4 landscape page inside 10 mm margins, six
+// weeks below the title and the weekday band.
+const QRectF kApril1Cell(28.35 + 5 * 112.17, 88.35, 112.17, 79.76);
+const QRectF kApril2Cell(28.35 + 6 * 112.17, 88.35, 112.17, 79.76);
+
+void MonthPdfTest::longOccasionsWrapInTheLargestType()
+{
+    const std::vector<Occasion> occasions = {
+        {"2022/04/01", "四月一日 花子", "七五三 7歳　女", 1},
+        {"2022/04/01", "四月一日 一郎", "小学校入学 7歳", 0},
+        {"2022/04/02", "鈴木", "誕生日", 0},
+    };
+    const std::string path = Write(2022, 4, occasions);
+    const std::string bbox = Run({"/usr/bin/pdftotext", "-bbox", path, "-"});
+    const std::vector<Word> crowded = WordsIn(bbox, kApril1Cell);
+    const std::vector<Word> single = WordsIn(bbox, kApril2Cell);
+    QString joined;
+    for (const Word& w : crowded)
+        joined += w.text;
+    // Each occasion whole, in order, nothing cut and nothing counted away.
+    QVERIFY2(joined.contains(QStringLiteral("四月一日花子七五三7歳女四月一日一郎小学校入学7歳")),
+        qPrintable(joined));
+    QVERIFY(!joined.contains(QStringLiteral("…")));
+    QVERIFY(!joined.contains(QStringLiteral("ほか")));
+    // Two lines each still fit: the type stays that of the quiet day.
+    QVERIFY(!single.empty());
+    const double largest = single.back().height;
+    for (const Word& w : crowded) {
+        if (w.text == QStringLiteral("1"))
+            continue; // the day's number
+        QVERIFY2(qAbs(w.height - largest) < 0.05 * largest, qPrintable(w.text));
+    }
+}
+
+void MonthPdfTest::aDayOfThirteenPrintsWholeOccasionsAndCountsTheRest()
+{
+    // April 1 of a family with many April births.
+    static const char* const kOccasions[13][2]
+        = {{"四月一日 花子", "七五三 7歳　女"}, {"四月一日 一郎", "小学校入学 7歳"},
+            {"山田 春子", "誕生日 30歳"}, {"山田 夏男", "還暦 60歳"}, {"佐藤 桜", "成人式 20歳"},
+            {"佐藤 若葉", "中学校入学 13歳"}, {"鈴木 卯月", "誕生日 45歳"},
+            {"鈴木 朔", "喜寿 77歳"}, {"高橋 陽菜", "高校入学 16歳"}, {"高橋 蓮", "大学入学 19歳"},
+            {"田中 芽生", "七五三 3歳　女"}, {"田中 樹", "誕生日 9歳"}, {"伊藤 菫", "米寿 88歳"}};
+    std::vector<Occasion> occasions;
+    for (const auto& o : kOccasions)
+        occasions.push_back({"2022/04/01", o[0], o[1], 1});
+    occasions.push_back({"2022/04/02", "鈴木", "誕生日", 0});
+    const std::string path = Write(2022, 4, occasions);
+    const std::string bbox = Run({"/usr/bin/pdftotext", "-bbox", path, "-"});
+    QString joined;
+    std::vector<Word> lines;
+    for (const Word& w : WordsIn(bbox, kApril1Cell)) {
+        joined += w.text;
+        if (w.text != QStringLiteral("1"))
+            lines.push_back(w);
+    }
+    // The occasions printed are whole and first in order; the count names
+    // exactly the ones left out.
+    int printed = 0;
+    QString expected;
+    for (const auto& o : kOccasions) {
+        const QString next = expected + Joined(ToQString(std::string(o[0]) + o[1]));
+        if (!joined.contains(next))
+            break;
+        expected = next;
+        ++printed;
+    }
+    QVERIFY2(printed >= 5, qPrintable(joined));
+    QVERIFY2(joined.endsWith(QStringLiteral("ほか%1件").arg(13 - printed)), qPrintable(joined));
+    QVERIFY(!joined.contains(QStringLiteral("…")));
+    // Only what does not fit in the smallest type is counted: it is 5 of
+    // the 9 points of a quiet day.
+    const std::vector<Word> single = WordsIn(bbox, kApril2Cell);
+    QVERIFY(!single.empty());
+    for (const Word& w : lines)
+        QVERIFY2(qAbs(w.height / single.back().height - 5.0 / 9) < 0.03, qPrintable(w.text));
 }
 
 void MonthPdfTest::iconsAreVectorPictures()
@@ -222,7 +337,8 @@ void MonthPdfTest::buttonWritesTheShownMonthAndOffersIt()
     QCOMPARE(box.icon, BoxIcon::Question);
     QVERIFY(box.text.find("◆カレンダー_2027年01月.pdf として保存しました。") != std::string::npos);
     QCOMPARE(opened, std::vector<std::string> {path});
-    QVERIFY(Nfkc(Run({"/usr/bin/pdftotext", path, "-"})).contains(Nfkc("鈴木花子 誕生日")));
+    QVERIFY(
+        Text(Run({"/usr/bin/pdftotext", path, "-"})).contains(QStringLiteral("鈴木花子 誕生日")));
 }
 
 void MonthPdfTest::aFailedWriteIsReported()
