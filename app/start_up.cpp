@@ -101,6 +101,9 @@ struct StartUpContext
     IoResult dbOpened = NotReadYet();
     // The master ends in a partial record: bytes the user may still want.
     bool masterPartialRecord = false;
+    // The regeneration has loaded the master and written the database from
+    // it: both tables stand as the files now are, and are not read again.
+    bool tablesRegenerated = false;
     std::set<std::string> reported;
     OpeningWindow openingWindow = OpeningWindow::None;
 };
@@ -388,7 +391,9 @@ void RegenerateDatabase(StartUpContext& context)
             return;
         }
     }
-    Report(context, "記念日データ作成", WriteAnniversaryDb(session.master, &session.anniversaries));
+    const IoResult written = WriteAnniversaryDb(session.master, &session.anniversaries);
+    context.tablesRegenerated = written.ok();
+    Report(context, "記念日データ作成", written);
 }
 
 StepOutcome CreateFirstStartOrLostData(StartUpContext& context)
@@ -408,6 +413,8 @@ StepOutcome CreateFirstStartOrLostData(StartUpContext& context)
 StepOutcome LoadMaster(StartUpContext& context)
 {
     MasterData& master = context.session.master;
+    if (context.tablesRegenerated)
+        return StepOutcome::Continue;
     if (!context.masterOpened.ok()) {
         // The file failed once already and the box said so: the session
         // stays without it rather than trusting a second read.
@@ -429,7 +436,8 @@ StepOutcome PlaceIconPalette(StartUpContext& context)
 StepOutcome LoadAnniversaries(StartUpContext& context)
 {
     ShowSplashMessage(context, "記念日マスタを読み込んでいます。");
-    Report(context, kDbReadLabel, LoadAnniversaryDb(&context.session.anniversaries));
+    if (!context.tablesRegenerated)
+        Report(context, kDbReadLabel, LoadAnniversaryDb(&context.session.anniversaries));
     context.frame.List()->ShowThisYear();
     Report(context, kPhotoLinkReadLabel, LoadPhotoLinks(&context.session.photoLinks));
     const IoResult lists = context.frame.Registration()->FillChoiceLists();

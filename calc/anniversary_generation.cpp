@@ -1,9 +1,11 @@
 #include "calc/anniversary_generation.h"
 
 #include "calc/occasion_names.h"
+#include "calc/occasion_table.h"
 #include "calc/table_columns.h"
 #include "core/dates.h"
 #include "core/grid.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace memoran {
@@ -157,64 +160,79 @@ std::string IntText(long long value)
     return std::string(buffer, result.ptr);
 }
 
-// The numeric value of the icon number text, as text: "3" stays "3", an empty
-// or non-numeric text gives "0".
-std::string IconNumberText(std::string_view text)
+std::int32_t Packed(Ymd date)
 {
-    const double value = LeadingNumber(text);
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
-        return IntText(static_cast<long long>(value));
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
 }
 
 class Writer
 {
 public:
-    Writer(Grid& table, std::vector<int>* masterRows)
+    Writer(OccasionTable& table, std::vector<int>* masterRows)
         : m_table(table)
         , m_masterRows(masterRows)
     {
     }
 
-    void Add(std::string date, std::string_view label, int elapsed)
+    void Add(Ymd date, std::string_view label, int elapsed)
     {
-        const int row = ++m_count;
-        if (row >= m_table.Rows())
-            m_table.SetRows(std::max(row + 1, m_table.Rows() * 2));
-        m_table.SetText(row, kDbColRow, IntText(row));
-        m_table.SetText(row, kDbColDate, std::move(date));
-        m_table.SetText(row, kDbColName, *m_name);
-        m_table.SetText(row, kDbColLabel, std::string(label));
-        m_table.SetText(row, kDbColElapsed, IntText(elapsed));
-        m_table.SetText(row, kDbColIconNumber, m_icon);
+        const int year = YearOf(date);
+        // Past year 9999 the text has five digits and reads as no date.
+        if (year >= 1 && year <= 9999)
+            m_table.AddGenerated(Packed(date), m_name, LabelId(label), elapsed, m_icon);
+        else
+            AddText(FormatDate(date), label, elapsed);
+        Added();
+    }
+
+    // A date as the master has it (the base date itself, spaces and all).
+    void Add(std::string_view dateText, std::string_view label, int elapsed)
+    {
+        AddText(dateText, label, elapsed);
+        Added();
+    }
+
+    void StartRegistration(std::string_view name, std::int16_t icon, int masterRow)
+    {
+        m_name = m_table.texts.Intern(name);
+        m_icon = icon;
+        m_masterRow = masterRow;
+    }
+
+private:
+    void AddText(std::string_view dateText, std::string_view label, int elapsed)
+    {
+        m_table.Add(dateText, m_name, LabelId(label), IntText(elapsed), m_icon,
+            std::int32_t(m_table.rows.size()));
+    }
+
+    void Added()
+    {
         if (m_masterRows != nullptr)
             m_masterRows->push_back(m_masterRow);
     }
 
-    void StartRegistration(const std::string& name, std::string icon, int masterRow)
+    // The fixed labels keep their address: looked up by it before by text.
+    std::uint32_t LabelId(std::string_view label)
     {
-        m_name = &name;
-        m_icon = std::move(icon);
-        m_masterRow = masterRow;
+        auto [found, added] = m_labels.try_emplace(label.data(), 0);
+        if (added || m_table.texts.Text(found->second) != label)
+            found->second = m_table.texts.Intern(label);
+        return found->second;
     }
 
-    int Count() const { return m_count; }
-
-private:
-    Grid& m_table;
+    OccasionTable& m_table;
     std::vector<int>* m_masterRows;
-    int m_count = 0;
+    std::unordered_map<const char*, std::uint32_t> m_labels;
+    std::uint32_t m_name = 0;
+    std::int16_t m_icon = 0;
     int m_masterRow = 0;
-    const std::string* m_name = nullptr;
-    std::string m_icon;
 };
 
 void AddYearly(Writer& out, Ymd base, int first, int last, std::string_view label)
 {
     for (int i = first; i <= last; ++i)
-        out.Add(FormatDate(AddYears(base, i)), label, i);
+        out.Add(AddYears(base, i), label, i);
 }
 
 // Dated Date(y + N, m, d): 29 February carries into 1 March in common years.
@@ -223,11 +241,11 @@ template<std::size_t N>
 void AddOccasions(Writer& out, const Registration& reg, Ymd base, std::string_view dayLabel,
     const std::array<NamedYear, N>& names)
 {
-    out.Add(reg.dateText, dayLabel, 0);
+    out.Add(std::string_view(reg.dateText), dayLabel, 0);
     const int y = YearOf(base);
     for (const NamedYear& occasion : names) {
         const Ymd date = MakeDate(y + occasion.years, MonthOf(base), DayOf(base));
-        out.Add(FormatDate(date), occasion.name, YearOf(date) - y);
+        out.Add(date, occasion.name, YearOf(date) - y);
     }
 }
 
@@ -246,26 +264,26 @@ void AddComingOfAge(Writer& out, Ymd base)
         date = MakeDate(y + kNewAge, MonthOf(base), DayOf(base));
     }
     if (date)
-        out.Add(FormatDate(*date), label, YearOf(*date) - y);
+        out.Add(*date, label, YearOf(*date) - y);
 }
 
 void AddBirthday(Writer& out, const Registration& reg, Ymd base)
 {
     const int y = YearOf(base);
-    out.Add(reg.dateText, kBirthdayLabel, 0);
+    out.Add(std::string_view(reg.dateText), kBirthdayLabel, 0);
 
     const int s = YearOf(AddDays(AddMonths(base, kSchoolMonths), -1));
     for (const SchoolStep& step : kSchoolSteps)
-        out.Add(FormatDate(MakeDate(s + step.years, 4, 1)), step.label, s + step.years - y);
+        out.Add(MakeDate(s + step.years, 4, 1), step.label, s + step.years - y);
 
     for (const Milestone& m : kShichiGoSan) {
         const Ymd date = MakeDate(y + m.years, 11, 15);
-        out.Add(FormatDate(date), m.label, YearOf(date) - y);
+        out.Add(date, m.label, YearOf(date) - y);
     }
     AddComingOfAge(out, base);
     for (const Milestone& m : kLongevity) {
         const Ymd date = MakeDate(y + m.years, MonthOf(base), DayOf(base));
-        out.Add(FormatDate(date), m.label, YearOf(date) - y);
+        out.Add(date, m.label, YearOf(date) - y);
     }
     AddYearly(out, base, 1, kBirthdayYears, kBirthdayLabel);
 }
@@ -280,7 +298,7 @@ void Generate(Writer& out, const Registration& reg)
         AddYearly(out, *base, 0, kYearlyRepeats - 1, reg.category);
         break;
     case Kind::Single:
-        out.Add(FormatDate(*base), reg.category, 0);
+        out.Add(*base, reg.category, 0);
         break;
     case Kind::Birthday:
         AddBirthday(out, reg, *base);
@@ -316,18 +334,11 @@ void SetUpDisplay(Grid& table)
 
 } // namespace
 
-void GenerateAnniversaries(const Grid& master, Grid* anniversaries)
+void GenerateOccasions(const Grid& master, OccasionTable* occasions, std::vector<int>* masterRows)
 {
-    GenerateAnniversaries(master, anniversaries, nullptr);
-}
-
-void GenerateAnniversaries(const Grid& master, Grid* anniversaries, std::vector<int>* masterRows)
-{
-    Grid& table = *anniversaries;
-
     std::vector<Registration> snapshot;
     snapshot.reserve(std::size_t(std::max(0, master.Rows() - 1)));
-    int room = 0;
+    std::size_t room = 0;
     for (int r = 1; r < master.Rows(); ++r) {
         Registration reg;
         reg.kind = KindOf(master.Text(r, kMasterColCategory), master.Text(r, kMasterColFrequency));
@@ -338,26 +349,49 @@ void GenerateAnniversaries(const Grid& master, Grid* anniversaries, std::vector<
         reg.dateText = master.Text(r, kMasterColDate);
         reg.icon = master.Text(r, kMasterColIconNumber);
         reg.masterRow = r;
-        room += MaxEntries(reg.kind);
+        room += std::size_t(MaxEntries(reg.kind));
         snapshot.push_back(std::move(reg));
     }
 
-    table.BeginUpdate();
+    occasions->Clear();
     // Sized once for the most the registrations can give: a large family
-    // needs more than the customary 10,000 entries, and growing row by row
-    // would cost a reallocation per step.
-    table.Reset(room + 1, kDbColCount);
+    // needs more than the customary 10,000 entries.
+    occasions->rows.reserve(room);
     if (masterRows != nullptr) {
         masterRows->clear();
-        masterRows->reserve(std::size_t(room) + 1);
+        masterRows->reserve(room + 1);
         masterRows->push_back(0);
     }
-    Writer out(table, masterRows);
+    Writer out(*occasions, masterRows);
     for (const Registration& reg : snapshot) {
-        out.StartRegistration(reg.name, IconNumberText(reg.icon), reg.masterRow);
+        out.StartRegistration(reg.name, CellInt16(reg.icon), reg.masterRow);
         Generate(out, reg);
     }
-    table.SetRows(out.Count() + 1);
+}
+
+void GenerateAnniversaries(const Grid& master, Grid* anniversaries)
+{
+    GenerateAnniversaries(master, anniversaries, nullptr);
+}
+
+void GenerateAnniversaries(const Grid& master, Grid* anniversaries, std::vector<int>* masterRows)
+{
+    OccasionTable occasions;
+    GenerateOccasions(master, &occasions, masterRows);
+
+    Grid& table = *anniversaries;
+    table.BeginUpdate();
+    table.Reset(occasions.Size() + 1, kDbColCount);
+    std::string date, elapsed;
+    for (int r = 1; r <= occasions.Size(); ++r) {
+        const Occasion& o = occasions.rows[std::size_t(r - 1)];
+        table.SetText(r, kDbColRow, IntText(r));
+        table.SetText(r, kDbColDate, std::string(occasions.WrittenDateText(o, date)));
+        table.SetText(r, kDbColName, std::string(occasions.Name(o)));
+        table.SetText(r, kDbColLabel, std::string(occasions.Label(o)));
+        table.SetText(r, kDbColElapsed, std::string(occasions.ElapsedText(o, elapsed)));
+        table.SetText(r, kDbColIconNumber, IntText(o.icon));
+    }
     SetUpDisplay(table);
     table.EndUpdate();
 }

@@ -5,8 +5,18 @@
 namespace memoran {
 
 class Grid;
+struct OccasionTable;
 
-// Refills the anniversary table from a snapshot of the MasterTable (its
+// Refills the occasion table from a snapshot of the MasterTable (its
+// category, name, base date, frequency and icon number columns): the
+// occasions of every registration in master order (record order, not yet
+// sorted by date). Registrations without a valid base date produce nothing.
+// `masterRows` (if given) tells for every occasion r the MasterTable row it
+// comes from at (*masterRows)[r + 1]; entry 0 is 0.
+void GenerateOccasions(
+    const Grid& master, OccasionTable* occasions, std::vector<int>* masterRows = nullptr);
+
+// The same as the anniversary table's texts: refills it from a snapshot of the MasterTable (its
 // category, name, base date, frequency and icon number columns): the
 // occasions of every registration in master order, numbered from row 1, with
 // the generation's headers and display set-up. Registrations without a valid

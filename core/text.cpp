@@ -1,11 +1,15 @@
 #include "core/text.h"
 
+#include "core/grid.h" // LeadingNumber
+
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -88,6 +92,26 @@ std::string TrimFixedField(std::string_view text)
 {
     // Spaces in place of the NUL and what follows it are trimmed away anyway.
     return std::string(TrimSpaces(text.substr(0, text.find('\0'))));
+}
+
+double RoundHalfEven(double value)
+{
+    double lower = std::floor(value);
+    double fraction = value - lower;
+    if (fraction < 0.5)
+        return lower;
+    if (fraction > 0.5)
+        return lower + 1;
+    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+std::int16_t CellInt16(std::string_view text)
+{
+    double value = RoundHalfEven(LeadingNumber(text));
+    if (!(value >= std::numeric_limits<std::int16_t>::min()
+            && value <= std::numeric_limits<std::int16_t>::max()))
+        return 0;
+    return static_cast<std::int16_t>(value);
 }
 
 } // namespace memoran

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,13 @@ std::string_view TrimSpaces(std::string_view text);
 // on counts as padding, then U+0020 spaces are trimmed at both ends
 // (ideographic spaces stay).
 std::string TrimFixedField(std::string_view text);
+
+// Halves go to the even neighbour (2.5 gives 2, 3.5 gives 4).
+double RoundHalfEven(double value);
+
+// A cell's numeric value as a 16-bit integer: its leading number, halves to
+// the even neighbour; 0 for an empty or non-numeric text or a value that does
+// not fit.
+std::int16_t CellInt16(std::string_view text);
 
 } // namespace memoran

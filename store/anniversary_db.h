@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/holiday_table.h"
+#include "calc/occasion_table.h"
 #include "calc/records.h"
 #include "calc/table_columns.h"
 #include "core/file_error.h"
@@ -41,7 +42,8 @@ struct MasterData;
 // The occasions as the program holds them.
 struct AnniversaryDb
 {
-    Grid table; // the anniversary table, sorted by date after loading
+    OccasionTable occasions; // sorted by date
+    Grid table; // the list's table: the occasions' texts, sorted by date after loading
     std::int32_t dbCount = 0; // DbCount: records in the file
     YearRange years;
 };
@@ -85,22 +87,30 @@ IoResult ReadExistingDbRecordsWhere(const std::function<bool(std::string_view da
 // and looks.
 void SetUpDbTable(Grid* table, std::int32_t dbCount);
 
-// Fills the table from the file, dates reformatted as "yyyy/mm/dd" where
-// valid, sorted by date and numbered; sets dbCount, resets the years to the
-// holiday years and widens them by the valid dates. Undecodable text is reported;
-// its records still load, with U+FFFD in place of the bad bytes.
+// Decodes the file into the occasions in one pass (the size from fstat, one
+// read), sorts them by date; sets dbCount, resets the years to the holiday
+// years and widens them by the valid dates, and fills the table, dates
+// reformatted as "yyyy/mm/dd" where valid, numbered. Undecodable text is
+// reported; its records still load, with U+FFFD in place of the bad bytes.
 IoResult LoadAnniversaryDb(AnniversaryDb* db);
 
-// Writes the table's rows with a valid date (record n, sequence n - 1)
-// through the atomic writer, widens the years, sets dbCount, then sorts the
-// table by date and numbers it. If the write fails the old database no longer
-// matches the master: it is deleted so that the next start regenerates it, and
-// the failure is reported.
+// Writes the occasions with a valid date, in record order (record n,
+// sequence n - 1), through the atomic writer, widens the years, sets
+// dbCount, then sorts the occasions by date and fills the table from them:
+// what was written is used as it stands, never read back. If the write fails
+// the old database no longer matches the master: it is deleted so that the
+// next start regenerates it, and the failure is reported.
+IoResult WriteOccasions(AnniversaryDb* db);
+
+// WriteOccasions of the table's rows, taken as occasions in row order.
 IoResult WriteAnniversaryTable(AnniversaryDb* db);
 
-// GenerateAnniversaries, then WriteAnniversaryTable. Refused while the master
-// is unreadable: its table is not the master, and the database must stay the
+// GenerateOccasions, then WriteOccasions. Refused while the master is
+// unreadable: its table is not the master, and the database must stay the
 // one derived from the file.
 IoResult WriteAnniversaryDb(const MasterData& master, AnniversaryDb* db);
+
+// Refills the table from the occasions, in their order, numbered.
+void ShowOccasionsInTable(AnniversaryDb* db);
 
 } // namespace memoran

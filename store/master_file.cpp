@@ -320,9 +320,6 @@ IoResult FillRegistrationLists(RegistrationLists* lists)
 
     MasterFile file;
     IoResult result = OpenMasterFile(&file);
-    // Every name seen so far, each wrapped in "*": a name is new when its
-    // wrapped form is not in this text yet.
-    std::string seen;
     for (int n = 1; n <= file.count; ++n) {
         bool ok = true;
         MasterRecord record = ReadMasterRecord(file, n, &ok);
@@ -334,13 +331,12 @@ IoResult FillRegistrationLists(RegistrationLists* lists)
         // A gap record or a row without a name offers nothing to choose.
         if (record.name.empty())
             continue;
-        std::string wrapped = "*" + record.name + "*";
-        if (seen.find(wrapped) != std::string::npos)
-            continue;
-        seen += wrapped;
         lists->names.push_back(std::move(record.name));
     }
+    // Names compare whole: one that another holds between "*" marks is a
+    // name of its own.
     std::sort(lists->names.begin(), lists->names.end());
+    lists->names.erase(std::unique(lists->names.begin(), lists->names.end()), lists->names.end());
     return result;
 }
 

@@ -98,24 +98,4 @@ std::int32_t GetInt32(const char* src)
     return static_cast<std::int32_t>(u);
 }
 
-double RoundHalfEven(double value)
-{
-    double lower = std::floor(value);
-    double fraction = value - lower;
-    if (fraction < 0.5)
-        return lower;
-    if (fraction > 0.5)
-        return lower + 1;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
-
-std::int16_t CellInt16(std::string_view text)
-{
-    double value = RoundHalfEven(LeadingNumber(text));
-    if (!(value >= std::numeric_limits<std::int16_t>::min()
-            && value <= std::numeric_limits<std::int16_t>::max()))
-        return 0;
-    return static_cast<std::int16_t>(value);
-}
-
 } // namespace memoran

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file_error.h"
+#include "core/text.h" // RoundHalfEven, CellInt16
 
 #include <cstdint>
 #include <string>
@@ -29,13 +30,5 @@ void PutInt16(char* dest, std::int16_t value);
 void PutInt32(char* dest, std::int32_t value);
 std::int16_t GetInt16(const char* src);
 std::int32_t GetInt32(const char* src);
-
-// Halves go to the even neighbour (2.5 gives 2, 3.5 gives 4).
-double RoundHalfEven(double value);
-
-// A cell's numeric value as a 16-bit integer: its leading number, halves to
-// the even neighbour; 0 for an empty or non-numeric text or a value that does
-// not fit.
-std::int16_t CellInt16(std::string_view text);
 
 } // namespace memoran

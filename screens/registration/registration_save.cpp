@@ -192,7 +192,10 @@ void RegistrationScreen::DeleteRow()
     const IoResult reloaded = LoadMasterTable(&m_session.master);
     TableReloaded();
     ShowBanner(step(4).c_str());
-    const IoResult loaded = LoadAnniversaryDb(&m_session.anniversaries);
+    // What was written stands in the session already; a failed write left no
+    // file, and the read gives the empty table the next start would.
+    const IoResult loaded
+        = written.ok() ? IoResult::Success() : LoadAnniversaryDb(&m_session.anniversaries);
     m_banner->hide();
     emit databaseReloaded();
     emit saveDone();

@@ -11,7 +11,7 @@
 namespace memoran {
 namespace {
 
-struct Occasion
+struct TestOccasion
 {
     std::string date;
     std::string name;
@@ -21,7 +21,7 @@ struct Occasion
 
 // Row k holds sequence number k; the years straddle the navigable range
 // 2011..2035 on both sides.
-const std::vector<Occasion> kOccasions = {
+const std::vector<TestOccasion> kOccasions = {
     {"1995/05/05", "古川", "誕生日", "0"},
     {"2014/03/01", "山田太郎", "誕生日", "40"},
     {"2015/06/10", "ガス点検", "点検", "0"},
@@ -38,7 +38,7 @@ constexpr int kLastYear = 2035;
 
 // An anniversary table as the loader leaves it: a header row, the sequence
 // column, then date, name, label, elapsed years and icon number.
-void FillTable(Grid& table, const std::vector<Occasion>& rows)
+void FillTable(Grid& table, const std::vector<TestOccasion>& rows)
 {
     table.Reset(int(rows.size()) + 1, kDbColCount);
     table.SetFixedRows(1);
@@ -315,7 +315,7 @@ TEST(ListSearchTest, HeaderSortScrollsToTheTopOfALongTableOnly)
     EXPECT_EQ(shortTable.Row(), 6);
     EXPECT_EQ(shortTable.Col(), kDbColDate);
 
-    std::vector<Occasion> more = kOccasions;
+    std::vector<TestOccasion> more = kOccasions;
     more.push_back({"2021/01/01", "木村", "誕生日", "7"});
     Grid longTable;
     FillTable(longTable, more);

@@ -9,7 +9,7 @@
 namespace memoran {
 namespace {
 
-struct Occasion
+struct TestOccasion
 {
     std::string date;
     std::string name;
@@ -18,7 +18,7 @@ struct Occasion
 };
 
 // An anniversary table with the columns the loader gives it.
-void FillTable(Grid& table, const std::vector<Occasion>& rows)
+void FillTable(Grid& table, const std::vector<TestOccasion>& rows)
 {
     table.Reset(int(rows.size()) + 1, 6);
     table.SetFixedRows(1);

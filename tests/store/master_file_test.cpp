@@ -434,6 +434,22 @@ TEST_F(MasterFileTest, RegistrationListsHoldEachNameOnceSorted)
     EXPECT_EQ(lists.days.back(), "31");
 }
 
+// A name that another holds between "*" marks is still a name of its own.
+TEST_F(MasterFileTest, RegistrationListsCompareNamesWhole)
+{
+    SetUpMasterTable(&Tables().master.table);
+    FillRow(1, {"誕生日", "山田*花子", "2008/01/01", "自動計算", "1"});
+    FillRow(2, {"誕生日", "花子", "2008/01/01", "自動計算", "1"});
+    FillRow(3, {"誕生日", "鈴木", "2008/01/01", "自動計算", "1"});
+    FillRow(4, {"結婚", "花子", "2008/01/01", "自動計算", "1"});
+    FillRow(5, {"誕生日", "*", "2008/01/01", "自動計算", "1"});
+    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+
+    RegistrationLists lists;
+    ASSERT_TRUE(FillRegistrationLists(&lists).ok());
+    EXPECT_EQ(lists.names, (std::vector<std::string> {"*", "山田*花子", "花子", "鈴木"}));
+}
+
 // Another program (a sync client, a second installation) writes the master
 // between the load and the save.
 TEST_F(MasterFileTest, AMasterRewrittenSinceTheLoadIsNoticed)

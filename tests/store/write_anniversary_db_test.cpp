@@ -1,6 +1,9 @@
 #include "store/anniversary_db.h"
 
+#include "calc/anniversary_generation.h"
+#include "core/dates.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
 #include "support/store_tables.h"
@@ -15,6 +18,7 @@ namespace memoran {
 namespace {
 
 using test::Hex;
+using test::Tables;
 using test::StoreTablesTest;
 
 struct Registration
@@ -67,6 +71,20 @@ class WriteAnniversaryDbTest : public test::StoreTablesTest
 {
 };
 
+void SetMaster(const std::vector<Registration>& master)
+{
+    SetUpMasterTable(&Tables().master.table);
+    Grid& table = Tables().master.table;
+    for (std::size_t i = 0; i < master.size(); ++i) {
+        const int row = int(i) + 1;
+        table.SetText(row, kMasterColCategory, master[i].category);
+        table.SetText(row, kMasterColName, master[i].name);
+        table.SetText(row, kMasterColDate, master[i].date);
+        table.SetText(row, kMasterColFrequency, master[i].frequency);
+        table.SetText(row, kMasterColIconNumber, master[i].icon);
+    }
+}
+
 // A master of several kinds of registration, generated and written, against
 // the records written out by hand. The move's name fills its field, so a
 // narrower name field loses its last character; the wedding's label is cut to
@@ -117,16 +135,7 @@ TEST_F(WriteAnniversaryDbTest, SeveralRegistrationsMatchTheHandMadeFile)
         {"2050/02/28", "山田", "通院", "30", 4},
         {"1950/05/05", "佐藤夫妻", "ブルースターサファイ", "0", 0},
     };
-    SetUpMasterTable(&Tables().master.table);
-    Grid& table = Tables().master.table;
-    for (std::size_t i = 0; i < master.size(); ++i) {
-        const int row = int(i) + 1;
-        table.SetText(row, kMasterColCategory, master[i].category);
-        table.SetText(row, kMasterColName, master[i].name);
-        table.SetText(row, kMasterColDate, master[i].date);
-        table.SetText(row, kMasterColFrequency, master[i].frequency);
-        table.SetText(row, kMasterColIconNumber, master[i].icon);
-    }
+    SetMaster(master);
 
     MakeFolderPath(DataFolder());
     const IoResult result = WriteAnniversaryDb(Tables().master, &Tables().db);
@@ -148,6 +157,77 @@ TEST_F(WriteAnniversaryDbTest, SeveralRegistrationsMatchTheHandMadeFile)
     EXPECT_EQ(db.Text(1, kDbColDate), "1950/05/05");
     EXPECT_EQ(db.Text(1, kDbColLabel), "ブルースターサファイア婚式");
     EXPECT_EQ(db.Text(33, kDbColDate), "2050/02/28");
+}
+
+// The texts a row of the list shows (date, name, label, elapsed, icon), cut
+// to the file's fields as a read gives them back.
+std::vector<std::string> CutRowTexts(const Grid& table, int row)
+{
+    std::vector<std::string> texts;
+    for (int c = kDbColDate; c < kDbColCount; ++c) {
+        const bool named = c == kDbColName || c == kDbColLabel;
+        texts.push_back(named ? DecodeField(EncodeField(table.Text(row, c), 20))
+                              : std::string(table.Text(row, c)));
+    }
+    return texts;
+}
+
+// Every kind of registration, with base dates and icon numbers in the odd
+// forms a master may hold: the file holds, field by field, the generated
+// table's texts in generation order, and what the session keeps after the
+// write is what a start would read back from it (the table keeps labels
+// whole; only the file cuts them).
+TEST_F(WriteAnniversaryDbTest, GeneratedBytesAreTheTableTextsAndReadBackTheSame)
+{
+    const std::vector<Registration> master = {
+        {"誕生日", "山田太郎", "1990/1/5", "自動計算", "3"},
+        {"誕生日", "鈴木花子", " 2003/04/01 ", "自動計算", "12abc"},
+        {"結婚", "佐藤夫妻", "1980/02/29", "自動計算", "2.5"},
+        {"逝去", "田中一郎", "2010/12/31", "自動計算", ""},
+        {"通院", "高橋", "2020/2/29", "毎年", "-1"},
+        {"引越し", "伊藤", "2019/7/7", "単独", "40000"},
+        {"誕生日", "遠い人", "9950/06/15", "自動計算", "1"},
+    };
+    SetMaster(master);
+
+    Grid generated;
+    GenerateAnniversaries(Tables().master.table, &generated);
+    std::string expected;
+    int sequence = 0;
+    for (int r = 1; r < generated.Rows(); ++r) {
+        if (!IsValidDate(generated.Text(r, kDbColDate)))
+            continue; // past year 9999
+        expected += EncodeField(generated.Text(r, kDbColDate), 12)
+            + EncodeField(generated.Text(r, kDbColName), 20)
+            + EncodeField(generated.Text(r, kDbColLabel), 20)
+            + EncodeField(generated.Text(r, kDbColElapsed), 12)
+            + LittleEndian(std::uint16_t(CellInt16(generated.Text(r, kDbColIconNumber))), 2)
+            + LittleEndian(std::uint32_t(sequence++), 4);
+    }
+    ASSERT_GT(sequence, 600);
+    ASSERT_LT(sequence, generated.Rows() - 1);
+
+    MakeFolderPath(DataFolder());
+    ASSERT_TRUE(WriteAnniversaryDb(Tables().master, &Tables().db).ok());
+    const std::string written = ReadBytes(DbFilePath());
+    ASSERT_EQ(written.size(), expected.size());
+    for (std::size_t record = 0; record * 70 < expected.size(); ++record)
+        ASSERT_EQ(Hex(written.substr(record * 70, 70)), Hex(expected.substr(record * 70, 70)))
+            << "record " << record + 1;
+    EXPECT_EQ(Tables().db.dbCount, sequence);
+
+    std::vector<std::vector<std::string>> kept;
+    for (int r = 1; r < Tables().db.table.Rows(); ++r) {
+        if (IsValidDate(Tables().db.table.Text(r, kDbColDate)))
+            kept.push_back(CutRowTexts(Tables().db.table, r));
+    }
+    const YearRange keptYears = Tables().db.years;
+    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    ASSERT_EQ(Tables().db.table.Rows() - 1, int(kept.size()));
+    for (int r = 1; r < Tables().db.table.Rows(); ++r)
+        ASSERT_EQ(CutRowTexts(Tables().db.table, r), kept[std::size_t(r - 1)]) << "row " << r;
+    EXPECT_EQ(Tables().db.years.first, keptYears.first);
+    EXPECT_EQ(Tables().db.years.last, keptYears.last);
 }
 
 } // namespace

@@ -26,7 +26,7 @@ using memoran::test::RunProgram;
 
 namespace {
 
-struct Occasion
+struct TestOccasion
 {
     const char* date;
     const char* name;
@@ -34,12 +34,12 @@ struct Occasion
     int icon;
 };
 
-void FillTable(Grid& table, const std::vector<Occasion>& occasions)
+void FillTable(Grid& table, const std::vector<TestOccasion>& occasions)
 {
     table.Reset(int(occasions.size()) + 1, kDbColCount);
     table.SetFixedRows(1);
     for (int r = 1; r <= int(occasions.size()); ++r) {
-        const Occasion& o = occasions[std::size_t(r - 1)];
+        const TestOccasion& o = occasions[std::size_t(r - 1)];
         table.SetText(r, kDbColDate, o.date);
         table.SetText(r, kDbColName, o.name);
         table.SetText(r, kDbColLabel, o.label);
@@ -120,7 +120,7 @@ private slots:
 
 private:
     CalendarScreen* Screen() const { return m_frame->Calendar(); }
-    std::string Write(int year, int month, const std::vector<Occasion>& occasions)
+    std::string Write(int year, int month, const std::vector<TestOccasion>& occasions)
     {
         Grid table;
         FillTable(table, occasions);
@@ -181,8 +181,8 @@ void MonthPdfTest::aCrowdedDayShowsEveryOccasionInSmallerType()
 {
     static const char* const kNames[] = {"一郎", "二郎", "三郎", "四郎", "五郎", "六郎", "七郎",
         "八郎", "九郎", "十郎", "十一郎", "十二郎"};
-    std::vector<Occasion> six;
-    std::vector<Occasion> twelve;
+    std::vector<TestOccasion> six;
+    std::vector<TestOccasion> twelve;
     for (int i = 0; i < 12; ++i) {
         (i < 6 ? six : twelve).push_back({"2027/01/20", kNames[i], "誕生日", 0});
         if (i < 6)
@@ -210,7 +210,7 @@ const QRectF kApril2Cell(28.35 + 6 * 112.17, 88.35, 112.17, 79.76);
 
 void MonthPdfTest::longOccasionsWrapInTheLargestType()
 {
-    const std::vector<Occasion> occasions = {
+    const std::vector<TestOccasion> occasions = {
         {"2022/04/01", "四月一日 花子", "七五三 7歳　女", 1},
         {"2022/04/01", "四月一日 一郎", "小学校入学 7歳", 0},
         {"2022/04/02", "鈴木", "誕生日", 0},
@@ -246,7 +246,7 @@ void MonthPdfTest::aDayOfThirteenPrintsWholeOccasionsAndCountsTheRest()
             {"佐藤 若葉", "中学校入学 13歳"}, {"鈴木 卯月", "誕生日 45歳"},
             {"鈴木 朔", "喜寿 77歳"}, {"高橋 陽菜", "高校入学 16歳"}, {"高橋 蓮", "大学入学 19歳"},
             {"田中 芽生", "七五三 3歳　女"}, {"田中 樹", "誕生日 9歳"}, {"伊藤 菫", "米寿 88歳"}};
-    std::vector<Occasion> occasions;
+    std::vector<TestOccasion> occasions;
     for (const auto& o : kOccasions)
         occasions.push_back({"2022/04/01", o[0], o[1], 1});
     occasions.push_back({"2022/04/02", "鈴木", "誕生日", 0});
