@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace memoran {
@@ -268,7 +269,7 @@ IoResult ResolveLinkTarget(const std::string& path, std::string* target)
     return IoResultFromErrno(ELOOP);
 }
 
-IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
+IoResult WriteFileAtomic(const std::string& path, std::string_view bytes, LinkAtPath link)
 {
     if (SplitPath(path).fileName.empty())
         return IoResultFromErrno(EISDIR);
@@ -282,9 +283,11 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
 
     // Renaming over the link itself would turn it into a plain file and leave
     // the real file behind, so the target is replaced, in its own folder.
-    std::string target;
-    if (IoResult resolved = ResolveLinkTarget(path, &target); !resolved.ok())
-        return resolved;
+    std::string target = path;
+    if (link == LinkAtPath::Follow) {
+        if (IoResult resolved = ResolveLinkTarget(path, &target); !resolved.ok())
+            return resolved;
+    }
     PathParts parts = SplitPath(target);
     if (parts.fileName.empty())
         return IoResultFromErrno(EISDIR);
@@ -292,7 +295,15 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view bytes)
     struct stat old
     {
     };
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    bool replacing = false;
+    if (link == LinkAtPath::Follow) {
+        replacing = ::stat(target.c_str(), &old) == 0;
+    } else if (::lstat(target.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode))
+            return IoResultFromErrno(EISDIR);
+        // A link's own bits say nothing: the new file is made as a new one.
+        replacing = S_ISREG(old.st_mode);
+    }
     if (replacing && S_ISDIR(old.st_mode))
         return IoResultFromErrno(EISDIR);
 
@@ -386,7 +397,9 @@ IoResult RegularFileSize(const std::string& path, std::uint64_t* size)
     return IoResult::Success();
 }
 
-IoResult ReadWholeFile(const std::string& path, std::string* bytes)
+namespace {
+
+IoResult ReadRegularFile(const std::string& path, std::size_t limit, std::string* bytes)
 {
     bytes->clear();
     int fd = -1;
@@ -395,6 +408,10 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes)
     };
     if (IoResult opened = OpenRegularFile(path, &fd, &info); !opened.ok())
         return opened;
+    if (info.st_size > 0 && std::uint64_t(info.st_size) > limit) {
+        ::close(fd);
+        return FileTooLarge(path, limit);
+    }
     // Straight into the string: a file of the size fstat gave takes one
     // read and no copy; one that grew meanwhile is read on in steps.
     std::size_t filled = 0;
@@ -418,10 +435,40 @@ IoResult ReadWholeFile(const std::string& path, std::string* bytes)
         if (full)
             bytes->append(probe, std::size_t(n));
         filled += std::size_t(n);
+        // Grown past the limit since the fstat.
+        if (filled > limit) {
+            ::close(fd);
+            bytes->clear();
+            return FileTooLarge(path, limit);
+        }
     }
     bytes->resize(filled);
     ::close(fd);
     return IoResult::Success();
+}
+
+} // namespace
+
+IoResult ReadWholeFile(const std::string& path, std::string* bytes)
+{
+    return ReadRegularFile(path, std::numeric_limits<std::size_t>::max(), bytes);
+}
+
+IoResult ReadSmallFile(const std::string& path, std::string* bytes, std::size_t limit)
+{
+    return ReadRegularFile(path, limit, bytes);
+}
+
+IoResult FileTooLarge(const std::string& path, std::size_t limit)
+{
+    std::string name = SplitPath(path).fileName;
+    std::string description = "「";
+    description += name.empty() ? path : name;
+    description += "」は ";
+    description += std::to_string(limit / 1024);
+    description += " kB を超えています。壊れているため読み込みません。";
+    // Outside the error box's table, so that the box shows the description.
+    return IoResult::Failure(1000 + EFBIG, std::move(description));
 }
 
 MappedFile::~MappedFile()

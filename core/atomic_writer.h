@@ -18,7 +18,12 @@ namespace memoran {
 // permission bits (and its owner and group where the process may set them); a
 // new file gets 0644 under the umask. On any failure the temporary file is
 // removed. A missing folder is code 76.
-IoResult WriteFileAtomic(const std::string& path, std::string_view bytes);
+// LinkAtPath::Replace is for a file the program makes itself: a symlink (or
+// another non-regular entry) at `path` is replaced by the new file, in
+// `path`'s own folder, and nothing is written where it pointed.
+enum class LinkAtPath { Follow, Replace };
+IoResult WriteFileAtomic(
+    const std::string& path, std::string_view bytes, LinkAtPath link = LinkAtPath::Follow);
 
 // The file a path finally names: each symlink on the chain is replaced by
 // what it points to, a relative one taken from the link's own folder; the
@@ -50,6 +55,19 @@ std::size_t RemoveStaleTemporaryFiles(const std::string& folder);
 // FIFO, a device or a socket (also behind a symlink) is refused without
 // waiting on it or reading from it, with NotRegularFile's result.
 IoResult ReadWholeFile(const std::string& path, std::string* bytes);
+
+// What a reader of a small file (settings, photo links, MyFileDir.csv) takes
+// at most: a few hundred bytes are what the program writes there, so more is
+// damage, and reading a planted 2 GB file would cost seconds and gigabytes.
+inline constexpr std::size_t kSmallFileLimit = std::size_t(1) << 20;
+
+// As ReadWholeFile, for a file that holds at most `limit` bytes: a larger one
+// is refused as damaged (before any byte is read), `bytes` left empty.
+IoResult ReadSmallFile(
+    const std::string& path, std::string* bytes, std::size_t limit = kSmallFileLimit);
+
+// The failure ReadSmallFile gives for a file over its limit.
+IoResult FileTooLarge(const std::string& path, std::size_t limit);
 
 // The size of a regular file, opened and refused as ReadWholeFile does it
 // (its read fault strikes here too), without reading a byte; 0 after a failure.

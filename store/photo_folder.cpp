@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/program_folder.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -33,8 +34,12 @@ std::string ReadImportFolder()
 {
     const std::string root(1, kPathSeparator);
     std::string bytes;
-    if (!ReadWholeFile(ImportFolderFilePath(), &bytes).ok())
+    const IoResult read = ReadSmallFile(ImportFolderFilePath(), &bytes);
+    if (read.code == IoResultFromErrno(ENOENT).code)
         return root;
+    // Damaged (a planted 2 GB file, say): what it says is no folder to trust.
+    if (!read.ok())
+        return ProgramFolder();
     const std::size_t end = bytes.find_first_of(",\r\n");
     const std::string folder = bytes.substr(0, end);
     return folder.empty() ? root : folder;

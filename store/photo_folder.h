@@ -16,8 +16,9 @@ IoResult ListFolderFiles(const std::string& folder, std::vector<std::string>* na
 inline constexpr char kImportFolderFileName[] = "MyFileDir.csv";
 std::string ImportFolderFilePath();
 
-// The folder the import dialog starts in: the remembered one, or the root
-// when the file is missing or says nothing.
+// The folder the import dialog starts in: the remembered one, the root when
+// the file is missing or says nothing, the program folder when it cannot be
+// read or is larger than a small file can be.
 std::string ReadImportFolder();
 
 // Replaces the file with one line holding `folder`.

@@ -6,12 +6,14 @@
 #include "store/cp932.h"
 #include "store/record_file.h"
 
+#include <cerrno>
+
 namespace memoran {
 
 namespace {
 
 constexpr std::size_t kFileNameOffset = 0;
-constexpr std::size_t kFileNameWidth = 60;
+constexpr std::size_t kFileNameWidth = kPhotoFileNameBytes;
 constexpr std::size_t kPersonOffset = 60;
 constexpr std::size_t kPersonWidth = 20;
 constexpr std::size_t kLineEndOffset = 80;
@@ -29,6 +31,29 @@ bool IsPlainFileName(std::string_view name)
     return !name.empty() && name != "." && name != ".."
         && name.find(kPathSeparator) == std::string_view::npos
         && name.find('\\') == std::string_view::npos;
+}
+
+namespace {
+
+// Outside the error box's table, so that the box shows the description.
+constexpr int kUnstorableNameCode = 1000 + EILSEQ;
+
+bool FitsExactly(std::string_view text, std::size_t width)
+{
+    bool ok = false;
+    const std::string encoded = EncodeCp932(text, &ok);
+    return ok && encoded.size() <= width;
+}
+
+} // namespace
+
+PhotoNameFit CheckPhotoFileName(std::string_view name)
+{
+    bool ok = false;
+    const std::string encoded = EncodeCp932(name, &ok);
+    if (!ok)
+        return PhotoNameFit::Unstorable;
+    return encoded.size() <= kFileNameWidth ? PhotoNameFit::Fits : PhotoNameFit::TooLong;
 }
 
 namespace {
@@ -66,7 +91,7 @@ IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links)
 {
     links->clear();
     std::string bytes;
-    IoResult result = OpenRecordFile(PhotoLinkFilePath(), &bytes);
+    IoResult result = OpenRecordFile(PhotoLinkFilePath(), &bytes, kSmallFileLimit);
     if (!result.ok())
         return result;
     return DecodePhotoLinks(bytes, std::move(result), links);
@@ -76,7 +101,7 @@ IoResult ReadExistingPhotoLinks(std::vector<PhotoEntry>* links)
 {
     links->clear();
     std::string bytes;
-    IoResult result = ReadWholeFile(PhotoLinkFilePath(), &bytes);
+    IoResult result = ReadSmallFile(PhotoLinkFilePath(), &bytes);
     if (!result.ok())
         return result;
     return DecodePhotoLinks(bytes, std::move(result), links);
@@ -84,6 +109,14 @@ IoResult ReadExistingPhotoLinks(std::vector<PhotoEntry>* links)
 
 IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links)
 {
+    for (const PhotoEntry& link : links) {
+        const bool fileFits = CheckPhotoFileName(link.fileName) == PhotoNameFit::Fits;
+        if (!fileFits || !FitsExactly(link.name, kPersonWidth)) {
+            return IoResult::Failure(kUnstorableNameCode,
+                "「" + (fileFits ? link.name : link.fileName) + "」は" + kPhotoLinkFileName
+                    + " に保存できない名前です。");
+        }
+    }
     std::string bytes(links.size() * kPhotoLinkRecordSize, ' ');
     for (std::size_t n = 0; n < links.size(); ++n) {
         char* record = bytes.data() + n * kPhotoLinkRecordSize;

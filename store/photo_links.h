@@ -22,6 +22,14 @@ std::string PhotoLinkFilePath();
 // "." or "..".
 bool IsPlainFileName(std::string_view name);
 
+// Whether the link file's 60-byte name field holds a photo file name exactly:
+// a name it would cut, or whose characters code page 932 lacks (written as
+// "?"), or that is no valid text at all (raw bytes of another code page),
+// could never be found again by its link.
+enum class PhotoNameFit { Fits, Unstorable, TooLong };
+inline constexpr std::size_t kPhotoFileNameBytes = 60;
+PhotoNameFit CheckPhotoFileName(std::string_view name);
+
 // Reads the link file into `links`, in file order (creating it empty
 // when missing); a partial last record is ignored. Records whose file name is
 // not a plain file name are dropped, so it never becomes a path; so are
@@ -34,6 +42,8 @@ IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links);
 IoResult ReadExistingPhotoLinks(std::vector<PhotoEntry>* links);
 
 // Replaces the link file with exactly these links, as records 1, 2, 3 ...
+// A file name or person name the fields cannot hold exactly is refused and
+// nothing is written: a cut or "?" name would link nothing.
 IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links);
 
 // Rewrites the link file from the photo folder list: entries whose file name

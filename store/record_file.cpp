@@ -22,16 +22,16 @@ constexpr int kNoWholeRecordCode = 59;
 
 } // namespace
 
-IoResult OpenRecordFile(const std::string& path, std::string* bytes)
+IoResult OpenRecordFile(const std::string& path, std::string* bytes, std::size_t limit)
 {
-    IoResult read = ReadWholeFile(path, bytes);
+    IoResult read = ReadSmallFile(path, bytes, limit);
     if (read.code != IoResultFromErrno(ENOENT).code)
         return read;
     // O_EXCL: a file that appeared since the read is read, never emptied.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST)
-            return ReadWholeFile(path, bytes);
+            return ReadSmallFile(path, bytes, limit);
         return IoResultFromCreateErrno(errno);
     }
     ::close(fd);

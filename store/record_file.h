@@ -3,7 +3,9 @@
 #include "core/file_error.h"
 #include "core/text.h" // RoundHalfEven, CellInt16
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,10 @@ namespace memoran {
 // The whole content of a data file. A missing file is created empty first
 // (never replacing one that appeared meanwhile), so that the next reader finds
 // it; a missing folder is not created here. A name that leads to a FIFO, a
-// device or a socket is refused as ReadWholeFile refuses it.
-IoResult OpenRecordFile(const std::string& path, std::string* bytes);
+// device or a socket is refused as ReadWholeFile refuses it; a file over
+// `limit` bytes as ReadSmallFile refuses it.
+IoResult OpenRecordFile(const std::string& path, std::string* bytes,
+    std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // The failure for text bytes that are not code page 932, naming the file and
 // the record (1-based) or line where they stand.

@@ -124,7 +124,7 @@ IoResult ReadSettingsFile(Settings* current, bool createMissing)
     *current = settings;
     const std::string path = SettingsFilePath();
     std::string bytes;
-    IoResult result = ReadWholeFile(path, &bytes);
+    IoResult result = ReadSmallFile(path, &bytes);
     if (result.code == IoResultFromErrno(ENOENT).code)
         return createMissing ? WriteFileAtomic(path, Compose(settings)) : IoResult::Success();
     if (!result.ok())

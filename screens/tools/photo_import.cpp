@@ -5,8 +5,10 @@
 #include "core/file_copy.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/program_folder.h"
 #include "screens/tools/photo_import_testing.h"
 #include "store/photo_folder.h"
+#include "store/field_text.h"
 #include "store/photo_links.h"
 #include "ui/boxes.h"
 #include "ui/qt_text.h"
@@ -15,6 +17,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <climits>
 #include <cstdint>
 
 namespace memoran {
@@ -36,6 +41,45 @@ QString ChoosePicture(QWidget* parent, const OpenFileRequest& request)
         parent, QString(), request.startFolder, request.filters, &selected);
 }
 
+QString StartFolder()
+{
+    std::string folder = ReadImportFolder();
+    // Whatever the file says must be a folder a dialog can open; a name of
+    // thousands of bytes or a file is ignored.
+    struct stat info
+    {
+    };
+    if (folder.size() >= PATH_MAX || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        folder = ProgramFolder();
+    return ToQString(folder);
+}
+
+// A photo is found by the name its link stores; a name the link file would
+// cut or turn into "?" could be copied but never linked.
+bool RefuseUnlinkableName(Session& session, const std::string& fileName)
+{
+    std::string why;
+    switch (CheckPhotoFileName(fileName)) {
+    case PhotoNameFit::Fits:
+        return false;
+    case PhotoNameFit::Unstorable: {
+        const std::string characters = UnstorableCharacters(fileName);
+        why = characters.empty()
+            ? std::string("ファイル名に顔写真の登録に使えない文字があります。")
+            : "ファイル名に顔写真の登録に使えない文字「" + characters + "」があります。";
+        break;
+    }
+    case PhotoNameFit::TooLong:
+        why = "ファイル名が長すぎて顔写真の登録に使えません（全角30文字、半角60文字まで）。";
+        break;
+    }
+    ShowBox(SetMessageLines(session.messageLines,
+                {"読み込んだ画像データ　" + fileName + " は", why,
+                    "お手数ですが　ファイル名を変更してから読み込んでください。"}),
+        BoxIcon::Critical, BoxButtons::Ok);
+    return true;
+}
+
 } // namespace
 
 void SetOpenFileDialogForTesting(OpenFileDialog dialog)
@@ -46,14 +90,16 @@ void SetOpenFileDialogForTesting(OpenFileDialog dialog)
 void ImportPhoto(Session& session, QWidget* dialogParent)
 {
     const QString image = QString::fromUtf8(kImageFilter);
-    const OpenFileRequest request {ToQString(ReadImportFolder()),
-        image + QStringLiteral(";;") + QString::fromUtf8(kAllFilesFilter), image};
+    const OpenFileRequest request {
+        StartFolder(), image + QStringLiteral(";;") + QString::fromUtf8(kAllFilesFilter), image};
     const QString chosen = ChoosePicture(dialogParent, request);
     if (chosen.isEmpty())
         return;
     const PathParts parts = SplitPath(chosen.toStdString());
     // Copied under its own name only, and only into the photo folder.
     if (!IsPlainFileName(parts.fileName))
+        return;
+    if (RefuseUnlinkableName(session, parts.fileName))
         return;
 
     std::uint64_t size = 0;

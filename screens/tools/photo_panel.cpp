@@ -10,6 +10,7 @@
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/pause.h"
+#include "ui/photo_file.h"
 #include "ui/picture_store.h"
 #include "ui/pressable.h"
 #include "ui/qt_text.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -175,8 +175,11 @@ bool PhotoPanel::Open()
     const IoResult listed = ListFolderFiles(m_session.photoFolder, &files);
     m_noPicture = !std::any_of(
         files.begin(), files.end(), [](const std::string& f) { return IsPictureFile(f); });
-    // A name that could name something outside the folder is never shown.
-    std::erase_if(files, [](const std::string& f) { return !IsPlainFileName(f); });
+    // A name that could name something outside the folder is never shown,
+    // nor one the link file cannot hold: it could be chosen but never linked.
+    std::erase_if(files, [](const std::string& f) {
+        return !IsPlainFileName(f) || CheckPhotoFileName(f) != PhotoNameFit::Fits;
+    });
     m_folderList = BuildPhotoFolderList(std::move(files), m_session.photoLinks);
 
     FillNamesList();
@@ -235,24 +238,22 @@ bool PhotoPanel::ShowSlot(int slot, int photoNumber)
         ShowErrorBox(kShowLocation, IoResultFromErrno(ENOENT));
         return true;
     }
-    QImageReader reader(path);
-    const QSize original = reader.size();
-    QImage image;
-    if (original.isValid() && !original.isEmpty()) {
-        // A fixed height and the photo's own shape, kept inside the slot.
-        const QSize box = TwipsSize(kSlotWidth, kSlotHeight);
-        const QSize shown = original.scaled(box, Qt::KeepAspectRatio);
-        const qreal ratio = devicePixelRatioF();
-        reader.setScaledSize(QSize(qRound(shown.width() * ratio), qRound(shown.height() * ratio)));
-        image = reader.read();
-        if (!image.isNull()) {
-            QLabel* picture = m_pictures[std::size_t(slot)];
-            QPixmap pixmap = QPixmap::fromImage(image);
-            pixmap.setDevicePixelRatio(ratio);
-            picture->setPixmap(pixmap);
-            picture->resize(shown);
-            picture->show();
-        }
+    // A fixed height and the photo's own shape, kept inside the slot.
+    const QSize box = TwipsSize(kSlotWidth, kSlotHeight);
+    const qreal ratio = devicePixelRatioF();
+    QSize shown;
+    const DecodedPhoto photo = DecodePhoto(path, [&](QSize size) {
+        shown = size.scaled(box, Qt::KeepAspectRatio);
+        return QSize(qRound(shown.width() * ratio), qRound(shown.height() * ratio));
+    });
+    const QImage& image = photo.image;
+    if (!image.isNull()) {
+        QLabel* picture = m_pictures[std::size_t(slot)];
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(ratio);
+        picture->setPixmap(pixmap);
+        picture->resize(shown);
+        picture->show();
     }
     if (image.isNull())
         return AskAboutUndecodable(entry.fileName);

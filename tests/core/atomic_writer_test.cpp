@@ -607,6 +607,24 @@ TEST_F(AtomicWriterTest, ReadWholeFileFailures)
     EXPECT_EQ(ReadWholeFile(m_root, &bytes).code, 75);
 }
 
+TEST_F(AtomicWriterTest, ReadSmallFileRefusesMoreThanItsLimit)
+{
+    std::string bytes = "left over";
+    ASSERT_TRUE(WriteFileAtomic(m_root + "small.txt", std::string(16, 'x')).ok());
+    ASSERT_TRUE(ReadSmallFile(m_root + "small.txt", &bytes, 16).ok());
+    EXPECT_EQ(bytes, std::string(16, 'x'));
+    const IoResult over = ReadSmallFile(m_root + "small.txt", &bytes, 15);
+    EXPECT_EQ(over.code, FileTooLarge(m_root + "small.txt", 15).code);
+    EXPECT_NE(over.description.find("「small.txt」"), std::string::npos) << over.description;
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ReadSmallFile(m_root + "missing.txt", &bytes, 15).code, 53);
+    // The default bound is 1 MB.
+    ASSERT_TRUE(WriteFileAtomic(m_root + "big.txt", std::string(kSmallFileLimit + 1, 'x')).ok());
+    EXPECT_FALSE(ReadSmallFile(m_root + "big.txt", &bytes).ok());
+    EXPECT_TRUE(ReadWholeFile(m_root + "big.txt", &bytes).ok());
+    EXPECT_EQ(bytes.size(), kSmallFileLimit + 1);
+}
+
 TEST_F(AtomicWriterTest, RemoveFile)
 {
     ASSERT_TRUE(WriteFileAtomic(m_root + "記念日データ.dat", kOld).ok());

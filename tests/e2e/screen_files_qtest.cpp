@@ -85,13 +85,21 @@ void ScreenFilesTest::cleanup()
 
 void ScreenFilesTest::importFolderFile_data()
 {
+    // "{home}" stands for the program folder, where card/DCIM/ exists.
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("startFolder"); // empty: whatever the bytes give
-    QTest::newRow("as written") << QByteArray("/media/card/DCIM/\r\n") << "/media/card/DCIM/";
-    QTest::newRow("more fields") << QByteArray("/media/card/,x,y\r\nz\r\n") << "/media/card/";
-    QTest::newRow("no line end") << QByteArray("/media/card") << "/media/card";
+    QTest::newRow("as written") << QByteArray("{home}card/DCIM/\r\n") << "{home}card/DCIM/";
+    QTest::newRow("more fields") << QByteArray("{home}card/,x,y\r\nz\r\n") << "{home}card/";
+    QTest::newRow("no line end") << QByteArray("{home}card") << "{home}card";
     QTest::newRow("empty") << QByteArray() << "/";
     QTest::newRow("a line end alone") << QByteArray("\r\n/media/card/") << "/";
+    // What is no folder to open is ignored: the dialog opens in the program folder.
+    QTest::newRow("no such folder") << QByteArray("{home}card/gone/\r\n") << "{home}";
+    QTest::newRow("a file") << QByteArray("{home}card/a.jpg\r\n") << "{home}";
+    QTest::newRow("longer than a path can be")
+        << QByteArray("/") + QByteArray(5000, 'a') + QByteArray("/\r\n") << "{home}";
+    QTest::newRow("over the small-file bound")
+        << QByteArray("{home}card/\r\n") + QByteArray(2 * 1024 * 1024, ' ') << "{home}";
     QTest::newRow("NUL filled") << QByteArray(64, '\0') << "";
     QTest::newRow("not code page 932") << QByteArray("\x82\xff/card\r\n") << "";
     const std::string noise = Noise(4096);
@@ -103,6 +111,11 @@ void ScreenFilesTest::importFolderFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, startFolder);
+    const QByteArray home = QByteArray::fromStdString(ProgramFolder());
+    bytes.replace("{home}", home);
+    startFolder.replace(QStringLiteral("{home}"), QString::fromStdString(ProgramFolder()));
+    std::filesystem::create_directories(ProgramFolder() + "card/DCIM");
+    WriteFileBytes(ProgramFolder() + "card/a.jpg", "x");
     const std::string path = ProgramFolder() + "MyFileDir.csv";
     WriteFileBytes(path, bytes.toStdString());
     QString asked;

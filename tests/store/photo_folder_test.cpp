@@ -1,5 +1,6 @@
 #include "store/photo_folder.h"
 
+#include "core/atomic_writer.h"
 #include "core/program_folder.h"
 #include "support/temp_program_folder.h"
 
@@ -64,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportFolderTest,
         ImportFolderCase {"Fields", "/home/u/,other\r\nsecond\r\n", "/home/u/"},
         ImportFolderCase {"EmptyFirstField", ",/home/u/\r\n", "/"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged file (here one over the small-file bound, as a planted 2 GB file
+// would be) says nothing to trust: the program folder, not a 1 MB path.
+TEST_F(PhotoFolderTest, AFileOverTheBoundGivesTheProgramFolder)
+{
+    WriteBytes(ImportFolderFilePath(), "/media/u/\r\n" + std::string(kSmallFileLimit, 'a'));
+    EXPECT_EQ(ReadImportFolder(), ProgramFolder());
+}
 
 TEST_F(PhotoFolderTest, WrittenFolderIsReadBack)
 {

@@ -143,6 +143,65 @@ INSTANTIATE_TEST_SUITE_P(Names, PhotoFileNameTest,
         NameCase {"/etc/passwd", false}, NameCase {"..\\x.jpg", false}, NameCase {"..", false},
         NameCase {".", false}, NameCase {"", false}));
 
+struct FitCase
+{
+    const char* name;
+    std::string fileName;
+    PhotoNameFit fit;
+};
+
+class PhotoNameFitTest : public ::testing::TestWithParam<FitCase>
+{
+};
+
+// Exactly what the 60-byte field gives back; anything else would be a link
+// to a name that is not there.
+TEST_P(PhotoNameFitTest, FieldHoldsTheNameExactly)
+{
+    EXPECT_EQ(CheckPhotoFileName(GetParam().fileName), GetParam().fit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PhotoNameFitTest,
+    ::testing::Values(FitCase {"plain", "a.jpg", PhotoNameFit::Fits},
+        FitCase {"ascii_60", std::string(56, 'a') + ".jpg", PhotoNameFit::Fits},
+        FitCase {"ascii_61", std::string(57, 'a') + ".jpg", PhotoNameFit::TooLong},
+        FitCase {"kanji_60", "写真写真写真写真写真写真写真写真写真写真写真写真写真写真.jpg",
+            PhotoNameFit::Fits},
+        FitCase {"kanji_62", "写真写真写真写真写真写真写真写真写真写真写真写真写真写真写.jpg",
+            PhotoNameFit::TooLong},
+        FitCase {"half_width_kana", "ｶﾒﾗ.jpg", PhotoNameFit::Fits},
+        FitCase {"accent", "café.jpg", PhotoNameFit::Unstorable},
+        FitCase {"emoji", "絵文字😀.jpg", PhotoNameFit::Unstorable},
+        FitCase {"raw_code_page_932", "\x89\xd4\x8e\x71.jpg", PhotoNameFit::Unstorable}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhotoLinksTest, NamesTheFieldsCannotHoldAreNeverWritten)
+{
+    const std::string before = Link("a.jpg", "A");
+    WriteBytes(PhotoLinkFilePath(), before);
+    const std::string longName
+        = "とても長い名前の写真ファイルです家族旅行で撮った花子の七五三の記念写真その一.jpg";
+    for (const PhotoEntry& bad : {PhotoEntry {longName, "花子"}, PhotoEntry {"café.jpg", "花子"},
+             PhotoEntry {"b.jpg", "𠮷田"}, PhotoEntry {"b.jpg", "山田花子山田花子山田花子"}}) {
+        // Beside a good link, which is not dropped either.
+        const IoResult result = SavePhotoLinks({{"ok.jpg", "太郎"}, bad});
+        EXPECT_FALSE(result.ok()) << bad.fileName << " " << bad.name;
+        EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), before);
+    }
+}
+
+TEST_F(PhotoLinksTest, AFileOverTheSmallFileBoundIsRefusedUntouched)
+{
+    const std::string bytes = Link("a.jpg", "A") + std::string(kSmallFileLimit, ' ');
+    WriteBytes(PhotoLinkFilePath(), bytes);
+    Tables().links = {{"stale.jpg", "X"}};
+    EXPECT_EQ(LoadPhotoLinks(&Tables().links).code, FileTooLarge(PhotoLinkFilePath(), 1).code);
+    EXPECT_TRUE(Tables().links.empty());
+    std::vector<PhotoEntry> links;
+    EXPECT_FALSE(ReadExistingPhotoLinks(&links).ok());
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), bytes);
+}
+
 TEST_F(PhotoLinksTest, UndecodableRecordIsReportedAndDropped)
 {
     std::string bytes = Link("a.jpg", "A") + Link("b.jpg", "B") + Link("c.jpg", "C");

@@ -165,6 +165,17 @@ TEST_F(SettingsFileTest, ReadErrorIsReportedAndTheDefaultsUsed)
     EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
 }
 
+TEST_F(SettingsFileTest, AFileOverTheSmallFileBoundIsDamage)
+{
+    const std::string bytes
+        = EncodeCp932(SettingsText("OFF", "OFF", 30)) + std::string(kSmallFileLimit, '\n');
+    WriteBytes(SettingsFilePath(), bytes);
+    const IoResult result = ReadSettings(&Tables().settings);
+    EXPECT_EQ(result.code, FileTooLarge(SettingsFilePath(), 1).code);
+    EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+}
+
 TEST_F(SettingsFileTest, UndecodableKeyIsReportedButTheValuesAreRead)
 {
     std::string bytes = EncodeCp932(SettingsText("OFF", "OFF", 30));

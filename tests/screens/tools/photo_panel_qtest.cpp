@@ -98,6 +98,9 @@ private slots:
     void importRemembersTheFolder();
     void importCancelledSaysNothing();
     void importOverAnExistingPhotoAsks();
+    void importRefusesNamesTheLinksCannotHold_data();
+    void importRefusesNamesTheLinksCannotHold();
+    void panelOffersOnlyLinkableNames();
 
 private:
     ToolsScreen* Screen() const { return m_frame->Tools(); }
@@ -587,6 +590,77 @@ void PhotoPanelTest::importOverAnExistingPhotoAsks()
     ImportChoosing(QString::fromStdString(m_source + "face.jpg"));
     QCOMPARE(m_boxes->Requests().size(), std::size_t(2));
     QCOMPARE(std::filesystem::file_size(Photos() + "face.jpg"), std::uintmax_t(20));
+}
+
+// The link stores the photo's name in 60 bytes of code page 932: a name it
+// would cut or turn into "?" would be copied and then never found again.
+void PhotoPanelTest::importRefusesNamesTheLinksCannotHold_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("reason"); // empty: copied
+    const QString tooLong = QStringLiteral(
+        "ファイル名が長すぎて顔写真の登録に使えません（全角30文字、半角60文字まで）。");
+    QTest::newRow("over 60 bytes") << QStringLiteral(
+        "とても長い名前の写真ファイルです家族旅行で撮った花子の七五三の記念写真その一.jpg")
+                                   << tooLong;
+    QTest::newRow("61 bytes") << QString(57, QLatin1Char('a')) + QStringLiteral(".jpg") << tooLong;
+    QTest::newRow("accent") << QStringLiteral(
+        "café.jpg") << QStringLiteral("ファイル名に顔写真の登録に使えない文字「é」があります。");
+    QTest::newRow("emoji") << QStringLiteral(
+        "絵文字😀.jpg") << QStringLiteral("ファイル名に顔写真の登録に使えない文字「😀」があります。");
+    QTest::newRow("60 bytes exactly")
+        << QString(28, QChar(0x5199)) + QStringLiteral(".jpg") << QString();
+}
+
+void PhotoPanelTest::importRefusesNamesTheLinksCannotHold()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, reason);
+    const std::string name = fileName.toStdString();
+    DrawPhoto(m_source + name);
+    m_boxes->Answer(kAnswerOk);
+    ImportChoosing(QString::fromStdString(m_source + name));
+    const BoxRequest box = m_boxes->Single();
+    QCOMPARE(std::filesystem::exists(Photos() + name), reason.isEmpty());
+    if (reason.isEmpty()) {
+        QCOMPARE(box.icon, BoxIcon::Information);
+        return;
+    }
+    QCOMPARE(box.text,
+        "読み込んだ画像データ　" + name + " は\r  \r" + reason.toStdString()
+            + "\r  \rお手数ですが　ファイル名を変更してから読み込んでください。\r  \r");
+    QCOMPARE(box.icon, BoxIcon::Critical);
+    QVERIFY(!std::filesystem::exists(ProgramFolder() + "MyFileDir.csv"));
+}
+
+// Files put into the folder by hand: only those a link can name are offered,
+// so a name chosen always makes a link that is found again.
+void PhotoPanelTest::panelOffersOnlyLinkableNames()
+{
+    MakePhotos(2);
+    DrawPhoto(Photos()
+        + "とても長い名前の写真ファイルです家族旅行で撮った花子の七五三の記念写真その一.jpg");
+    DrawPhoto(Photos() + "café.jpg");
+    // 花子.jpg as a folder copied from another system names it: raw code page 932.
+    DrawPhoto(Photos() + "\x89\xd4\x8e\x71.jpg");
+    WriteMaster({"太郎", "花子"});
+    Click(Screen()->PhotoButton());
+    QVERIFY(m_boxes->Requests().empty());
+    QCOMPARE(Panel()->PageLabelText()->text(), QStringLiteral("01/3～05/3"));
+    QCOMPARE(Panel()->NameBox(0)->text(), QStringLiteral("01/"));
+    QCOMPARE(Panel()->NameBox(1)->text(), QStringLiteral("02/"));
+    QCOMPARE(Panel()->NameBox(2)->text(), QString());
+
+    // A good link beside them survives the rewrite.
+    PressNameBox(1);
+    QListWidget* list = Panel()->NamesList();
+    QListWidgetItem* item = list->findItems(QStringLiteral("花子"), Qt::MatchExactly).value(0);
+    QVERIFY(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    QVERIFY(m_boxes->Requests().empty());
+    const std::vector<PhotoEntry> links = LinksOnDisk();
+    QCOMPARE(links.size(), std::size_t(1));
+    QCOMPARE(links[0].fileName, std::string("p02.jpg"));
 }
 
 QTEST_MAIN(PhotoPanelTest)
