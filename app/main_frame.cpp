@@ -288,6 +288,8 @@ void MainFrame::ExitApplication()
     if (m_session.unsavedEdits && !AskDiscardEdits(m_session)) {
         return;
     }
+    // A normal end: nothing unsaved is left to offer back next time.
+    m_registrationScreen->ForgetUnsavedRows();
     // Guarded: closing one window may delete another.
     std::vector<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -69,6 +69,9 @@ constexpr char kMasterKeptLine1[]
 constexpr char kMasterKeptLine2[] = "この起動中は記念日の登録を保存できません。";
 constexpr char kMasterDetailPrefix[] = "　エラー詳細： ";
 
+constexpr char kRestoredRowsHint[]
+    = "復元した入力は登録画面の表に「未保存」と表示されています。保存ボタンで確定してください。";
+
 constexpr char kMasterReadLabel[] = "記念日マスタ読込";
 constexpr char kDbReadLabel[] = "記念日データ読込";
 constexpr char kPhotoLinkReadLabel[] = "顔写真リンク読込";
@@ -106,6 +109,8 @@ struct StartUpContext
     bool tablesRegenerated = false;
     std::set<std::string> reported;
     OpeningWindow openingWindow = OpeningWindow::None;
+    // The user took back rows a process that did not end normally left unsaved.
+    bool unsavedRowsRestored = false;
 };
 
 // Held until the process ends; the kernel drops it then, however it ends.
@@ -447,6 +452,14 @@ StepOutcome LoadAnniversaries(StartUpContext& context)
     return StepOutcome::Continue;
 }
 
+StepOutcome OfferUnsavedRows(StartUpContext& context)
+{
+    context.unsavedRowsRestored = context.frame.Registration()->OfferUnsavedRows();
+    if (context.unsavedRowsRestored)
+        context.frame.ShowHint(QString::fromUtf8(kRestoredRowsHint));
+    return StepOutcome::Continue;
+}
+
 StepOutcome FillTodayMonth(StartUpContext& context)
 {
     ShowSplashMessage(context, "画像データを読み込んでいます。");
@@ -521,7 +534,7 @@ StepOutcome ShowOpeningWindow(StartUpContext& context)
 
 StepOutcome StartUnsavedMarker(StartUpContext& context)
 {
-    context.session.unsavedEdits = false;
+    context.session.unsavedEdits = context.unsavedRowsRestored;
     context.frame.Registration()->StartUnsavedMarkerTimer();
     return StepOutcome::Continue;
 }
@@ -563,6 +576,7 @@ const StartUpStep kSteps[] = {
     {"ShowBarPictures", "ボタン表示", ShowBarPictures},
     {"ReadSettingsAndUpcoming", "設定読込", ReadSettingsAndUpcoming},
     {"WritePlaceholderPhoto", "No_Data.JPG書込", WritePlaceholderPhoto},
+    {"OfferUnsavedRows", "未保存入力の復元", OfferUnsavedRows},
     {"ShowCalendarScreen", "カレンダー表示", ShowCalendarScreen},
     {"PauseBeforeOpeningWindow", "待機", PauseBeforeOpeningWindow},
     {"ShowOpeningWindow", "起動時ウィンドウ表示", ShowOpeningWindow},

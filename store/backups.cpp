@@ -202,6 +202,9 @@ IoResult BackUpDataFile(const std::string& dataPath, const std::string& backupFo
         // Nothing there yet: no version to keep.
         return read.code == IoResultFromErrno(ENOENT).code ? IoResult::Success() : read;
     }
+    // An empty file (a first start's) holds nothing to go back to.
+    if (bytes.empty())
+        return IoResult::Success();
 
     Backup backup {{}, reason, now, 0};
     // A second version within the same second gets the next number.

@@ -63,7 +63,8 @@ std::vector<Backup> ListBackups(const std::string& backupFolder, std::string_vie
 
 // Copies the data file at `dataPath` into `backupFolder` (created when
 // missing) through the atomic writer, then removes the oldest versions of that
-// file beyond kBackupsKept. A data file that is not there has nothing to keep.
+// file beyond kBackupsKept. A data file that is not there, or empty, has
+// nothing to keep.
 // A Daily version is made only when the folder has none of that date yet;
 // `made` says whether a version was written.
 IoResult BackUpDataFile(const std::string& dataPath, const std::string& backupFolder,

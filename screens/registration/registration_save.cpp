@@ -5,12 +5,15 @@
 #include "calc/registration_rules.h"
 #include "calc/table_columns.h"
 #include "store/anniversary_db.h"
+#include "store/backups.h"
 #include "store/field_text.h"
 #include "store/master_file.h"
+#include "store/unsaved_rows.h"
 #include "ui/boxes.h"
 #include "ui/pause.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
+#include "ui/write_hold.h"
 
 #include <QLineEdit>
 
@@ -28,7 +31,92 @@ const char kDeleteStep[] = "選択行を削除して記念日DBの再構築を�
 constexpr int kDeleteSteps = 4;
 constexpr double kClearSeconds = 0.05;
 
+// In the row-number column of a row that a save has not written yet.
+const char kUnsavedRowMark[] = "未保存";
+
 } // namespace
+
+bool RegistrationScreen::ConfirmMasterOnDisk(bool forDelete)
+{
+    const char* location = forDelete ? kDeleteLocation : kSaveLocation;
+    bool changed = false;
+    if (IoResult checked = CheckMasterOnDisk(m_session.master, &changed); !checked.ok()) {
+        ShowErrorBox(location, checked);
+        return false;
+    }
+    if (!changed)
+        return true;
+    const int answer = ShowBox(
+        SetMessageLines(m_session.messageLines,
+            {"記念日マスタ.datは読み込んだ後に別のプログラムで変更されています。",
+                "はい　　　　変更されたファイルを読み込み直します。",
+                "　　　　　　保存していない入力は表の最後に「未保存」として加えます。",
+                forDelete ? "いいえ　　　この画面の表で上書きして削除します。"
+                          : "いいえ　　　この画面の表で上書き保存します。",
+                forDelete ? "キャンセル　削除を中止します。" : "キャンセル　保存を中止します。"}),
+        BoxIcon::Exclamation, BoxButtons::YesNoCancel);
+    if (answer == kAnswerNo)
+        return true;
+    PaintDataCells(kCellWhite);
+    if (answer == kAnswerYes)
+        ReloadKeepingUnsavedRows(location);
+    return false;
+}
+
+void RegistrationScreen::ReloadKeepingUnsavedRows(const char* location)
+{
+    MasterData& master = m_session.master;
+    // Read and decoded aside first: a version that cannot be read must not
+    // take the user's table with it.
+    MasterFile file;
+    IoResult opened = OpenMasterFile(&file);
+    MasterData trial;
+    if (IoResult readable = FillMasterTable(file, opened, &trial); !readable.ok()) {
+        ShowErrorBox(location, readable);
+        return;
+    }
+    const std::vector<UnsavedRow> rows = UnsavedRows(master);
+    FillMasterTable(file, std::move(opened), &master);
+    TableReloaded();
+    // The database follows the reloaded master, without the rows not saved yet.
+    const IoResult written = WriteAnniversaryDb(master, &m_session.anniversaries);
+    const std::vector<int> placed = AppendUnsavedRows(rows, &master);
+    MarkUnsavedRows(placed);
+    m_session.unsavedEdits = !placed.empty();
+    emit databaseReloaded();
+    emit saveDone();
+    if (!written.ok()) {
+        ShowErrorBox(location, written);
+        return;
+    }
+    const char kReloaded[] = "変更された記念日マスタ.datを読み込み直しました。";
+    const std::string text = placed.empty()
+        ? SetMessageLines(m_session.messageLines, {kReloaded})
+        : SetMessageLines(m_session.messageLines,
+            {kReloaded, "表の最後の「未保存」の行を確かめて、もう一度保存してください。"});
+    ShowBox(text, BoxIcon::Information, BoxButtons::Ok);
+}
+
+void RegistrationScreen::MarkUnsavedRows(const std::vector<int>& rows)
+{
+    Grid& table = m_session.master.table;
+    for (int row : rows)
+        table.SetText(row, kMasterColRow, kUnsavedRowMark);
+}
+
+IoResult RegistrationScreen::KeepMasterVersion(bool beforeDelete)
+{
+    return BackUpDataFile(MasterFilePath(), BackupFolderPath(),
+        beforeDelete ? BackupReason::BeforeDelete : BackupReason::Daily, CurrentMoment());
+}
+
+void RegistrationScreen::HintBackupFailed(const IoResult& failure, const char* done)
+{
+    if (failure.ok())
+        return;
+    emit hintRequested(QString::fromUtf8("バックアップを作成できませんでした（"
+        + failure.description + "）。" + done + "は完了しています。"));
+}
 
 void RegistrationScreen::ShowBanner(const char* text)
 {
@@ -57,6 +145,9 @@ bool RegistrationScreen::RefuseUnstorable(const char* action)
 
 void RegistrationScreen::Save()
 {
+    if (WriteHold::Held())
+        return;
+    const WriteHold hold;
     HideAllPanels();
     const std::string question = SetMessageLines(m_session.messageLines,
         {"現在表示されているデータの検査後保存して", "記念日DBを生成します。", "実行しますか?"});
@@ -112,12 +203,16 @@ void RegistrationScreen::Save()
     }
     }
 
+    if (!ConfirmMasterOnDisk(false))
+        return;
+    const IoResult kept = KeepMasterVersion(false);
     // The atomic writer leaves the old file in place on failure, and the
     // table keeps what the user typed: nothing is lost, the edits stay marked.
     if (IoResult saved = SaveMasterFile(&m_session.master); !saved.ok()) {
         ShowErrorBox(kSaveLocation, saved);
         return;
     }
+    ForgetUnsavedRows();
     // The master holds the edits now. A database that failed is deleted by
     // the writer, so the next start regenerates it from this master.
     const IoResult written = WriteAnniversaryDb(m_session.master, &m_session.anniversaries);
@@ -125,12 +220,14 @@ void RegistrationScreen::Save()
     emit saveDone();
     if (!written.ok()) {
         ShowErrorBox(kSaveLocation, written);
+        HintBackupFailed(kept, "保存");
         return;
     }
     ShowBox(SetMessageLines(
                 m_session.messageLines, {"記念日を保存して記念日DBを新規に", "生成しました。"}),
         BoxIcon::Information, BoxButtons::Ok);
     m_session.unsavedEdits = false;
+    HintBackupFailed(kept, "保存");
 }
 
 void RegistrationScreen::TableReloaded()
@@ -142,6 +239,9 @@ void RegistrationScreen::TableReloaded()
 
 void RegistrationScreen::DeleteRow()
 {
+    if (WriteHold::Held())
+        return;
+    const WriteHold hold;
     HideAllPanels();
     PaintDataCells(kCellWhite);
     Grid& table = m_session.master.table;
@@ -162,6 +262,8 @@ void RegistrationScreen::DeleteRow()
         m_session.messageLines, {"選択した行のデータを削除します。", "実行しますか?"});
     if (ShowBox(question, BoxIcon::Question, BoxButtons::YesNo) != kAnswerYes)
         return;
+    if (!ConfirmMasterOnDisk(true))
+        return;
 
     for (int col = kMasterColCategory; col <= kMasterColIcon; ++col) {
         PaintCell(row, col, kCellCyan);
@@ -179,6 +281,8 @@ void RegistrationScreen::DeleteRow()
     };
     ShowBanner(step(1).c_str());
     ShowBanner(step(2).c_str());
+    // The only copy of the deleted row, should the delete be a mistake.
+    const IoResult kept = KeepMasterVersion(true);
     if (IoResult saved = SaveMasterFile(&m_session.master); !saved.ok()) {
         m_banner->hide();
         // The file still holds the row; the table no longer does, so it
@@ -205,6 +309,7 @@ void RegistrationScreen::DeleteRow()
             break;
         }
     }
+    HintBackupFailed(kept, "削除");
 }
 
 } // namespace memoran

@@ -179,6 +179,7 @@ RegistrationScreen::RegistrationScreen(Session& session, QWidget* parent)
     m_unsavedMarkerTimer->setObjectName(QStringLiteral("UnsavedMarkerTimer"));
     connect(
         m_unsavedMarkerTimer, &QTimer::timeout, this, &RegistrationScreen::RefreshUnsavedMarker);
+    connect(m_unsavedMarkerTimer, &QTimer::timeout, this, &RegistrationScreen::KeepUnsavedRows);
 
     TrackHover(this, kNoHint, Emphasis::None);
     TrackHover(m_background, nullptr, Emphasis::AllNormal);

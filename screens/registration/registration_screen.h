@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -85,9 +86,20 @@ public:
     // The icon onto the selected row.
     void PutIcon(int n);
 
-    // "保存" and "行削除" as the user starts them.
+    // "保存" and "行削除" as the user starts them; refused while another
+    // write runs.
     void Save();
     void DeleteRow();
+
+    // The 500 ms tick's second duty: the unsaved rows written to the state
+    // folder once they have stayed the same for a tick (at the latest after
+    // a few ticks of steady typing), the file removed once nothing is unsaved.
+    void KeepUnsavedRows();
+    // At start-up: rows left unsaved by a process that did not end normally
+    // are offered back; true when the user took them.
+    bool OfferUnsavedRows();
+    // The user gave up the unsaved rows: their file goes.
+    void ForgetUnsavedRows();
     // The table was filled from the file again: its current row is only
     // where the load left the cursor, so "行削除" waits for the user to pick one.
     void TableReloaded();
@@ -142,6 +154,18 @@ private:
     void FlashBox(QLineEdit* box);
     void SetSelectedText(const std::string& text);
     bool RefuseUnstorable(const char* action);
+    // Before the master is written over: true when the file on disk is still
+    // the one the table was loaded from, or the user chose to write over
+    // another program's version. Reloading puts the unsaved rows below the
+    // reloaded ones and stops the write.
+    bool ConfirmMasterOnDisk(bool forDelete);
+    void ReloadKeepingUnsavedRows(const char* location);
+    // The rows marked "未保存" in the row-number column until a save numbers them.
+    void MarkUnsavedRows(const std::vector<int>& rows);
+    // A version of the master kept before it is written; a failure does not
+    // stop the write, the hint strip says it after.
+    IoResult KeepMasterVersion(bool beforeDelete);
+    void HintBackupFailed(const IoResult& failure, const char* done);
     // Scrolls so that the row stands in view, when it does not already.
     void BringRowIntoView(int row);
     void ShowBanner(const char* text);
@@ -177,6 +201,12 @@ private:
     bool m_rowPicked = false;
     std::unordered_map<const QObject*, Hover> m_hovers;
     QWidget* m_pressed = nullptr; // the clickable control the left button went down on
+    // The unsaved rows as last written to the state folder, and as seen at
+    // the last tick (written when a tick sees them unchanged).
+    std::string m_keptRows;
+    std::string m_pendingRows;
+    int m_pendingTicks = 0;
+    bool m_keepFailed = false;
 };
 
 } // namespace memoran

@@ -158,6 +158,7 @@ class Installation:
         self.home = os.path.join(self.root, "program")
         self.logs = os.path.join(self.root, "logs")
         self.runtime = os.path.join(self.root, "runtime")
+        self.state = os.path.join(self.root, "state")
         os.makedirs(self.home)
         os.makedirs(self.logs)
         os.makedirs(self.runtime, mode=0o700)
@@ -194,7 +195,8 @@ class Installation:
     def environment(self, box_log, exit_when_shown, extra=None, display=False):
         env = {k: v for k, v in os.environ.items() if not k.startswith("MEMORAKU_")}
         env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", TZ="UTC", MEMORAKU_TODAY=TODAY,
-                   MEMORAKU_BOX_LOG=box_log, XDG_RUNTIME_DIR=self.runtime)
+                   MEMORAKU_BOX_LOG=box_log, XDG_RUNTIME_DIR=self.runtime,
+                   XDG_STATE_HOME=self.state)
         if display:
             env.pop("QT_QPA_PLATFORM", None)
         else:

@@ -7,12 +7,15 @@
 #include "app/main_frame.h"
 #include "app/start_up.h"
 #include "app/start_up_testing.h"
+#include "core/atomic_writer.h"
+#include "core/paths.h"
 #include "core/program_folder.h"
 #include "screens/list/list_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/tools/photo_import_testing.h"
 #include "screens/tools/tools_screen.h"
 #include "store/anniversary_db.h"
+#include "store/backups.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
 #include "store/settings_file.h"
@@ -184,16 +187,21 @@ void FullDiskTest::StartTheProgram(std::vector<std::string>* boxLines)
 
 void FullDiskTest::CheckNoTemporaryFiles()
 {
-    for (const auto& [name, bytes] : Contents(Folder()))
-        QVERIFY2(m_before.count(name), name.c_str());
+    for (const auto& [name, bytes] : Contents(Folder())) {
+        // A version the save kept is no leftover.
+        const bool backup = name.starts_with(std::string(kBackupFolderName) + "/")
+            && !IsTemporaryFileName(SplitPath(name).fileName);
+        QVERIFY2(m_before.count(name) || backup, name.c_str());
+    }
 }
 
 void FullDiskTest::registrationSave_data()
 {
     QTest::addColumn<std::size_t>("leaveBytes");
-    // Nothing fits; the master's page fits but the database's three do not.
+    // Nothing fits; the pages of the master and of its day's version fit but
+    // the database's three do not.
     QTest::newRow("full") << std::size_t(0);
-    QTest::newRow("room for the master only") << std::size_t(4096);
+    QTest::newRow("room for the master only") << std::size_t(8192);
 }
 
 void FullDiskTest::registrationSave()

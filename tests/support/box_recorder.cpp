@@ -32,7 +32,12 @@ BoxRecorder::~BoxRecorder()
 
 void BoxRecorder::Answer(int code)
 {
-    m_answers.push_back(code);
+    m_answers.push_back({code, {}});
+}
+
+void BoxRecorder::Answer(int code, std::function<void()> whileShown)
+{
+    m_answers.push_back({code, std::move(whileShown)});
 }
 
 BoxRequest BoxRecorder::Single() const
@@ -58,8 +63,11 @@ int BoxRecorder::Respond(const BoxRequest& request)
         Fail("unexpected box: " + request.text);
         return possible.back();
     }
-    const int answer = m_answers.front();
+    Expected expected = std::move(m_answers.front());
     m_answers.pop_front();
+    if (expected.whileShown)
+        expected.whileShown();
+    const int answer = expected.code;
     if (std::find(possible.begin(), possible.end(), answer) == possible.end()) {
         Fail("answer " + std::to_string(answer) + " is no button of: " + request.text);
     }

@@ -3,6 +3,7 @@
 #include "ui/boxes.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace memoran::test {
@@ -21,6 +22,9 @@ public:
 
     // Queues the answer of the next expected box.
     void Answer(int code);
+    // As Answer, with what the user does while that box is on screen (runs
+    // before the box is answered).
+    void Answer(int code, std::function<void()> whileShown);
 
     const std::vector<BoxRequest>& Requests() const { return m_requests; }
     // The only request so far; fails the test unless there is exactly one.
@@ -30,7 +34,12 @@ public:
 private:
     int Respond(const BoxRequest& request);
 
-    std::deque<int> m_answers;
+    struct Expected
+    {
+        int code;
+        std::function<void()> whileShown;
+    };
+    std::deque<Expected> m_answers;
     std::vector<BoxRequest> m_requests;
 };
 

@@ -34,6 +34,9 @@ protected:
         if (!m_folder->isValid())
             return false;
         SetProgramFolderForTesting(m_folder->path().toStdString() + "/");
+        // The unsaved rows' state file goes into the test's own folder.
+        m_stateHome = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", (m_folder->path() + QStringLiteral("/state")).toUtf8());
         std::filesystem::create_directories(DataFolder());
         SetTodayForTesting(today);
         SetPauseScale(0);
@@ -54,11 +57,13 @@ protected:
         ClearPauseLog();
         SetTodayForTesting(std::nullopt);
         SetProgramFolderForTesting(std::nullopt);
+        qputenv("XDG_STATE_HOME", m_stateHome);
         m_folder.reset();
         m_session.reset();
     }
 
     std::unique_ptr<QTemporaryDir> m_folder;
+    QByteArray m_stateHome;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<BoxRecorder> m_boxes;
     std::unique_ptr<MainFrame> m_frame;

@@ -824,7 +824,8 @@ void RegistrationScreenTest::saveFailingDeviceLosesNothing()
     Table().SetText(2, kMasterColDate, kHanako.date);
     Table().SetText(2, kMasterColFrequency, kHanako.frequency);
     m_session->unsavedEdits = true;
-    FailWriteForTesting(30, EIO);
+    // The day's version of the master is kept first; the master's write fails.
+    FailWriteForTesting(30, EIO, 1);
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(kAnswerOk);
     Screen()->Save();
@@ -1149,8 +1150,8 @@ void RegistrationScreenTest::saveDatabaseFailureDropsStaleDatabase()
     Table().SetText(1, kMasterColName, "山田次郎");
     m_session->unsavedEdits = true;
     QSignalSpy done(Screen(), &RegistrationScreen::saveDone);
-    // The master's write goes through, the database's fails.
-    FailWriteForTesting(100, ENOSPC, 1);
+    // The day's version and the master's write go through, the database's fails.
+    FailWriteForTesting(100, ENOSPC, 2);
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(kAnswerOk);
     Screen()->Save();
@@ -1169,7 +1170,8 @@ void RegistrationScreenTest::deleteWriteFailureKeepsFile()
     Load({kTaro, kHanako, kTrip});
     const std::string master = ReadBytes(MasterFilePath());
     PressCell(2, kMasterColName);
-    FailWriteForTesting(10, EIO);
+    // The version kept before the delete goes through; the master's write fails.
+    FailWriteForTesting(10, EIO, 1);
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(kAnswerOk);
     Screen()->DeleteRow();
