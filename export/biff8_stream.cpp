@@ -1,7 +1,11 @@
 #include "export/biff8_stream.h"
 
-#include <cstdint>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace memoran {
@@ -22,6 +26,17 @@ constexpr std::uint16_t kExtSst = 0x00FF;
 constexpr std::uint16_t kDimensions = 0x0200;
 constexpr std::uint16_t kWindow2 = 0x023E;
 constexpr std::uint16_t kLabelSst = 0x00FD;
+constexpr std::uint16_t kSupBook = 0x01AE;
+constexpr std::uint16_t kExternSheet = 0x0017;
+constexpr std::uint16_t kName = 0x0018;
+constexpr std::uint16_t kPrintHeaders = 0x002A;
+constexpr std::uint16_t kPrintGridLines = 0x002B;
+constexpr std::uint16_t kGridSet = 0x0082;
+constexpr std::uint16_t kWsBool = 0x0081;
+constexpr std::uint16_t kDefaultRowHeight = 0x0225;
+constexpr std::uint16_t kSetup = 0x00A1;
+constexpr std::uint16_t kDefColWidth = 0x0055;
+constexpr std::uint16_t kColInfo = 0x007D;
 
 // A record's data may not pass this; longer data goes on in CONTINUE records.
 constexpr std::size_t kMaxRecordData = 8224;
@@ -33,6 +48,13 @@ constexpr std::size_t kMaxSheetNameUnits = 31;
 // The first 15 XF records are styles, the 16th the default cell format.
 constexpr int kStyleXfCount = 15;
 constexpr std::uint16_t kCellXf = 15;
+// Column widths count characters of the default font's "0" in 256ths; a
+// kanji is as wide as two. A column stands one character clear of its
+// longest text on each side, and is never wider than a long note needs
+// for a page to stay readable when it is fitted to the paper's width.
+constexpr std::size_t kColumnPadding = 2;
+constexpr std::size_t kMinColumnChars = 4;
+constexpr std::size_t kMaxColumnChars = 60;
 
 class Writer
 {
@@ -246,6 +268,150 @@ bool PutSharedStrings(Writer& w, const SharedStrings& strings)
     return true;
 }
 
+// How many "0"s wide a text is: East Asian wide, full-width and ambiguous
+// characters (kanji, kana, ◆, ①) count two, the longest line counts.
+std::size_t DisplayChars(std::string_view text)
+{
+    std::size_t widest = 0;
+    std::size_t line = 0;
+    std::int32_t i = 0;
+    const auto length = std::int32_t(text.size());
+    while (i < length) {
+        UChar32 c = 0;
+        U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), i, length, c);
+        if (c == '\n') {
+            line = 0;
+            continue;
+        }
+        const auto width = UEastAsianWidth(u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH));
+        line += width == U_EA_WIDE || width == U_EA_FULLWIDTH || width == U_EA_AMBIGUOUS ? 2 : 1;
+        widest = std::max(widest, line);
+    }
+    return widest;
+}
+
+// The width of each column in 256ths of a character, fitted to its texts.
+std::vector<std::uint16_t> ColumnWidths(const ExportTable& table, std::size_t columns,
+    const std::vector<std::uint32_t>& cellStrings, const SharedStrings& strings)
+{
+    // Each distinct text is measured once.
+    std::vector<std::uint16_t> textChars(strings.texts.size());
+    for (std::size_t i = 0; i < strings.texts.size(); ++i)
+        textChars[i] = std::uint16_t(std::min(DisplayChars(strings.texts[i]), kMaxColumnChars));
+    std::vector<std::size_t> chars(columns, 0);
+    std::size_t cell = 0;
+    for (const auto& row : table)
+        for (std::size_t c = 0; c < row.size(); ++c, ++cell)
+            if (cellStrings[cell] != UINT32_MAX)
+                chars[c] = std::max<std::size_t>(chars[c], textChars[cellStrings[cell]]);
+    std::vector<std::uint16_t> widths(columns);
+    for (std::size_t c = 0; c < columns; ++c)
+        widths[c] = std::uint16_t(
+            std::clamp(chars[c] + kColumnPadding, kMinColumnChars, kMaxColumnChars) * 256);
+    return widths;
+}
+
+// The header row printed at the top of every page: a built-in
+// "Print_Titles" name per sheet on the sheet's first row, through the
+// workbook's reference to its own sheets.
+void PutPrintTitles(Writer& w, std::size_t sheets)
+{
+    w.Begin(kSupBook);
+    w.Put16(std::uint16_t(sheets));
+    w.Put16(0x0401); // this workbook's own sheets
+    w.End();
+
+    w.Begin(kExternSheet);
+    w.Put16(std::uint16_t(sheets));
+    for (std::size_t s = 0; s < sheets; ++s) {
+        w.Put16(0); // the SUPBOOK above
+        w.Put16(std::uint16_t(s));
+        w.Put16(std::uint16_t(s));
+    }
+    w.End();
+
+    for (std::size_t s = 0; s < sheets; ++s) {
+        w.Begin(kName);
+        w.Put16(0x0020); // built-in name
+        w.Put8(0); // no keyboard shortcut
+        w.Put8(1); // the name: one built-in code
+        w.Put16(11); // formula bytes
+        w.Put16(0);
+        w.Put16(std::uint16_t(s + 1)); // local to sheet s
+        w.Put8(0);
+        w.Put8(0);
+        w.Put8(0);
+        w.Put8(0);
+        w.Put8(0x00); // the name's characters: 8-bit
+        w.Put8(0x07); // Print_Titles
+        w.Put8(0x3B); // tArea3d: sheet s, row 1, columns A to IV, absolute
+        w.Put16(std::uint16_t(s));
+        w.Put16(0);
+        w.Put16(0);
+        w.Put16(0x0000);
+        w.Put16(0x00FF);
+        w.End();
+    }
+}
+
+// Printed with its grid lines, as wide as one page and as many pages long
+// as it takes, in columns fitted to the texts.
+void PutPrintSetupAndColumns(Writer& w, const std::vector<std::uint16_t>& widths)
+{
+    w.Begin(kPrintHeaders);
+    w.Put16(0);
+    w.End();
+    w.Begin(kPrintGridLines);
+    w.Put16(1);
+    w.End();
+    w.Begin(kGridSet);
+    w.Put16(1);
+    w.End();
+    // Rows as high as the table's on the screen: room for the kanji, and
+    // for a figure written in by hand on the printed record.
+    w.Begin(kDefaultRowHeight);
+    w.Put16(0x0001); // not the default font's height
+    w.Put16(350); // twips
+    w.End();
+    w.Begin(kWsBool);
+    w.Put16(0x05C1); // the usual outline flags and "fit to pages"
+    w.End();
+
+    w.Begin(kSetup);
+    w.Put16(9); // A4
+    w.Put16(100); // scale, unused when fitted
+    w.Put16(1); // first page number
+    w.Put16(1); // one page wide
+    w.Put16(0); // as many pages tall as needed
+    w.Put16(0x0002); // portrait; paper, scale and orientation valid
+    w.Put16(600); // resolution
+    w.Put16(600);
+    const double headerMargin = 0.3; // inches
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof headerMargin);
+    std::memcpy(&bits, &headerMargin, sizeof bits);
+    for (int twice = 0; twice < 2; ++twice) { // header and footer margins
+        w.Put32(std::uint32_t(bits));
+        w.Put32(std::uint32_t(bits >> 32));
+    }
+    w.Put16(1); // copies
+    w.End();
+
+    w.Begin(kDefColWidth);
+    w.Put16(8);
+    w.End();
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        w.Begin(kColInfo);
+        w.Put16(std::uint16_t(c));
+        w.Put16(std::uint16_t(c));
+        w.Put16(widths[c]);
+        w.Put16(kCellXf);
+        w.Put16(0); // shown, no outline
+        w.Put16(0);
+        w.End();
+    }
+}
+
 void PutLabelSst(Writer& w, std::uint16_t row, std::uint16_t col, std::uint32_t sst)
 {
     char b[14] = {char(kLabelSst & 0xFF), char(kLabelSst >> 8), 10, 0, char(row & 0xFF),
@@ -299,6 +465,8 @@ bool ComposeWorkbookStream(
             if (!text.empty())
                 strings.references += std::uint32_t(names.size() - 1);
 
+    const std::vector<std::uint16_t> widths = ColumnWidths(table, columns, cellStrings, strings);
+
     std::string bytes;
     bytes.reserve(cellStrings.size() * 16 + 4096);
     Writer w(&bytes);
@@ -313,6 +481,8 @@ bool ComposeWorkbookStream(
         PutShortString(w, name);
         w.End();
     }
+    if (!table.empty())
+        PutPrintTitles(w, names.size());
     if (!PutSharedStrings(w, strings))
         return false;
     PutEof(w);
@@ -329,6 +499,7 @@ bool ComposeWorkbookStream(
         const std::size_t last = std::min(table.size(), first + perSheet);
         const std::size_t rows = table.empty() ? 0 : 1 + (last > first ? last - first : 0);
         PutBof(w, 0x0010);
+        PutPrintSetupAndColumns(w, widths);
         w.Begin(kDimensions);
         w.Put32(0);
         w.Put32(std::uint32_t(rows));

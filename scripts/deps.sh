@@ -28,8 +28,9 @@ test_packages=(
     xvfb xauth openbox xdotool wmctrl imagemagick
     # an unprivileged run for files whose mode stops a user (setpriv)
     util-linux
-    # independent readers of our workbooks, calendar files and PDFs
-    python3-xlrd gnumeric python3-icalendar poppler-utils
+    # independent readers of our workbooks, calendar files and PDFs;
+    # LibreOffice prints a workbook to PDF as a user's spreadsheet would
+    python3-xlrd gnumeric python3-icalendar poppler-utils libreoffice-calc-nogui
     # CalDAV: a server of the tests' own, its htpasswd user and TLS
     # certificate, and an independent client to read it back
     radicale python3-caldav apache2-utils openssl
