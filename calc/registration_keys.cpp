@@ -50,8 +50,8 @@ private:
 };
 
 // Rows that have no key yet get first keys, unlike every key in `used`.
-void GiveFirstKeys(const Grid& master, std::unordered_set<std::string>* used,
-    std::vector<std::string>* keys)
+void GiveFirstKeys(
+    const Grid& master, std::unordered_set<std::string>* used, std::vector<std::string>* keys)
 {
     FirstKeys first(used);
     for (int r = 1; r < master.Rows(); ++r) {

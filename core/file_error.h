@@ -15,7 +15,10 @@ struct IoResult
 
     bool ok() const { return code == 0; }
     static IoResult Success() { return {}; }
-    static IoResult Failure(int code, std::string description) { return {code, std::move(description)}; }
+    static IoResult Failure(int code, std::string description)
+    {
+        return {code, std::move(description)};
+    }
 };
 
 // The one mapping from errno to the codes and descriptions above:

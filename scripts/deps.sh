@@ -24,6 +24,8 @@ run_packages=(
 test_packages=(
     # unit tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the checks before the build: the sources' format, the layers (Python)
+    clang-format python3
     # a display with a window manager for screen checks, input and screenshots
     xvfb xauth openbox xdotool wmctrl imagemagick
     # an unprivileged run for files whose mode stops a user (setpriv)

@@ -45,8 +45,7 @@ std::vector<std::string> KeysOfLoadedMaster(
     SavedRegistrationKeys saved;
     if (!ReadRegistrationKeys(stateFolder, &saved).ok())
         saved = {};
-    const bool same
-        = !saved.masterHash.empty() && saved.masterHash == WideHashString(masterBytes);
+    const bool same = !saved.masterHash.empty() && saved.masterHash == WideHashString(masterBytes);
     return KeysForMaster(master, saved, same);
 }
 

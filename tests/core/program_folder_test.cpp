@@ -50,10 +50,10 @@ constexpr const char* kUserData = "/home/u/.local/share/Memoran";
 INSTANTIATE_TEST_SUITE_P(Cases, ResolveProgramFoldersTest,
     ::testing::Values(
         // A portable copy keeps everything beside itself, wherever it runs.
-        FolderCase {nullptr, "/opt/memoraku/memoran", Layout::Portable, kUserData,
-            "/opt/memoraku/", "/opt/memoraku/"},
-        FolderCase {"", "/opt/memoraku/memoran", Layout::Portable, "", "/opt/memoraku/",
+        FolderCase {nullptr, "/opt/memoraku/memoran", Layout::Portable, kUserData, "/opt/memoraku/",
             "/opt/memoraku/"},
+        FolderCase {
+            "", "/opt/memoraku/memoran", Layout::Portable, "", "/opt/memoraku/", "/opt/memoraku/"},
         FolderCase {nullptr, "", Layout::Portable, "", "/home/u/", "/home/u/"},
         FolderCase {nullptr, "/memoran", Layout::Portable, "", "/", "/"},
         // A folder it cannot write to: the data go to the user's folder, the
@@ -64,13 +64,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResolveProgramFoldersTest,
         FolderCase {nullptr, "/usr/bin/memoran", Layout::Installed, kUserData,
             "/home/u/.local/share/Memoran/", "/usr/bin/"},
         // Without a user folder to go to, the old place beside the program.
-        FolderCase {nullptr, "/usr/bin/memoran", Layout::Installed, "", "/usr/bin/",
-            "/usr/bin/"},
+        FolderCase {nullptr, "/usr/bin/memoran", Layout::Installed, "", "/usr/bin/", "/usr/bin/"},
         // MEMORAKU_HOME overrides both layouts; the manual does not move.
-        FolderCase {"/srv/家族", "/opt/memoraku/memoran", Layout::Portable, kUserData,
-            "/srv/家族/", "/opt/memoraku/"},
-        FolderCase {"/srv/家族/", "/usr/bin/memoran", Layout::Installed, kUserData,
-            "/srv/家族/", "/usr/bin/"},
+        FolderCase {"/srv/家族", "/opt/memoraku/memoran", Layout::Portable, kUserData, "/srv/家族/",
+            "/opt/memoraku/"},
+        FolderCase {"/srv/家族/", "/usr/bin/memoran", Layout::Installed, kUserData, "/srv/家族/",
+            "/usr/bin/"},
         FolderCase {"data/mem", "/usr/bin/memoran", Layout::ReadOnly, kUserData,
             "/home/u/data/mem/", "/usr/bin/"}));
 

@@ -101,8 +101,8 @@ TEST_F(BackupsTest, KeepsThirtyVersionsRemovingTheOldestFirst)
     for (int i = 0; i < 33; ++i) {
         WriteBytes(m_master, "version " + std::to_string(i));
         bool made = false;
-        ASSERT_TRUE(BackUpDataFile(m_master, m_backups, BackupReason::BeforeDelete,
-            At(2026, 12, 18, 10, i, 0), &made)
+        ASSERT_TRUE(BackUpDataFile(
+            m_master, m_backups, BackupReason::BeforeDelete, At(2026, 12, 18, 10, i, 0), &made)
                         .ok());
         EXPECT_TRUE(made);
     }

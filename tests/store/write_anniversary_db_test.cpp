@@ -18,8 +18,8 @@ namespace memoran {
 namespace {
 
 using test::Hex;
-using test::Tables;
 using test::StoreTablesTest;
+using test::Tables;
 
 struct Registration
 {
