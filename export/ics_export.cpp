@@ -40,7 +40,8 @@ constexpr char kUidDomain[] = "@memoraku";
 constexpr char kHolidayUidKind[] = "holiday";
 // Between the fields of a UID's key: a byte no text field holds.
 constexpr char kKeySeparator = kKeyFieldSeparator;
-constexpr char kFullWidthComma[] = "，";
+// RFC 5545 folds content lines longer than this many octets.
+constexpr std::size_t kFoldOctets = 75;
 // About what one event takes, its description and Japanese texts included.
 constexpr std::size_t kEventBytesEstimate = 320;
 // Fewer rows than this are not worth a thread.
@@ -122,6 +123,12 @@ struct PropertyFree
 };
 using Property = std::unique_ptr<icalproperty, PropertyFree>;
 
+struct ValueFree
+{
+    void operator()(icalvalue* value) const { icalvalue_free(value); }
+};
+using Value = std::unique_ptr<icalvalue, ValueFree>;
+
 // The lines every event holds alike, made once by libical.
 struct SharedLines
 {
@@ -157,7 +164,42 @@ struct DateLines
     std::string end;
 };
 
-// Writes VEVENTs line by line, every line made by libical. A large family's
+// A content line folded as RFC 5545 says: at most 75 octets a line, never
+// inside a character, each line after the first starting with a space.
+std::string FoldedLine(std::string_view line)
+{
+    std::string folded;
+    std::size_t room = kFoldOctets;
+    while (line.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (std::uint8_t(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        folded.append(line.substr(0, cut));
+        folded.append("\r\n ");
+        line.remove_prefix(cut);
+        room = kFoldOctets - 1;
+    }
+    folded.append(line);
+    folded.append("\r\n");
+    return folded;
+}
+
+// The category as one CATEGORIES value. libical writes this property's
+// value as a list and leaves its commas and semicolons as they are, so a
+// category "食事,会;宴" would read as two categories, the second cut at the
+// semicolon; its text escaping (\\ \; \, \n) is taken from a value of
+// its own instead, and the line folded here.
+std::string CategoriesLine(const std::string& category)
+{
+    Value value(icalvalue_new_text(category.c_str()));
+    char* escaped = icalvalue_as_ical_string_r(value.get());
+    std::string line = "CATEGORIES:";
+    line.append(escaped);
+    std::free(escaped);
+    return FoldedLine(line);
+}
+
+// Writes VEVENTs line by line, every line but CATEGORIES made by libical. A large family's
 // 142,000 events repeat most of their lines (the stamp, the dates, a
 // registration's summary and category), so a line is made once and its bytes
 // reused; only the UID and the description are new for each event. Each kind
@@ -176,7 +218,6 @@ public:
         , m_start(icalproperty_new_dtstart(icaltime_null_date()))
         , m_end(icalproperty_new_dtend(icaltime_null_date()))
         , m_summary(icalproperty_new_summary(""))
-        , m_category(icalproperty_new_categories(""))
         , m_description(icalproperty_new_description(""))
     {
     }
@@ -198,7 +239,10 @@ public:
         out->append(dates.start);
         out->append(dates.end);
         out->append(Cached(&m_summaries, summary, m_summary.get(), icalproperty_set_summary));
-        out->append(Cached(&m_categories, category, m_category.get(), icalproperty_set_categories));
+        auto line = m_categories.find(category);
+        if (line == m_categories.end())
+            line = m_categories.emplace(category, CategoriesLine(category)).first;
+        out->append(line->second);
         out->append(m_shared.transparent);
         if (description != nullptr) {
             icalproperty_set_description(m_description.get(), description->c_str());
@@ -224,27 +268,10 @@ private:
     Property m_start;
     Property m_end;
     Property m_summary;
-    Property m_category;
     Property m_description;
     std::unordered_map<std::string, std::string> m_summaries;
     std::unordered_map<std::string, std::string> m_categories;
 };
-
-// libical writes CATEGORIES as a comma-separated list and leaves commas
-// unescaped: a comma of the category's own becomes the full-width one, so
-// that the category stays one.
-std::string CategoryValue(std::string_view category)
-{
-    std::string value;
-    value.reserve(category.size());
-    for (char c : category) {
-        if (c == ',')
-            value += kFullWidthComma;
-        else
-            value += c;
-    }
-    return value;
-}
 
 std::string PaddedDate(std::string_view text)
 {
@@ -501,7 +528,7 @@ void PrepareSource(const Grid& master, const std::vector<std::string>& keys, Cal
     source->categories.resize(registrations);
     for (int r = 1; r < master.Rows(); ++r) {
         source->baseDates[std::size_t(r)] = PaddedDate(master.Text(r, kMasterColDate));
-        source->categories[std::size_t(r)] = CategoryValue(master.Text(r, kMasterColCategory));
+        source->categories[std::size_t(r)] = std::string(master.Text(r, kMasterColCategory));
     }
     source->low = FormatDate(range.first);
     source->high = FormatDate(range.last);

@@ -32,7 +32,7 @@ test_packages=(
     util-linux
     # independent readers of our workbooks, calendar files and PDFs;
     # LibreOffice prints a workbook to PDF as a user's spreadsheet would
-    python3-xlrd gnumeric python3-icalendar poppler-utils libreoffice-calc-nogui
+    python3-xlrd gnumeric python3-icalendar khal poppler-utils libreoffice-calc-nogui
     # CalDAV: a server of the tests' own, its htpasswd user and TLS
     # certificate, and an independent client to read it back
     radicale python3-caldav apache2-utils openssl

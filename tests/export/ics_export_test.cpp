@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -180,8 +182,11 @@ TEST_F(IcsExportTest, EventsAreAllDayWithTheirRegistrationsTexts)
                  "経過年: 7年\\n基準日: 2020/06/01 (逝去)"},
              Expected {"2027-03-10 東京ガス ガス点検", "2027-03-11", "ガス点検",
                  "経過年: 8年\\n基準日: 2019/03/10 (ガス点検)"},
-             // The category's own comma stays inside the one category.
-             Expected {"2027-08-01 沖縄 家族,旅行;計画", "2027-08-02", "家族，旅行;計画",
+             // Written as one category, "家族\\,旅行\\;計画"; python3-icalendar
+             // 4.0.3 unescapes a list before it splits it at its commas, so
+             // the escaped comma reads as a second category (libical reads
+             // one: CategoriesKeepTheUsersText).
+             Expected {"2027-08-01 沖縄 家族,旅行;計画", "2027-08-02", "家族|旅行;計画",
                  "経過年: 0年\\n基準日: 2027/08/01 (家族,旅行;計画)"},
          }) {
         ASSERT_TRUE(byKey.count(x.key)) << x.key;
@@ -301,6 +306,101 @@ TEST_F(IcsExportTest, LibicalFindsTheFileConforming)
     }
     EXPECT_NE(file.bytes.find("DTSTART;VALUE=DATE:20261220\r\n"), std::string::npos);
     EXPECT_NE(file.bytes.find("DTSTAMP:20261218T000000Z\r\n"), std::string::npos);
+}
+
+// CATEGORIES is a list of texts: a category's own comma, semicolon,
+// backslash and line break are escaped (RFC 5545, 3.3.11), so that every
+// reader finds the one category with the user's text.
+TEST_F(IcsExportTest, CategoriesKeepTheUsersText)
+{
+    struct Case
+    {
+        const char* category;
+        const char* line; // as written, unfolded
+        const char* icalendar; // python3-icalendar's categories, joined by "|"
+        const char* khal; // khal shows them escaped again, joined by ","
+    };
+    const Case cases[] = {
+        // python3-icalendar 4.0.3 splits at an escaped comma too.
+        {"食事,会;宴", "食事\\,会\\;宴", "食事|会;宴", "食事,会\\;宴"},
+        {"円\\記号", "円\\\\記号", "円\\記号", "円\\\\記号"},
+        // read_calendar.py shows a line break as "\\n".
+        {"改行\nあり", "改行\\nあり", "改行\\nあり", "改行\\nあり"},
+        // Longer than a line: folded between characters.
+        {"家族旅行と温泉と食事会と記念撮影と墓参りと親戚の集まり",
+            "家族旅行と温泉と食事会と記念撮影と墓参りと親戚の集まり",
+            "家族旅行と温泉と食事会と記念撮影と墓参りと親戚の集まり",
+            "家族旅行と温泉と食事会と記念撮影と墓参りと親戚の集まり"},
+    };
+    std::vector<Registration> family;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        family.push_back({cases[i].category, "区分" + std::to_string(i),
+            "2027/03/0" + std::to_string(i + 1), "単独"});
+    const CalendarFile file = ComposeOccasionCalendar(*MakeMaster(family), kYear, kStamp);
+    ASSERT_EQ(file.eventCount, int(std::size(cases)));
+
+    // The bytes, unfolded.
+    std::string unfolded = file.bytes;
+    for (std::size_t at; (at = unfolded.find("\r\n ")) != std::string::npos;)
+        unfolded.erase(at, 3);
+    for (const Case& c : cases)
+        EXPECT_NE(
+            unfolded.find(std::string("\r\nCATEGORIES:") + c.line + "\r\n"), std::string::npos)
+            << c.category;
+    EXPECT_NE(file.bytes.find(
+                  "\r\nCATEGORIES:家族旅行と温泉と食事会と記念撮影と墓参りと\r\n 親戚の集まり\r\n"),
+        std::string::npos);
+
+    // libical: one category per event, the user's text.
+    icalcomponent* calendar = icalparser_parse_string(file.bytes.c_str());
+    ASSERT_NE(calendar, nullptr);
+    std::map<std::string, std::vector<std::string>> libical;
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+         event != nullptr;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        std::vector<std::string>& categories = libical[icalcomponent_get_summary(event)];
+        for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_CATEGORIES_PROPERTY);
+             p != nullptr; p = icalcomponent_get_next_property(event, ICAL_CATEGORIES_PROPERTY))
+            categories.push_back(icalproperty_get_categories(p));
+    }
+    icalcomponent_free(calendar);
+
+    const ReadBack back = Read(file);
+    std::map<std::string, std::string> icalendar;
+    for (const Event& e : back.events)
+        icalendar[e.start] = e.categories;
+
+    // khal, with a configuration and a calendar folder of the test's own.
+    const std::string config = m_root + "khal.conf";
+    ASSERT_TRUE(WriteFileAtomic(config,
+        "[calendars]\n[[memoraku]]\npath = " + m_root
+            + "calendar/\n[locale]\n"
+              "timeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+              "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n")
+                    .ok());
+    std::filesystem::create_directory(m_root + "calendar");
+    std::string shown;
+    ASSERT_EQ(
+        RunProgram({"/usr/bin/env", "HOME=" + m_root, "XDG_DATA_HOME=" + m_root,
+                       "XDG_CACHE_HOME=" + m_root, "XDG_CONFIG_HOME=" + m_root, "/usr/bin/khal",
+                       "-c", config, "printics", "--format", "{categories}", m_root + "記念日.ics"},
+            &shown),
+        0);
+    // One line per event, in date order: the cases' order.
+    std::vector<std::string> khal;
+    std::istringstream lines(shown);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("events found in") == std::string::npos)
+            khal.push_back(line);
+    ASSERT_EQ(khal.size(), std::size(cases)) << shown;
+
+    for (const Case& c : cases) {
+        const std::string summary = "区分" + std::to_string(&c - cases) + " " + c.category;
+        EXPECT_EQ(libical[summary], std::vector<std::string> {c.category}) << c.category;
+        EXPECT_EQ(icalendar["2027-03-0" + std::to_string(&c - cases + 1)], c.icalendar)
+            << c.category;
+        EXPECT_EQ(khal[std::size_t(&c - cases)], c.khal) << c.category;
+    }
 }
 
 TEST_F(IcsExportTest, HolidaysOfTheRange)

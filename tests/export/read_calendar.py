@@ -3,7 +3,9 @@ program would see, one tab-separated line per event:
 
     CALENDAR <X-WR-CALNAME> <event count>
     EVENT <uid> <start yyyy-mm-dd> <end yyyy-mm-dd> <all-day 0/1> <summary>
-          <categories joined by |> <description with newlines as \\n>
+          <categories joined by |> <description>
+
+with line breaks in the texts as \\n.
 """
 import datetime
 import sys
@@ -22,6 +24,10 @@ def categories(event):
     return names
 
 
+def lines(text):
+    return str(text).replace("\n", "\\n")
+
+
 def main(path):
     with open(path, "rb") as f:
         calendar = icalendar.Calendar.from_ical(f.read())
@@ -31,10 +37,10 @@ def main(path):
         start = event.decoded("DTSTART")
         end = event.decoded("DTEND")
         all_day = not isinstance(start, datetime.datetime)
-        description = str(event.get("DESCRIPTION", "")).replace("\n", "\\n")
         print("\t".join(["EVENT", str(event.get("UID")), start.isoformat(), end.isoformat(),
-                         "1" if all_day else "0", str(event.get("SUMMARY")),
-                         "|".join(categories(event)), description]))
+                         "1" if all_day else "0", lines(event.get("SUMMARY")),
+                         lines("|".join(categories(event))),
+                         lines(event.get("DESCRIPTION", ""))]))
 
 
 if __name__ == "__main__":
