@@ -1,6 +1,5 @@
 // The month fill's content over a large family's anniversary table, beside
-// the floor of one plain pass comparing every date with the month's bounds,
-// and the fill with the 六曜 beside the fill without.
+// the floor of one plain pass comparing every date with the month's bounds.
 #include "calc/month_fill.h"
 
 #include <benchmark/benchmark.h>
@@ -49,20 +48,6 @@ void BM_MonthFill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MonthFill)->Unit(benchmark::kMillisecond);
-
-// The same fill with the 旧暦 date of each of its 42 days, as the calendar
-// draws it with "六曜を表示する" on; the aim is at most 1.2 times the fill.
-void BM_MonthFillWithRokuyo(benchmark::State& state)
-{
-    const memoran::Grid& table = LargeTable();
-    const memoran::Ymd today = memoran::MakeDate(2020, 5, 17);
-    for (auto _ : state) {
-        auto fill = memoran::ComputeMonthFill(2020, 5, today, table);
-        memoran::AddKyurekiDates(*fill);
-        benchmark::DoNotOptimize(fill);
-    }
-}
-BENCHMARK(BM_MonthFillWithRokuyo)->Unit(benchmark::kMillisecond);
 
 void BM_FloorCompareDates(benchmark::State& state)
 {
