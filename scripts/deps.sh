@@ -19,6 +19,8 @@ run_packages=(
     xdg-utils
     # Qt's own dialogs in Japanese (qtbase_ja.qm)
     qt6-translations-l10n
+    # Evolution's vCard parser, for the contacts' .vcf files
+    libebook-contacts1.2-dev
 )
 
 test_packages=(

@@ -49,31 +49,40 @@ std::vector<std::string> KeysOfLoadedMaster(
     return KeysForMaster(master, saved, same);
 }
 
-std::vector<std::string> KeysOfMasterFile(const std::string& stateFolder)
+std::vector<std::string> KeysOfMasterRecords(
+    const std::string& stateFolder, const MasterData& master)
 {
     MasterFile file;
-    const IoResult opened = OpenMasterFile(&file);
-    MasterData master;
-    if (!FillMasterTable(file, opened, &master).ok())
+    IoResult opened = IoResult::Success();
+    if (master.onDiskKnown) {
+        file.bytes = master.onDiskBytes;
+        file.count = std::int32_t(file.bytes.size() / kMasterRecordSize);
+    } else {
+        opened = OpenMasterFile(&file);
+    }
+    MasterData loaded;
+    if (!FillMasterTable(file, opened, &loaded).ok())
         return {};
     const std::vector<std::string> byRow
-        = KeysOfLoadedMaster(stateFolder, master.table, file.bytes);
+        = KeysOfLoadedMaster(stateFolder, loaded.table, file.bytes);
     std::vector<std::string> byRecord(std::size_t(file.count));
     for (int n = 1; n <= file.count && std::size_t(n) < byRow.size(); ++n)
         byRecord[std::size_t(n - 1)] = byRow[std::size_t(n)];
     return byRecord;
 }
 
-IoResult RecordRegistrationKeys(
-    const std::string& stateFolder, const Grid& table, const std::vector<std::string>& keys)
+std::vector<std::string> KeysForSave(const std::string& stateFolder, const MasterData& master)
 {
-    MasterFile file;
-    if (IoResult opened = OpenMasterFile(&file); !opened.ok())
-        return opened;
-    SavedRegistrationKeys saved;
-    saved.masterHash = WideHashString(file.bytes);
-    saved.records = KeyRecords(table, keys);
-    return WriteRegistrationKeys(stateFolder, saved);
+    return CarryKeys(master.table, KeysOfMasterRecords(stateFolder, master));
+}
+
+void RecordSavedKeys(
+    const std::string& stateFolder, const MasterData& master, const std::vector<std::string>& keys)
+{
+    SavedRegistrationKeys record;
+    record.masterHash = WideHashString(master.onDiskBytes);
+    record.records = KeyRecords(master.table, keys);
+    WriteRegistrationKeys(stateFolder, record);
 }
 
 } // namespace memoran

@@ -9,6 +9,7 @@
 namespace memoran {
 
 class Grid;
+struct MasterData;
 
 // "registration_keys" in the state folder: the key of each registration of
 // the master file, recorded at every save with the hash of the file written.
@@ -24,13 +25,21 @@ IoResult WriteRegistrationKeys(const std::string& stateFolder, const SavedRegist
 std::vector<std::string> KeysOfLoadedMaster(
     const std::string& stateFolder, const Grid& master, const std::string& masterBytes);
 
-// The keys of the master file's records as it is on disk now, by record
-// (index n - 1 for record n): what a save carries through the table.
-std::vector<std::string> KeysOfMasterFile(const std::string& stateFolder);
+// The keys of the records of the master version `master`'s table was
+// loaded from or last saved as (the file on disk before the first load), by
+// record (index n - 1 for record n): what a save carries through the table.
+std::vector<std::string> KeysOfMasterRecords(
+    const std::string& stateFolder, const MasterData& master);
 
-// After a save of `table` with the keys `keys` (index = row, as CarryKeys
-// gives them): the keys recorded beside the hash of the master file now on disk.
-IoResult RecordRegistrationKeys(
-    const std::string& stateFolder, const Grid& table, const std::vector<std::string>& keys);
+// Before SaveMasterFile: the key each row will be saved with (index = row):
+// a row keeps the key of the record it was loaded as, a new row gets a new
+// one (CarryKeys).
+std::vector<std::string> KeysForSave(const std::string& stateFolder, const MasterData& master);
+
+// After SaveMasterFile succeeded: the keys recorded beside the hash of the
+// bytes written. Keys that could not be recorded fall back to the content at
+// the next read, so a failure here is no failure of the save.
+void RecordSavedKeys(
+    const std::string& stateFolder, const MasterData& master, const std::vector<std::string>& keys);
 
 } // namespace memoran

@@ -4,10 +4,13 @@
 
 #include "calc/registration_rules.h"
 #include "calc/table_columns.h"
+#include "core/program_folder.h"
+#include "core/state_folder.h"
 #include "store/anniversary_db.h"
 #include "store/backups.h"
 #include "store/field_text.h"
 #include "store/master_file.h"
+#include "store/registration_key_file.h"
 #include "store/unsaved_rows.h"
 #include "ui/boxes.h"
 #include "ui/pause.h"
@@ -208,6 +211,9 @@ void RegistrationScreen::Save()
     const IoResult kept = KeepMasterVersion(false);
     // The atomic writer leaves the old file in place on failure, and the
     // table keeps what the user typed: nothing is lost, the edits stay marked.
+    // Each row's registration key goes along, for the calendars' UIDs.
+    const std::string stateFolder = StateFolderPath(ProgramFolder());
+    const std::vector<std::string> keys = KeysForSave(stateFolder, m_session.master);
     if (IoResult saved = SaveMasterFile(&m_session.master); !saved.ok()) {
         ShowErrorBox(kSaveLocation, saved);
         return;
@@ -216,6 +222,7 @@ void RegistrationScreen::Save()
     // The master holds the edits now. A database that failed is deleted by
     // the writer, so the next start regenerates it from this master.
     const IoResult written = WriteAnniversaryDb(m_session.master, &m_session.anniversaries);
+    RecordSavedKeys(stateFolder, m_session.master, keys);
     m_session.unsavedEdits = false;
     emit saveDone();
     if (!written.ok()) {
@@ -283,6 +290,8 @@ void RegistrationScreen::DeleteRow()
     ShowBanner(step(2).c_str());
     // The only copy of the deleted row, should the delete be a mistake.
     const IoResult kept = KeepMasterVersion(true);
+    const std::string stateFolder = StateFolderPath(ProgramFolder());
+    const std::vector<std::string> keys = KeysForSave(stateFolder, m_session.master);
     if (IoResult saved = SaveMasterFile(&m_session.master); !saved.ok()) {
         m_banner->hide();
         // The file still holds the row; the table no longer does, so it
@@ -293,6 +302,7 @@ void RegistrationScreen::DeleteRow()
     }
     ShowBanner(step(3).c_str());
     const IoResult written = WriteAnniversaryDb(m_session.master, &m_session.anniversaries);
+    RecordSavedKeys(stateFolder, m_session.master, keys);
     const IoResult reloaded = LoadMasterTable(&m_session.master);
     TableReloaded();
     ShowBanner(step(4).c_str());

@@ -40,6 +40,7 @@ const QColor kBlackColour(0, 0, 0);
 const QColor kBannerColour(0, 192, 192);
 constexpr QRect kBackgroundRect = TwipsRect(0, 0, 13935, 8655);
 
+constexpr QRect kImportButtonRect = TwipsRect(180, 120, 3840, 375);
 constexpr QRect kDeleteButtonRect = TwipsRect(4200, 120, 1695, 375);
 // The buttons' small pictures, in twips from the button's left edge.
 constexpr int kButtonPictureSide = 300;
@@ -86,6 +87,8 @@ const char kPaletteCaption[] = "カレンダーに表示されるアイコン";
 const char kDateRefused[] = "入力した日付データが不適切です。";
 
 const char kSaveHint[] = "修正、新規追加したデータを保存します。";
+const char kImportHint[] = "スマートフォンなどから書き出した連絡先のファイル（.vcf）の"
+                           "誕生日と結婚記念日を取り込みます。登録は保存ボタンで確定します。";
 const char kDeleteHint[] = "指定行を削除します。 複数行の選択はできません。";
 const char kJumpHint[] = "下段の空白行に移動します。空欄に新規データを登録してください。"
                          "登録、修正は保存ボタンで確定します。";
@@ -220,6 +223,9 @@ void RegistrationScreen::AddButtonPicture(
 
 void RegistrationScreen::BuildToolRow()
 {
+    m_importButton = MakeToolButton(QStringLiteral("ImportContactsButton"), "連絡先から取り込む",
+        kImportButtonRect, kToolPoints);
+    TrackHover(m_importButton, kImportHint, Emphasis::Import);
     m_deleteButton
         = MakeToolButton(QStringLiteral("DeleteButton"), "行削除", kDeleteButtonRect, kToolPoints);
     TrackHover(m_deleteButton, kDeleteHint, Emphasis::Delete);
@@ -344,14 +350,19 @@ void RegistrationScreen::OnHover(const Hover& hover)
     case Emphasis::Hint:
         SetBold(m_hintButton, true);
         break;
+    case Emphasis::Import:
+        SetBold(m_importButton, true);
+        break;
     case Emphasis::Table:
         SetBold(m_saveButton, false);
         SetBold(m_deleteButton, false);
+        SetBold(m_importButton, false);
         break;
     case Emphasis::AllNormal:
         SetBold(m_saveButton, false);
         SetBold(m_deleteButton, false);
         SetBold(m_hintButton, false);
+        SetBold(m_importButton, false);
         break;
     }
 }
@@ -407,7 +418,8 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
     const bool clickable = widget == m_saveButton || widget == m_deleteButton
-        || widget == m_jumpButton || widget == m_unsavedMarker || widget == this;
+        || widget == m_importButton || widget == m_jumpButton || widget == m_unsavedMarker
+        || widget == this;
     if (!clickable) {
         // The strip keeps its presses: they are no clicks on the screen's background.
         return widget == m_background;
@@ -430,6 +442,8 @@ void RegistrationScreen::OnClick(QWidget* widget)
         Save();
     } else if (widget == m_deleteButton) {
         DeleteRow();
+    } else if (widget == m_importButton) {
+        ImportContacts();
     } else if (widget == m_jumpButton) {
         JumpToBlankRows();
     } else if (widget == m_unsavedMarker) {

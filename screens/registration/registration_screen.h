@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/contact_import.h"
 #include "core/file_error.h"
 #include "core/grid.h"
 #include "ui/picture_store.h"
@@ -47,6 +48,7 @@ public:
     QLabel* DeleteButton() const { return m_deleteButton; }
     QLabel* JumpButton() const { return m_jumpButton; }
     QLabel* HintButton() const { return m_hintButton; }
+    QLabel* ImportContactsButton() const { return m_importButton; }
     QLineEdit* Banner() const { return m_banner; }
     QWidget* IconPalette() const { return m_palette; }
     QLabel* PaletteCaption() const { return m_paletteCaption; }
@@ -89,6 +91,9 @@ public:
     // "保存" and "行削除" as the user starts them; refused while another
     // write runs.
     void Save();
+    // "連絡先から取り込む": a .vcf file's birthdays and wedding days, after
+    // the preview, into the blank rows as if typed; 保存 saves them.
+    void ImportContacts();
     void DeleteRow();
 
     // The 500 ms tick's second duty: the unsaved rows written to the state
@@ -127,7 +132,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum class Emphasis { None, Save, Delete, Hint, Table, AllNormal };
+    enum class Emphasis { None, Save, Delete, Hint, Import, Table, AllNormal };
     struct Hover
     {
         const char* hint; // null: the hint stays
@@ -169,6 +174,7 @@ private:
     // Scrolls so that the row stands in view, when it does not already.
     void BringRowIntoView(int row);
     void ShowBanner(const char* text);
+    void AddImportedRows(const std::vector<const ImportLine*>& lines);
 
     Session& m_session;
     QWidget* m_background = nullptr;
@@ -178,6 +184,7 @@ private:
     QTimer* m_unsavedMarkerTimer = nullptr;
     QLabel* m_jumpButton = nullptr;
     QLabel* m_hintButton = nullptr;
+    QLabel* m_importButton = nullptr;
     GridView* m_tableView = nullptr;
     QLabel* m_paletteCaption = nullptr;
     QWidget* m_palette = nullptr;

@@ -3,9 +3,12 @@
 #include "core/atomic_writer.h"
 #include "core/dates.h"
 #include "core/clock.h"
+#include "core/program_folder.h"
+#include "core/state_folder.h"
 #include "core/text.h"
 #include "export/ics_export.h"
 #include "store/master_file.h"
+#include "store/registration_key_file.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -211,7 +214,10 @@ void CalendarExportPanel::StartExport()
         return;
     }
     const std::time_t stamp = std::time(nullptr);
-    const CalendarFile occasions = ComposeOccasionCalendar(master.table, range, stamp);
+    // The UIDs the calendar server gets too: a renamed registration keeps its events.
+    const std::vector<std::string> keys
+        = KeysOfLoadedMaster(StateFolderPath(ProgramFolder()), master.table, master.onDiskBytes);
+    const CalendarFile occasions = ComposeOccasionCalendar(master.table, keys, range, stamp);
     const std::string path = OccasionCalendarPath();
     io = WriteFileAtomic(path, occasions.bytes);
     if (!io.ok()) {

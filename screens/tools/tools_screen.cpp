@@ -1,5 +1,6 @@
 #include "screens/tools/tools_screen.h"
 
+#include "screens/tools/backup_panel.h"
 #include "screens/tools/calendar_file_export.h"
 #include "screens/tools/photo_import.h"
 #include "screens/tools/photo_panel.h"
@@ -9,6 +10,7 @@
 #include "core/messages.h"
 #include "core/program_folder.h"
 #include "store/anniversary_db.h"
+#include "store/backups.h"
 #include "store/master_file.h"
 #include "store/settings_file.h"
 #include "ui/background.h"
@@ -91,6 +93,10 @@ const ToolButton kCalendarExportButton = {"カレンダー書き出し", 120, 49
     "スマートフォンや共有カレンダーに取り込めます。",
     true};
 constexpr QPoint kCalendarExportPanelPos = TwipsPoint(2040, 4560);
+// At the column's foot, a row kept free above it.
+const ToolButton kBackupButton = {"バックアップ", 120, 6180, 1675, 495,
+    "保存や削除の前に残した記念日マスタの版を一覧し、選んだ版に戻します。", true};
+constexpr QPoint kBackupPanelPos = TwipsPoint(2040, 2580);
 
 constexpr QRect kHelpPictureRect = TwipsRect(7320, 1200, 2085, 720);
 constexpr QRect kHelpLinkRect = TwipsRect(7560, 1280, 1875, 465);
@@ -142,7 +148,6 @@ constexpr int kTransferTableHeight = 6375;
 constexpr QRect kTransferPanelRect = TwipsRect(4000, kBackgroundTop + 2500, 3615, 1455);
 
 const char kManualFile[] = "【ユーザーマニュアル】Memoraku.pdf";
-const char kShellFailure[] = " にアクセスができませんでした。   Res=";
 
 QLabel* MakeButton(const ToolButton& button, QWidget* parent, const QString& name)
 {
@@ -195,6 +200,10 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
         &ToolsScreen::hintRequested);
     connect(m_calendarExportPanel, &CalendarExportPanel::hoverReset, this,
         &ToolsScreen::ResetToolHover);
+    m_backupPanel = new BackupPanel(m_session, m_background);
+    connect(m_backupPanel, &BackupPanel::hintRequested, this, &ToolsScreen::hintRequested);
+    connect(m_backupPanel, &BackupPanel::hoverReset, this, &ToolsScreen::ResetToolHover);
+    connect(m_backupPanel, &BackupPanel::masterRestored, this, &ToolsScreen::masterRestored);
 
     TrackHover(this, nullptr, nullptr);
     TrackHover(m_background, nullptr, nullptr);
@@ -227,6 +236,7 @@ void ToolsScreen::BuildButtons()
         {&m_exportButton, kExportButton, "ExportButton"},
         {&m_transferFolderButton, kTransferFolderButton, "TransferFolderButton"},
         {&m_calendarExportButton, kCalendarExportButton, "CalendarExportButton"},
+        {&m_backupButton, kBackupButton, "BackupButton"},
     };
     for (const Made& made : buttons) {
         *made.button = MakeButton(made.look, m_background, QString::fromLatin1(made.name));
@@ -355,10 +365,10 @@ void ToolsScreen::OnHover(QWidget* watched, const Hover& hover)
 void ToolsScreen::ResetToolHover()
 {
     SetTextColour(m_helpLink, kLinkColour);
-    for (QLabel* button :
-        {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton, m_importButton,
-            m_exportButton, m_transferFolderButton, m_saveButton, m_transferPanel->StartButton(),
-            m_calendarExportButton, m_calendarExportPanel->StartButton()})
+    for (QLabel* button : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
+             m_importButton, m_exportButton, m_transferFolderButton, m_saveButton,
+             m_transferPanel->StartButton(), m_calendarExportButton,
+             m_calendarExportPanel->StartButton(), m_backupButton, m_backupPanel->RestoreButton()})
         SetBold(button, false);
 }
 
@@ -377,7 +387,7 @@ bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
     }
     for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
              m_importButton, m_upcomingButton, m_exportButton, m_transferFolderButton, m_saveButton,
-             m_helpLink, m_calendarExportButton}) {
+             m_helpLink, m_calendarExportButton, m_backupButton}) {
         if (watched == clickable)
             return OnClick(clickable, event);
     }
@@ -418,6 +428,8 @@ void ToolsScreen::RunButton(QWidget* widget)
         OpenManual();
     else if (widget == m_calendarExportButton)
         OpenCalendarExportPanel();
+    else if (widget == m_backupButton)
+        OpenBackupPanel();
 }
 
 void ToolsScreen::EnterScreen()
@@ -434,6 +446,7 @@ void ToolsScreen::HideToolPanels()
     m_photoPanel->hide();
     m_transferPanel->hide();
     m_calendarExportPanel->hide();
+    m_backupPanel->hide();
     m_listView->hide();
     m_helpPicture->hide();
     m_helpLink->hide();
@@ -503,6 +516,7 @@ void ToolsScreen::SaveSettingsFromPanel()
     FillBackground(m_saveButton, kBusyColour);
     const bool hideUpcoming = m_hideUpcomingBox->isChecked();
     SetRangeBoxEnabled(!hideUpcoming);
+    const IoResult kept = BackUpDailyFile(SettingsFilePath(), CurrentMoment());
     const SettingsSaveResult saved = SaveSettings(m_hideCommentBox->isChecked(), hideUpcoming,
         m_rangeBox->text().toStdString(), &m_session.settings);
     // A file that could not be written leaves the choices in effect for this run.
@@ -518,6 +532,8 @@ void ToolsScreen::SaveSettingsFromPanel()
     emit settingsSaved();
     if (!loaded.ok())
         ShowErrorBox(kSaveLocation, loaded);
+    if (saved.io.ok() && !kept.ok())
+        emit hintRequested(QString::fromUtf8(BackupFailureHint(kept, "設定の保存")));
 }
 
 void ToolsScreen::ShowUpcomingNow()
@@ -546,6 +562,13 @@ void ToolsScreen::OpenPhotoPanel()
     FillBackground(m_importButton, colour);
 }
 
+void ToolsScreen::OpenBackupPanel()
+{
+    HideToolPanels();
+    m_backupPanel->move(kBackupPanelPos);
+    m_backupPanel->Open();
+}
+
 void ToolsScreen::OpenCalendarExportPanel()
 {
     HideToolPanels();
@@ -570,8 +593,7 @@ void ToolsScreen::OpenTransferPanel()
 
 void ToolsScreen::OpenTransferFolder()
 {
-    // What the file manager makes of it is not looked at.
-    OpenWithShell(DataFolder(), ShellVerb::Explore);
+    OpenWithShellOrSay(DataFolder(), ShellVerb::Explore);
 }
 
 void ToolsScreen::OpenManual()
@@ -584,7 +606,7 @@ void ToolsScreen::OpenManual()
         if (isVisible())
             repaint();
         if (code <= kShellSuccessAbove)
-            ShowBox(path + kShellFailure + std::to_string(code), BoxIcon::None, BoxButtons::Ok);
+            ShowShellFailure(path, code);
         Pause(kHelpBusySeconds);
     } else {
         // Whichever button is pressed, nothing is retried.

@@ -15,6 +15,7 @@ class QLineEdit;
 
 namespace memoran {
 
+class BackupPanel;
 class CalendarExportPanel;
 class GridView;
 class PhotoPanel;
@@ -61,6 +62,8 @@ public:
     void OpenTransferFolder();
     // "カレンダー書き出し": the range panel, reset to today .. a year ahead.
     void OpenCalendarExportPanel();
+    // "バックアップ": the panel of the master's versions, read anew.
+    void OpenBackupPanel();
     // "ヘルプ": the manual beside the program, opened by the desktop.
     void OpenManual();
 
@@ -75,6 +78,8 @@ public:
     QLabel* TransferFolderButton() const { return m_transferFolderButton; }
     QLabel* CalendarExportButton() const { return m_calendarExportButton; }
     CalendarExportPanel* CalendarExport() const { return m_calendarExportPanel; }
+    QLabel* BackupButton() const { return m_backupButton; }
+    BackupPanel* Backups() const { return m_backupPanel; }
     QLabel* HelpLink() const { return m_helpLink; }
     QLabel* HelpPicture() const { return m_helpPicture; }
     GridView* ListView() const { return m_listView; }
@@ -97,6 +102,8 @@ signals:
     void upcomingRequested();
     // The program is to end as the bar's "終了" ends it.
     void quitRequested();
+    // An older version of the master was put back and the database made from it.
+    void masterRestored();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -136,6 +143,8 @@ private:
     QLabel* m_transferFolderButton = nullptr;
     QLabel* m_calendarExportButton = nullptr;
     CalendarExportPanel* m_calendarExportPanel = nullptr;
+    QLabel* m_backupButton = nullptr;
+    BackupPanel* m_backupPanel = nullptr;
     QLabel* m_helpPicture = nullptr;
     QLabel* m_helpLink = nullptr;
     GridView* m_listView = nullptr;

@@ -188,10 +188,12 @@ void FullDiskTest::StartTheProgram(std::vector<std::string>* boxLines)
 void FullDiskTest::CheckNoTemporaryFiles()
 {
     for (const auto& [name, bytes] : Contents(Folder())) {
-        // A version the save kept is no leftover.
-        const bool backup = name.starts_with(std::string(kBackupFolderName) + "/")
+        // A version the save kept is no leftover, nor the registrations'
+        // keys recorded in the state folder.
+        const bool kept
+            = (name.starts_with(std::string(kBackupFolderName) + "/") || name.starts_with("state/"))
             && !IsTemporaryFileName(SplitPath(name).fileName);
-        QVERIFY2(m_before.count(name) || backup, name.c_str());
+        QVERIFY2(m_before.count(name) || kept, name.c_str());
     }
 }
 

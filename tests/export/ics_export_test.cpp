@@ -2,6 +2,7 @@
 #include "export/ics_export_testing.h"
 
 #include "calc/anniversary_generation.h"
+#include "calc/registration_keys.h"
 #include "calc/table_columns.h"
 #include "core/atomic_writer.h"
 #include "core/grid.h"
@@ -239,6 +240,38 @@ TEST_F(IcsExportTest, UidsAreUniqueAndSurviveUnrelatedEdits)
     // The renamed registration is another calendar entry now.
     for (const Event& e : after.events)
         EXPECT_EQ(e.summary.find("東京ガス"), std::string::npos);
+}
+
+// With the registrations' keys, a renamed registration keeps its events' UIDs.
+TEST_F(IcsExportTest, UidsFollowTheRegistrationKeys)
+{
+    std::vector<Registration> family = kFamily;
+    const std::unique_ptr<Grid> before = MakeMaster(family);
+    const std::vector<std::string> keys = ContentKeys(*before);
+    family[0].name = "山田太朗";
+    const ReadBack renamed
+        = Read(ComposeOccasionCalendar(*MakeMaster(family), keys, kYear, kStamp));
+    const std::map<std::string, std::string> old
+        = UidsBySummaryAndDate(Read(ComposeOccasionCalendar(*before, kYear, kStamp)));
+    int kept = 0;
+    for (const Event& e : renamed.events) {
+        if (e.summary.rfind("山田太朗 ", 0) != 0)
+            continue;
+        const std::string was = "山田太郎" + e.summary.substr(std::string("山田太朗").size());
+        EXPECT_EQ(e.uid, old.at(was + " " + e.start)) << e.summary;
+        ++kept;
+    }
+    EXPECT_GT(kept, 0);
+    // Without the keys the renamed registration is another one.
+    std::set<std::string> oldUids;
+    for (const auto& [summaryAndDate, uid] : old)
+        oldUids.insert(uid);
+    for (const Event& e :
+        Read(ComposeOccasionCalendar(*MakeMaster(family), kYear, kStamp)).events) {
+        if (e.summary.rfind("山田太朗 ", 0) == 0) {
+            EXPECT_EQ(oldUids.count(e.uid), 0u) << e.summary;
+        }
+    }
 }
 
 // Calendar programs match events by UID: a UID that changed between two

@@ -180,9 +180,9 @@ void CalDavPublishTest::LoadMaster(MasterData* master)
 
 void CalDavPublishTest::SaveEdited(MasterData& master)
 {
-    const std::vector<std::string> keys = CarryKeys(master.table, KeysOfMasterFile(StateFolder()));
+    const std::vector<std::string> keys = KeysForSave(StateFolder(), master);
     QVERIFY(SaveMasterFile(&master).ok());
-    QVERIFY(RecordRegistrationKeys(StateFolder(), master.table, keys).ok());
+    RecordSavedKeys(StateFolder(), master, keys);
 }
 
 std::vector<Occasion> CalDavPublishTest::ExpectedOccasions(CalendarRange range)

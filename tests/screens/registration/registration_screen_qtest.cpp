@@ -8,11 +8,14 @@
 #include "core/dates.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
+#include "core/state_folder.h"
+#include "export/ics_export.h"
 #include "screens/list/list_screen.h"
 #include "screens/registration/input_panel.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
+#include "store/registration_key_file.h"
 #include "store/record_file.h"
 #include "support/box_recorder.h"
 #include "support/frame_fixture.h"
@@ -144,6 +147,7 @@ private slots:
     void saveWithNoRegistration();
     void saveFailingDeviceLosesNothing();
     void deleteRecordThreeOfTen();
+    void editsKeepTheCalendarUids();
     void deleteBlankRowDoesNothing();
     void deleteAnsweredNoKeepsRowCyan();
     void deleteRefusesUnstorableText();
@@ -834,6 +838,69 @@ void RegistrationScreenTest::saveFailingDeviceLosesNothing()
     QCOMPARE(ReadBytes(DbFilePath()), std::string("old database"));
     QCOMPARE(Table().Text(2, kMasterColName), std::string_view("山田花子"));
     QVERIFY(m_session->unsavedEdits);
+}
+
+// A row keeps its registration's key through an edit and a delete above
+// it, so the calendar's UIDs of its events stay; a new row gets its own.
+void RegistrationScreenTest::editsKeepTheCalendarUids()
+{
+    Load({kTaro, kHanako, kTrip});
+    struct Seen
+    {
+        std::string name;
+        std::string uid;
+    };
+    // By the occasion (the summary after the name) and its date.
+    const auto uids = [] {
+        MasterData master;
+        LoadMasterTable(&master);
+        const std::string state = StateFolderPath(ProgramFolder());
+        const std::vector<CalendarObject> objects = ComposeOccasionObjects(master.table,
+            KeysOfLoadedMaster(state, master.table, master.onDiskBytes),
+            {MakeDate(1900, 1, 1), MakeDate(2100, 1, 1)}, 0);
+        std::map<std::string, Seen> seen;
+        for (const CalendarObject& o : objects) {
+            const std::size_t summary = o.bytes.find("SUMMARY:") + 8;
+            const std::string text = o.bytes.substr(summary, o.bytes.find('\r', summary) - summary);
+            const std::size_t start = o.bytes.find("DTSTART;VALUE=DATE:") + 19;
+            const std::size_t space = text.find(' ');
+            seen[text.substr(space) + o.bytes.substr(start, 8)] = {text.substr(0, space), o.uid};
+        }
+        return seen;
+    };
+    const std::map<std::string, Seen> before = uids();
+    QVERIFY(!before.empty());
+
+    Table().SetText(2, kMasterColName, "田中花子");
+    Table().SetText(4, kMasterColCategory, "誕生日");
+    Table().SetText(4, kMasterColName, "山田太郎");
+    Table().SetText(4, kMasterColDate, "1950/05/05");
+    Table().SetText(4, kMasterColFrequency, "自動計算");
+    m_boxes->Answer(kAnswerYes);
+    m_boxes->Answer(kAnswerOk);
+    Screen()->Save();
+    PressCell(1, kMasterColName);
+    Screen()->HideAllPanels();
+    m_boxes->Answer(kAnswerYes);
+    QTest::mouseClick(Screen()->DeleteButton(), Qt::LeftButton);
+    QCOMPARE(Table().Text(1, kMasterColName), std::string_view("田中花子"));
+
+    // Taro was deleted and a new Taro added: the same texts, new UIDs.
+    const std::map<std::string, Seen> after = uids();
+    QCOMPARE(after.size(), before.size());
+    int kept = 0;
+    for (const auto& [title, was] : before) {
+        const Seen& now = after.at(title);
+        if (was.name == "山田太郎") {
+            QCOMPARE(now.name, std::string("山田太郎"));
+            QVERIFY2(now.uid != was.uid, title.c_str());
+        } else {
+            QCOMPARE(now.name, std::string(was.name == "山田花子" ? "田中花子" : "北海道旅行"));
+            QCOMPARE(now.uid, was.uid);
+            ++kept;
+        }
+    }
+    QVERIFY(kept > 1);
 }
 
 void RegistrationScreenTest::deleteRecordThreeOfTen()
