@@ -3,6 +3,7 @@
 #include "calc/calendar_layout.h"
 #include "calc/japanese_era.h"
 #include "calc/month_fill.h"
+#include "calc/rokuyo.h"
 #include "core/atomic_writer.h"
 #include "core/program_folder.h"
 #include "ui/background.h"
@@ -44,6 +45,7 @@ constexpr double kGutter = 2;
 constexpr double kPadding = 3;
 constexpr double kIconSize = 15;
 constexpr double kHolidayPoints = 8;
+constexpr double kRokuyoPoints = 7;
 constexpr double kLinePoints = 9; // as large as a day with few occasions allows
 constexpr double kSmallestLinePoints = 5; // the smallest type read on the wall
 constexpr double kLineSpacing = 1.25;
@@ -210,6 +212,20 @@ void DrawMonth(QPainter& painter, const QRectF& page, const MonthFill& fill, con
             if (PictureStore::DrawIcon(dayFill.icon, &painter, icon))
                 iconLeft = icon.left() - Pt(kPadding);
         }
+        // Right of the number's row, before the icon; the holiday name takes
+        // what is left between them.
+        if (dayFill.kyureki) {
+            const Rokuyo rokuyo = RokuyoOf(*dayFill.kyureki);
+            const QFont rokuyoFont = PageFont(kRokuyoPoints);
+            const QString name = ToQString(RokuyoText(rokuyo));
+            const double width
+                = QFontMetricsF(rokuyoFont, painter.device()).horizontalAdvance(name);
+            painter.setFont(rokuyoFont);
+            painter.setPen(ToQColor(RokuyoColor(rokuyo)));
+            painter.drawText(QRectF(iconLeft - width, text.top(), width, numberHeight),
+                Qt::AlignRight | Qt::AlignVCenter, name);
+            iconLeft -= width + Pt(kPadding);
+        }
         if (!dayFill.holiday.empty()) {
             const QFont holidayFont = PageFont(kHolidayPoints);
             painter.setFont(holidayFont);
@@ -236,13 +252,15 @@ std::string MonthPdfFileName(int year, int month)
     return buffer;
 }
 
-QByteArray RenderMonthPdf(int year, int month, const OccasionTable& occasions)
+QByteArray RenderMonthPdf(int year, int month, const OccasionTable& occasions, bool showRokuyo)
 {
     DayLines lines;
     // No today: a page on the wall outlives the day it was printed.
-    const std::optional<MonthFill> fill = ComputeMonthFill(year, month, Ymd {}, occasions, &lines);
+    std::optional<MonthFill> fill = ComputeMonthFill(year, month, Ymd {}, occasions, &lines);
     if (!fill)
         return {};
+    if (showRokuyo)
+        AddKyurekiDates(*fill);
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
     const double margin = kMarginMm * 72 / 25.4;
     CairoPdfDevice pdf(a4.transposed(), QMarginsF(margin, margin, margin, margin), kResolution);
@@ -258,7 +276,8 @@ QByteArray RenderMonthPdf(int year, int month, const OccasionTable& occasions)
 
 void ExportMonthPdf(Session& session, int year, int month)
 {
-    const QByteArray bytes = RenderMonthPdf(year, month, session.anniversaries.occasions);
+    const QByteArray bytes = RenderMonthPdf(
+        year, month, session.anniversaries.occasions, session.displayOptions.showRokuyo);
     if (bytes.isEmpty())
         return;
     const std::string name = MonthPdfFileName(year, month);

@@ -17,7 +17,9 @@ std::string MonthPdfFileName(int year, int month);
 // anniversary table, wrapped where a line is longer than the cell and in
 // smaller type where a day has many, the icons as vector pictures; today
 // is not framed. Empty for an invalid month or when cairo fails.
-QByteArray RenderMonthPdf(int year, int month, const OccasionTable& occasions);
+// With `showRokuyo`, each day's 六曜 stands small at the right of its number's row.
+QByteArray RenderMonthPdf(
+    int year, int month, const OccasionTable& occasions, bool showRokuyo = true);
 
 // "印刷用PDF": the shown month written into the data folder, then offered
 // for opening. Failures go to the error box.

@@ -114,6 +114,7 @@ private slots:
     void longOccasionsWrapInTheLargestType();
     void aDayOfThirteenPrintsWholeOccasionsAndCountsTheRest();
     void iconsAreVectorPictures();
+    void rokuyoOfEveryDayOfTheMonth();
     void fileName_data();
     void fileName();
     void buttonWritesTheShownMonthAndOffersIt();
@@ -121,13 +122,15 @@ private slots:
 
 private:
     CalendarScreen* Screen() const { return m_frame->Calendar(); }
-    std::string Write(int year, int month, const std::vector<TestOccasion>& occasions)
+    // Without the 六曜 unless asked: the occasions' cells hold their words alone.
+    std::string Write(
+        int year, int month, const std::vector<TestOccasion>& occasions, bool rokuyo = false)
     {
         Grid table;
         FillTable(table, occasions);
         OccasionTable rows;
         OccasionsFromTable(table, &rows);
-        const QByteArray bytes = RenderMonthPdf(year, month, rows);
+        const QByteArray bytes = RenderMonthPdf(year, month, rows, rokuyo);
         const std::string path = DataFolder() + "month.pdf";
         if (!WriteFileAtomic(path, std::string_view(bytes.constData(), std::size_t(bytes.size())))
                  .ok())
@@ -291,6 +294,39 @@ void MonthPdfTest::iconsAreVectorPictures()
     // pdfimages lists raster pictures: a header of two lines and nothing else.
     const std::string images = Run({"/usr/bin/pdfimages", "-list", path});
     QCOMPARE(int(std::count(images.begin(), images.end(), '\n')), 2);
+}
+
+void MonthPdfTest::rokuyoOfEveryDayOfTheMonth()
+{
+    const std::vector<TestOccasion> occasions = {{"2026/02/17", "山田", "誕生日", 1}};
+    const QStringList names
+        = {QStringLiteral("先勝"), QStringLiteral("友引"), QStringLiteral("先負"),
+            QStringLiteral("仏滅"), QStringLiteral("大安"), QStringLiteral("赤口")};
+    const auto count = [&](const QString& text) {
+        int found = 0;
+        for (const QString& name : names)
+            found += int(text.count(name));
+        return found;
+    };
+    // February 2026: 28 days, each with its 六曜; the neighbouring days none.
+    const std::string path = Write(2026, 2, occasions, true);
+    const QString text = Text(Run({"/usr/bin/pdftotext", path, "-"}));
+    QCOMPARE(count(text), 28);
+    // 旧正月 on the 17th, a Tuesday of the third week: 先勝 in its cell,
+    // beside its number and the birthday.
+    const double left = 28.35 + 2 * (842 - 2 * 28.35) / 7;
+    const double top = 28.35 + 60 + 2 * (595 - 2 * 28.35 - 60) / 6;
+    const QRectF cell(left, top, (842 - 2 * 28.35) / 7, (595 - 2 * 28.35 - 60) / 6);
+    QStringList words;
+    for (const Word& w : WordsIn(Run({"/usr/bin/pdftotext", "-bbox", path, "-"}), cell))
+        words << w.text;
+    QVERIFY2(words.contains(QStringLiteral("17")), qPrintable(words.join(' ')));
+    QVERIFY2(words.contains(QStringLiteral("先勝")), qPrintable(words.join(' ')));
+    QVERIFY2(words.contains(QStringLiteral("山田")), qPrintable(words.join(' ')));
+    QVERIFY2(!words.contains(QStringLiteral("友引")), qPrintable(words.join(' ')));
+
+    // Switched off: none.
+    QCOMPARE(count(Text(Run({"/usr/bin/pdftotext", Write(2026, 2, occasions, false), "-"}))), 0);
 }
 
 void MonthPdfTest::fileName_data()
