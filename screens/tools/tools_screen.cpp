@@ -1,6 +1,7 @@
 #include "screens/tools/tools_screen.h"
 
 #include "screens/tools/calendar_file_export.h"
+#include "screens/tools/calendar_sync_panel.h"
 #include "screens/tools/photo_import.h"
 #include "screens/tools/photo_panel.h"
 #include "screens/tools/transfer_panel.h"
@@ -91,6 +92,11 @@ const ToolButton kCalendarExportButton = {"カレンダー書き出し", 120, 49
     "スマートフォンや共有カレンダーに取り込めます。",
     true};
 constexpr QPoint kCalendarExportPanelPos = TwipsPoint(2040, 4560);
+const ToolButton kCalendarSyncButton = {"カレンダー同期", 120, 5580, 1815, 495,
+    "記念日を家族の CalDAV サーバー (Nextcloud, Radicale など) のカレンダーに載せ、"
+    "保存のたびに最新に保ちます。",
+    true};
+constexpr QPoint kCalendarSyncPanelPos = TwipsPoint(2040, 4980);
 
 constexpr QRect kHelpPictureRect = TwipsRect(7320, 1200, 2085, 720);
 constexpr QRect kHelpLinkRect = TwipsRect(7560, 1280, 1875, 465);
@@ -195,6 +201,11 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
         &ToolsScreen::hintRequested);
     connect(m_calendarExportPanel, &CalendarExportPanel::hoverReset, this,
         &ToolsScreen::ResetToolHover);
+    m_calendarSyncPanel = new CalendarSyncPanel(m_background);
+    connect(
+        m_calendarSyncPanel, &CalendarSyncPanel::hintRequested, this, &ToolsScreen::hintRequested);
+    connect(
+        m_calendarSyncPanel, &CalendarSyncPanel::hoverReset, this, &ToolsScreen::ResetToolHover);
 
     TrackHover(this, nullptr, nullptr);
     TrackHover(m_background, nullptr, nullptr);
@@ -227,6 +238,7 @@ void ToolsScreen::BuildButtons()
         {&m_exportButton, kExportButton, "ExportButton"},
         {&m_transferFolderButton, kTransferFolderButton, "TransferFolderButton"},
         {&m_calendarExportButton, kCalendarExportButton, "CalendarExportButton"},
+        {&m_calendarSyncButton, kCalendarSyncButton, "CalendarSyncButton"},
     };
     for (const Made& made : buttons) {
         *made.button = MakeButton(made.look, m_background, QString::fromLatin1(made.name));
@@ -377,7 +389,7 @@ bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
     }
     for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
              m_importButton, m_upcomingButton, m_exportButton, m_transferFolderButton, m_saveButton,
-             m_helpLink, m_calendarExportButton}) {
+             m_helpLink, m_calendarExportButton, m_calendarSyncButton}) {
         if (watched == clickable)
             return OnClick(clickable, event);
     }
@@ -418,6 +430,8 @@ void ToolsScreen::RunButton(QWidget* widget)
         OpenManual();
     else if (widget == m_calendarExportButton)
         OpenCalendarExportPanel();
+    else if (widget == m_calendarSyncButton)
+        OpenCalendarSyncPanel();
 }
 
 void ToolsScreen::EnterScreen()
@@ -434,6 +448,7 @@ void ToolsScreen::HideToolPanels()
     m_photoPanel->hide();
     m_transferPanel->hide();
     m_calendarExportPanel->hide();
+    m_calendarSyncPanel->hide();
     m_listView->hide();
     m_helpPicture->hide();
     m_helpLink->hide();
@@ -551,6 +566,13 @@ void ToolsScreen::OpenCalendarExportPanel()
     HideToolPanels();
     m_calendarExportPanel->move(kCalendarExportPanelPos);
     m_calendarExportPanel->Open();
+}
+
+void ToolsScreen::OpenCalendarSyncPanel()
+{
+    HideToolPanels();
+    m_calendarSyncPanel->move(kCalendarSyncPanelPos);
+    m_calendarSyncPanel->Open();
 }
 
 void ToolsScreen::ImportPhotoFromDialog()

@@ -16,6 +16,7 @@ class QLineEdit;
 namespace memoran {
 
 class CalendarExportPanel;
+class CalendarSyncPanel;
 class GridView;
 class PhotoPanel;
 class TransferPanel;
@@ -61,6 +62,8 @@ public:
     void OpenTransferFolder();
     // "カレンダー書き出し": the range panel, reset to today .. a year ahead.
     void OpenCalendarExportPanel();
+    // "カレンダー同期": the calendar server's panel.
+    void OpenCalendarSyncPanel();
     // "ヘルプ": the manual beside the program, opened by the desktop.
     void OpenManual();
 
@@ -75,6 +78,8 @@ public:
     QLabel* TransferFolderButton() const { return m_transferFolderButton; }
     QLabel* CalendarExportButton() const { return m_calendarExportButton; }
     CalendarExportPanel* CalendarExport() const { return m_calendarExportPanel; }
+    QLabel* CalendarSyncButton() const { return m_calendarSyncButton; }
+    CalendarSyncPanel* CalendarSync() const { return m_calendarSyncPanel; }
     QLabel* HelpLink() const { return m_helpLink; }
     QLabel* HelpPicture() const { return m_helpPicture; }
     GridView* ListView() const { return m_listView; }
@@ -136,6 +141,8 @@ private:
     QLabel* m_transferFolderButton = nullptr;
     QLabel* m_calendarExportButton = nullptr;
     CalendarExportPanel* m_calendarExportPanel = nullptr;
+    QLabel* m_calendarSyncButton = nullptr;
+    CalendarSyncPanel* m_calendarSyncPanel = nullptr;
     QLabel* m_helpPicture = nullptr;
     QLabel* m_helpLink = nullptr;
     GridView* m_listView = nullptr;
