@@ -1,11 +1,15 @@
 #include "export/workbook_writer.h"
 
 #include "core/atomic_writer.h"
+#include "core/paths.h"
 
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace memoran {
 namespace {
@@ -27,6 +31,9 @@ struct ObjectRef
     ObjectRef& operator=(const ObjectRef&) = delete;
     gpointer m_object;
 };
+
+// "Permission denied or in use": the error box's text for a file held open.
+constexpr int kInUseCode = 70;
 
 IoResult ContainerFailure()
 {
@@ -67,9 +74,31 @@ IoResult ComposeWorkbook(const ExportTable& table, std::string_view sheetName, s
     return IoResult::Success();
 }
 
+IoResult CheckWorkbookReplaceable(const std::string& path)
+{
+    const PathParts parts = SplitPath(path);
+    const std::string lockFile = parts.folder + ".~lock." + parts.fileName + "#";
+    struct stat info
+    {
+    };
+    // The lock of a crashed LibreOffice stays too; it asks the user about it
+    // in the same way when the file is next opened.
+    if (::lstat(lockFile.c_str(), &info) == 0)
+        return IoResult::Failure(kInUseCode,
+            "「" + parts.fileName
+                + "」は表計算ソフトで開かれています。閉じてから実行してください。");
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && (::access(path.c_str(), W_OK) != 0
+            || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        return IoResult::Failure(kInUseCode, "「" + parts.fileName + "」は読み取り専用です。");
+    return IoResult::Success();
+}
+
 IoResult SaveTableAsWorkbook(
     const std::string& path, const ExportTable& table, std::string_view sheetName)
 {
+    if (IoResult replaceable = CheckWorkbookReplaceable(path); !replaceable.ok())
+        return replaceable;
     std::string bytes;
     if (IoResult composed = ComposeWorkbook(table, sheetName, &bytes); !composed.ok())
         return composed;

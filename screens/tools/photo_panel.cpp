@@ -385,8 +385,7 @@ void PhotoPanel::ChooseName(const std::string& choice)
 
 void PhotoPanel::OpenPhotoFolder()
 {
-    // The file manager comes up on its own; nothing waits for it.
-    OpenWithShell(m_session.photoFolder, ShellVerb::Explore);
+    OpenWithShellOrSay(m_session.photoFolder, ShellVerb::Explore);
 }
 
 bool PhotoPanel::eventFilter(QObject* watched, QEvent* event)

@@ -148,7 +148,6 @@ constexpr int kTransferTableHeight = 6375;
 constexpr QRect kTransferPanelRect = TwipsRect(4000, kBackgroundTop + 2500, 3615, 1455);
 
 const char kManualFile[] = "【ユーザーマニュアル】Memoraku.pdf";
-const char kShellFailure[] = " にアクセスができませんでした。   Res=";
 
 QLabel* MakeButton(const ToolButton& button, QWidget* parent, const QString& name)
 {
@@ -592,8 +591,7 @@ void ToolsScreen::OpenTransferPanel()
 
 void ToolsScreen::OpenTransferFolder()
 {
-    // What the file manager makes of it is not looked at.
-    OpenWithShell(DataFolder(), ShellVerb::Explore);
+    OpenWithShellOrSay(DataFolder(), ShellVerb::Explore);
 }
 
 void ToolsScreen::OpenManual()
@@ -606,7 +604,7 @@ void ToolsScreen::OpenManual()
         if (isVisible())
             repaint();
         if (code <= kShellSuccessAbove)
-            ShowBox(path + kShellFailure + std::to_string(code), BoxIcon::None, BoxButtons::Ok);
+            ShowShellFailure(path, code);
         Pause(kHelpBusySeconds);
     } else {
         // Whichever button is pressed, nothing is retried.

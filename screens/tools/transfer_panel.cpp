@@ -10,6 +10,7 @@
 #include "ui/pressable.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
+#include "ui/shell.h"
 #include "ui/twips.h"
 #include "ui/workbook_offer.h"
 
@@ -173,9 +174,11 @@ void TransferPanel::StartTransfer()
         ShowErrorBox(kSaveLocation, saved);
         return;
     }
-    // Whether the desktop could open it is not looked at: the file is saved.
-    OfferToOpenWorkbook(
+    // The file is saved either way; a desktop that could not open it is said.
+    const WorkbookOffer offer = OfferToOpenWorkbook(
         path, WorkbookOfferLines(TransferFileName(m_layout)), m_session.messageLines);
+    if (offer.accepted && !offer.Opened())
+        ShowShellFailure(path, offer.shellResult);
 }
 
 bool TransferPanel::eventFilter(QObject* watched, QEvent* event)

@@ -330,6 +330,47 @@ TEST_F(WorkbookWriterTest, FailedWriteLeavesTheOldWorkbookWhole)
     EXPECT_EQ(EntryCount(m_root), 1u);
 }
 
+struct InUseCase
+{
+    const char* name;
+    const char* lockFile; // beside the workbook; null: none
+    bool readOnly;
+    bool replaced;
+};
+
+class WorkbookInUseTest : public TempFolderTest, public ::testing::WithParamInterface<InUseCase>
+{
+};
+
+// LibreOffice marks a file it holds open with ".~lock.<name>#"; a read-only
+// workbook has no write bit (as root too, CI's user). Either is left as it is.
+TEST_P(WorkbookInUseTest, IsReplacedOnlyWhenFree)
+{
+    const InUseCase& c = GetParam();
+    const std::string path = m_root + "◆記念日検索出力.xls";
+    ASSERT_TRUE(WriteFileAtomic(path, "the previous workbook").ok());
+    if (c.lockFile != nullptr) {
+        ASSERT_TRUE(WriteFileAtomic(m_root + c.lockFile, "1,user,host,18.12.2026 19:00,;").ok());
+    }
+    if (c.readOnly)
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    const IoResult result = SaveTableAsWorkbook(path, Generated(3), "記念日出力");
+    EXPECT_EQ(result.ok(), c.replaced) << result.description;
+    if (c.replaced) {
+        EXPECT_NE(Read(path), "the previous workbook");
+    } else {
+        EXPECT_EQ(result.code, 70);
+        EXPECT_EQ(Read(path), "the previous workbook");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WorkbookInUseTest,
+    ::testing::Values(InUseCase {"free", nullptr, false, true},
+        InUseCase {"open_in_libreoffice", ".~lock.◆記念日検索出力.xls#", false, false},
+        InUseCase {"another_files_lock", ".~lock.◆イベント出力.xls#", false, true},
+        InUseCase {"read_only", nullptr, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(WorkbookWriterTest, MissingFolderIsReported)
 {
     const IoResult result

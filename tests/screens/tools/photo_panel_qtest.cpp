@@ -92,6 +92,7 @@ private slots:
     void placeholderNamedLinksAreNeverWritten();
     void undecodableAnsweredYesDeletesIt();
     void undecodableAnsweredNoEndsTheProgram();
+    void folderButtonExploresThePhotoFolder_data();
     void folderButtonExploresThePhotoFolder();
     void importSize_data();
     void importSize();
@@ -491,19 +492,33 @@ void PhotoPanelTest::undecodableAnsweredNoEndsTheProgram()
     QTRY_VERIFY(!m_frame->isVisible());
 }
 
+void PhotoPanelTest::folderButtonExploresThePhotoFolder_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::newRow("opened") << kShellStarted;
+    QTest::newRow("no file manager") << 3;
+}
+
 void PhotoPanelTest::folderButtonExploresThePhotoFolder()
 {
+    QFETCH(int, result);
     MakePhotos(0);
     std::vector<std::pair<std::string, ShellVerb>> asked;
     SetShellForTesting([&](const std::string& path, ShellVerb verb) {
         asked.emplace_back(path, verb);
-        return kShellStarted;
+        return result;
     });
     Click(Screen()->PhotoButton());
+    if (result != kShellStarted)
+        m_boxes->Answer(kAnswerOk);
     Click(Panel()->FolderButton());
     QCOMPARE(asked.size(), std::size_t(1));
     QCOMPARE(asked[0].first, Photos());
     QVERIFY(asked[0].second == ShellVerb::Explore);
+    if (result != kShellStarted)
+        QCOMPARE(m_boxes->Single().text, Photos() + " にアクセスができませんでした。   Res=3");
+    else
+        QVERIFY(m_boxes->Requests().empty());
 }
 
 void PhotoPanelTest::importSize_data()

@@ -113,6 +113,7 @@ private slots:
     void hover_data();
     void hover();
     void resizeKeepsTheBottomMargin();
+    void transferFolderOpensTheDataFolder_data();
     void transferFolderOpensTheDataFolder();
     void transferPanelDefaultRange_data();
     void transferPanelDefaultRange();
@@ -121,8 +122,11 @@ private slots:
     void invalidDateIsRefused();
     void transferWritesTheWorkbookAndOffersIt();
     void eventListTransfer();
+    void acceptedOfferOpensTheWorkbook_data();
     void acceptedOfferOpensTheWorkbook();
     void failedSaveReportsAndAsksNothing();
+    void workbookInUseIsNotReplaced_data();
+    void workbookInUseIsNotReplaced();
     void transferPanelHover();
     void pressableControlsHaveTheirCaptionsAsNames();
 
@@ -470,26 +474,44 @@ void ToolsScreenTest::resizeKeepsTheBottomMargin()
     QCOMPARE(view->height(), last);
 }
 
+void ToolsScreenTest::transferFolderOpensTheDataFolder_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::newRow("opened") << 42;
+    QTest::newRow("no file manager") << 3;
+}
+
 void ToolsScreenTest::transferFolderOpensTheDataFolder()
 {
+    QFETCH(int, result);
     std::vector<std::pair<std::string, ShellVerb>> asked;
     SetShellForTesting([&](const std::string& path, ShellVerb verb) {
         asked.emplace_back(path, verb);
-        return 2;
+        return result;
     });
+    const bool fails = result <= kShellSuccessAbove;
+    if (fails)
+        m_boxes->Answer(kAnswerOk);
     Click(Screen()->ExportButton());
     Click(Screen()->TransferFolderButton());
     QCOMPARE(asked.size(), std::size_t(1));
     QCOMPARE(asked[0].first, DataFolder());
     QVERIFY(asked[0].second == ShellVerb::Explore);
-    // Its panels stay, and a failing shell is not reported.
+    // Its panels stay; a failing shell is said, with its code.
     QVERIFY(Transfer()->isVisible());
     QVERIFY(Screen()->ListView()->isVisible());
+    if (fails) {
+        const BoxRequest box = m_boxes->Single();
+        QCOMPARE(box.text, DataFolder() + " にアクセスができませんでした。   Res=3");
+        QCOMPARE(box.buttons, BoxButtons::Ok);
+        m_boxes->Clear();
+        m_boxes->Answer(kAnswerOk);
+    }
     Click(Screen()->SettingsButton());
     Click(Screen()->TransferFolderButton());
     QCOMPARE(asked.size(), std::size_t(2));
     QVERIFY(Screen()->SettingsPanel()->isVisible());
-    QVERIFY(m_boxes->Requests().empty());
+    QCOMPARE(m_boxes->Requests().size(), std::size_t(fails ? 1 : 0));
 }
 
 void ToolsScreenTest::transferPanelDefaultRange_data()
@@ -687,22 +709,39 @@ void ToolsScreenTest::eventListTransfer()
     QCOMPARE(Screen()->ListGrid().Rows(), 1);
 }
 
+void ToolsScreenTest::acceptedOfferOpensTheWorkbook_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::newRow("opened") << 42;
+    QTest::newRow("no spreadsheet program") << 3;
+    QTest::newRow("no opener at all") << 31;
+}
+
 void ToolsScreenTest::acceptedOfferOpensTheWorkbook()
 {
+    QFETCH(int, result);
     WriteTransferDb();
     std::vector<std::pair<std::string, ShellVerb>> asked;
     SetShellForTesting([&](const std::string& path, ShellVerb verb) {
         asked.emplace_back(path, verb);
-        return 31;
+        return result;
     });
     Click(Screen()->ExportButton());
     m_boxes->Answer(kAnswerYes);
+    const bool fails = result <= kShellSuccessAbove;
+    if (fails)
+        m_boxes->Answer(kAnswerOk);
     Click(Transfer()->StartButton());
     QCOMPARE(asked.size(), std::size_t(1));
-    QCOMPARE(asked[0].first, DataFolder() + "◆血圧記録出力.xls");
+    const std::string path = DataFolder() + "◆血圧記録出力.xls";
+    QCOMPARE(asked[0].first, path);
     QVERIFY(asked[0].second == ShellVerb::Open);
-    // The shell's failure is not looked at: the question was the only box.
-    QCOMPARE(m_boxes->Requests().size(), std::size_t(1));
+    // Saved either way; a desktop that could not open it is said.
+    QCOMPARE(m_boxes->Requests().size(), std::size_t(fails ? 2 : 1));
+    if (fails) {
+        QCOMPARE(m_boxes->Requests()[1].text,
+            path + " にアクセスができませんでした。   Res=" + std::to_string(result));
+    }
     // The default range of 2027 (today is 2026/12/18): a row for each day.
     QCOMPARE(Screen()->ListGrid().Rows(), 366);
     QCOMPARE(CellText(Screen()->ListGrid(), 365, 0), QStringLiteral("2027/12/31"));
@@ -728,6 +767,39 @@ void ToolsScreenTest::failedSaveReportsAndAsksNothing()
     // The built table stays on screen with its header cells.
     QCOMPARE(Screen()->ListGrid().Rows(), 6);
     QCOMPARE(Screen()->ListGrid().FixedCols(), 1);
+}
+
+// A workbook open in LibreOffice (its lock file beside it) or read-only is
+// not replaced: the error box, and no question.
+void ToolsScreenTest::workbookInUseIsNotReplaced_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("open in LibreOffice") << true;
+    QTest::newRow("read-only") << false;
+}
+
+void ToolsScreenTest::workbookInUseIsNotReplaced()
+{
+    QFETCH(bool, locked);
+    WriteTransferDb();
+    const std::string path = DataFolder() + "◆血圧記録出力.xls";
+    std::ofstream(path) << "the previous workbook";
+    if (locked)
+        std::ofstream(DataFolder() + ".~lock.◆血圧記録出力.xls#") << "1,user,host,date,;";
+    else
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    Click(Screen()->ExportButton());
+    TypeRange(QStringLiteral("2021/03/01"), QStringLiteral("2021/03/05"));
+    m_boxes->Answer(kAnswerOk);
+    Click(Transfer()->StartButton());
+    const BoxRequest box = m_boxes->Single();
+    QCOMPARE(QString::fromStdString(box.title), QStringLiteral("エラー発生表示"));
+    QVERIFY2(box.text.find("Sub CopyFile :  ４142   ") != std::string::npos, box.text.c_str());
+    QVERIFY2(box.text.find("ファイルが使われています。") != std::string::npos, box.text.c_str());
+    std::ifstream in(path);
+    std::string kept;
+    std::getline(in, kept);
+    QCOMPARE(kept, std::string("the previous workbook"));
 }
 
 void ToolsScreenTest::transferPanelHover()
