@@ -193,6 +193,13 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     connect(m_listScreen, &ListScreen::hintRequested, this, &MainFrame::ShowHint);
     connect(m_toolsScreen, &ToolsScreen::hintRequested, this, &MainFrame::ShowHint);
     connect(m_toolsScreen, &ToolsScreen::settingsSaved, this, &MainFrame::RefreshAfterSettings);
+    // The restored master is the table, the month and the list from now on.
+    connect(m_toolsScreen, &ToolsScreen::masterRestored, this, [this] {
+        m_registrationScreen->TableReloaded();
+        m_registrationScreen->ForgetUnsavedRows();
+        m_calendarScreen->RefreshMonth();
+        m_listScreen->ShowThisYear();
+    });
     connect(m_toolsScreen, &ToolsScreen::upcomingRequested, this, &MainFrame::ShowUpcomingNow);
     // Queued: the photo panel's handler returns before the frame goes.
     connect(m_toolsScreen, &ToolsScreen::quitRequested, this, &MainFrame::ExitApplication,

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/paths.h"
 #include "core/program_folder.h"
+#include "store/master_file.h"
 
 #include <dirent.h>
 
@@ -26,6 +27,18 @@ constexpr std::array<ReasonName, 3> kReasonNames = {{
     {BackupReason::Daily, "日次"},
     {BackupReason::BeforeDelete, "削除前"},
     {BackupReason::BeforeRestore, "復元前"},
+}};
+
+struct ListColumn
+{
+    const char* header;
+    int width;
+    Align align;
+};
+constexpr std::array<ListColumn, 3> kListColumns = {{
+    {"日時", 2200, Align::Center},
+    {"種類", 1000, Align::Center},
+    {"登録件数", 1100, Align::Right},
 }};
 
 struct NameParts
@@ -233,6 +246,12 @@ IoResult BackUpDailyFile(const std::string& dataPath, const BackupMoment& now)
     return BackUpDataFile(dataPath, BackupFolderPath(), BackupReason::Daily, now);
 }
 
+std::string BackupFailureHint(const IoResult& failure, std::string_view done)
+{
+    return "バックアップを作成できませんでした（" + failure.description + "）。" + std::string(done)
+        + "は完了しています。";
+}
+
 IoResult RestoreMasterBackup(const std::string& masterPath, const std::string& backupFolder,
     const Backup& backup, const BackupMoment& now)
 {
@@ -244,6 +263,33 @@ IoResult RestoreMasterBackup(const std::string& masterPath, const std::string& b
         !kept.ok())
         return kept;
     return WriteFileAtomic(masterPath, bytes);
+}
+
+void FillBackupList(const std::string& backupFolder, std::vector<Backup>* shown, Grid* list)
+{
+    const std::string folder = FolderWithSeparator(backupFolder);
+    std::vector<Backup> backups = ListBackups(folder, kMasterFileName);
+    std::reverse(backups.begin(), backups.end());
+    list->BeginUpdate();
+    list->Reset(int(backups.size()) + 1, int(kListColumns.size()));
+    list->SetFixedRows(1);
+    for (int c = 0; c < int(kListColumns.size()); ++c) {
+        const ListColumn& column = kListColumns[std::size_t(c)];
+        list->SetText(0, c, column.header);
+        list->SetColWidth(c, column.width);
+        list->SetColAlign(c, column.align);
+    }
+    for (std::size_t i = 0; i < backups.size(); ++i) {
+        const Backup& backup = backups[i];
+        const int row = int(i + 1);
+        std::uint64_t size = 0;
+        const bool sized = RegularFileSize(folder + backup.fileName, &size).ok();
+        list->SetText(row, 0, FormatMoment(backup.moment));
+        list->SetText(row, 1, BackupReasonText(backup.reason));
+        list->SetText(row, 2, sized ? std::to_string(size / kMasterRecordSize) : "?");
+    }
+    list->EndUpdate();
+    *shown = std::move(backups);
 }
 
 } // namespace memoran

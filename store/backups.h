@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/file_error.h"
+#include "core/grid.h"
 
 #include <cstddef>
 #include <string>
@@ -74,10 +75,19 @@ IoResult BackUpDataFile(const std::string& dataPath, const std::string& backupFo
 // first write of each of them today; the first failure is returned.
 IoResult BackUpDailyFile(const std::string& dataPath, const BackupMoment& now);
 
+// The hint strip's line when a version could not be kept but the write it
+// came before was done (`done` names it: "保存", "削除" ...).
+std::string BackupFailureHint(const IoResult& failure, std::string_view done);
+
 // Puts a version back as the master: first the current master is kept as a
 // BeforeRestore version (a failure there stops the restore), then the
 // version's bytes replace it through the atomic writer.
 IoResult RestoreMasterBackup(const std::string& masterPath, const std::string& backupFolder,
     const Backup& backup, const BackupMoment& now);
+
+// The master's versions for the tools screen's list, newest first: one row
+// each under the header row with the date-time, the reason and the number of
+// registrations (its size / 72); `shown` gets the versions in row order.
+void FillBackupList(const std::string& backupFolder, std::vector<Backup>* shown, Grid* list);
 
 } // namespace memoran

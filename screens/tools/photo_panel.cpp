@@ -4,6 +4,7 @@
 #include "core/file_error.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "store/backups.h"
 #include "store/master_file.h"
 #include "store/photo_folder.h"
 #include "store/photo_links.h"
@@ -373,6 +374,7 @@ void PhotoPanel::ChooseName(const std::string& choice)
     const QPalette before = box->palette();
     SetBoxColour(box, kLinkedFlashColour);
     box->repaint();
+    const IoResult kept = BackUpDailyFile(PhotoLinkFilePath(), CurrentMoment());
     const IoResult saved = SavePhotoLinks(m_folderList);
     const IoResult loaded = LoadPhotoLinks(&m_session.photoLinks);
     Pause(kFlashSeconds);
@@ -381,6 +383,8 @@ void PhotoPanel::ChooseName(const std::string& choice)
         ShowErrorBox(kOpenLocation, saved);
     else if (!loaded.ok())
         ShowErrorBox(kOpenLocation, loaded);
+    else if (!kept.ok())
+        emit hintRequested(QString::fromUtf8(BackupFailureHint(kept, "顔写真の割当")));
 }
 
 void PhotoPanel::OpenPhotoFolder()

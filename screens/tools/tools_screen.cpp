@@ -1,5 +1,6 @@
 #include "screens/tools/tools_screen.h"
 
+#include "screens/tools/backup_panel.h"
 #include "screens/tools/calendar_file_export.h"
 #include "screens/tools/calendar_sync_panel.h"
 #include "screens/tools/photo_import.h"
@@ -10,6 +11,7 @@
 #include "core/messages.h"
 #include "core/program_folder.h"
 #include "store/anniversary_db.h"
+#include "store/backups.h"
 #include "store/master_file.h"
 #include "store/settings_file.h"
 #include "ui/background.h"
@@ -97,6 +99,10 @@ const ToolButton kCalendarSyncButton = {"カレンダー同期", 120, 5580, 1815
     "保存のたびに最新に保ちます。",
     true};
 constexpr QPoint kCalendarSyncPanelPos = TwipsPoint(2040, 4980);
+// At the column's foot, a row kept free above it.
+const ToolButton kBackupButton = {"バックアップ", 120, 6180, 1675, 495,
+    "保存や削除の前に残した記念日マスタの版を一覧し、選んだ版に戻します。", true};
+constexpr QPoint kBackupPanelPos = TwipsPoint(2040, 2580);
 
 constexpr QRect kHelpPictureRect = TwipsRect(7320, 1200, 2085, 720);
 constexpr QRect kHelpLinkRect = TwipsRect(7560, 1280, 1875, 465);
@@ -205,6 +211,10 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
         m_calendarSyncPanel, &CalendarSyncPanel::hintRequested, this, &ToolsScreen::hintRequested);
     connect(
         m_calendarSyncPanel, &CalendarSyncPanel::hoverReset, this, &ToolsScreen::ResetToolHover);
+    m_backupPanel = new BackupPanel(m_session, m_background);
+    connect(m_backupPanel, &BackupPanel::hintRequested, this, &ToolsScreen::hintRequested);
+    connect(m_backupPanel, &BackupPanel::hoverReset, this, &ToolsScreen::ResetToolHover);
+    connect(m_backupPanel, &BackupPanel::masterRestored, this, &ToolsScreen::masterRestored);
 
     TrackHover(this, nullptr, nullptr);
     TrackHover(m_background, nullptr, nullptr);
@@ -238,6 +248,7 @@ void ToolsScreen::BuildButtons()
         {&m_transferFolderButton, kTransferFolderButton, "TransferFolderButton"},
         {&m_calendarExportButton, kCalendarExportButton, "CalendarExportButton"},
         {&m_calendarSyncButton, kCalendarSyncButton, "CalendarSyncButton"},
+        {&m_backupButton, kBackupButton, "BackupButton"},
     };
     for (const Made& made : buttons) {
         *made.button = MakeButton(made.look, m_background, QString::fromLatin1(made.name));
@@ -366,10 +377,10 @@ void ToolsScreen::OnHover(QWidget* watched, const Hover& hover)
 void ToolsScreen::ResetToolHover()
 {
     SetTextColour(m_helpLink, kLinkColour);
-    for (QLabel* button :
-        {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton, m_importButton,
-            m_exportButton, m_transferFolderButton, m_saveButton, m_transferPanel->StartButton(),
-            m_calendarExportButton, m_calendarExportPanel->StartButton()})
+    for (QLabel* button : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
+             m_importButton, m_exportButton, m_transferFolderButton, m_saveButton,
+             m_transferPanel->StartButton(), m_calendarExportButton,
+             m_calendarExportPanel->StartButton(), m_backupButton, m_backupPanel->RestoreButton()})
         SetBold(button, false);
 }
 
@@ -388,7 +399,7 @@ bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
     }
     for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
              m_importButton, m_upcomingButton, m_exportButton, m_transferFolderButton, m_saveButton,
-             m_helpLink, m_calendarExportButton, m_calendarSyncButton}) {
+             m_helpLink, m_calendarExportButton, m_calendarSyncButton, m_backupButton}) {
         if (watched == clickable)
             return OnClick(clickable, event);
     }
@@ -431,6 +442,8 @@ void ToolsScreen::RunButton(QWidget* widget)
         OpenCalendarExportPanel();
     else if (widget == m_calendarSyncButton)
         OpenCalendarSyncPanel();
+    else if (widget == m_backupButton)
+        OpenBackupPanel();
 }
 
 void ToolsScreen::EnterScreen()
@@ -448,6 +461,7 @@ void ToolsScreen::HideToolPanels()
     m_transferPanel->hide();
     m_calendarExportPanel->hide();
     m_calendarSyncPanel->hide();
+    m_backupPanel->hide();
     m_listView->hide();
     m_helpPicture->hide();
     m_helpLink->hide();
@@ -517,6 +531,7 @@ void ToolsScreen::SaveSettingsFromPanel()
     FillBackground(m_saveButton, kBusyColour);
     const bool hideUpcoming = m_hideUpcomingBox->isChecked();
     SetRangeBoxEnabled(!hideUpcoming);
+    const IoResult kept = BackUpDailyFile(SettingsFilePath(), CurrentMoment());
     const SettingsSaveResult saved = SaveSettings(m_hideCommentBox->isChecked(), hideUpcoming,
         m_rangeBox->text().toStdString(), &m_session.settings);
     // A file that could not be written leaves the choices in effect for this run.
@@ -532,6 +547,8 @@ void ToolsScreen::SaveSettingsFromPanel()
     emit settingsSaved();
     if (!loaded.ok())
         ShowErrorBox(kSaveLocation, loaded);
+    if (saved.io.ok() && !kept.ok())
+        emit hintRequested(QString::fromUtf8(BackupFailureHint(kept, "設定の保存")));
 }
 
 void ToolsScreen::ShowUpcomingNow()
@@ -558,6 +575,13 @@ void ToolsScreen::OpenPhotoPanel()
                     "顔写真登録で　写真を読み込んでください。"}),
         BoxIcon::Critical, BoxButtons::Ok);
     FillBackground(m_importButton, colour);
+}
+
+void ToolsScreen::OpenBackupPanel()
+{
+    HideToolPanels();
+    m_backupPanel->move(kBackupPanelPos);
+    m_backupPanel->Open();
 }
 
 void ToolsScreen::OpenCalendarExportPanel()

@@ -15,6 +15,7 @@ class QLineEdit;
 
 namespace memoran {
 
+class BackupPanel;
 class CalendarExportPanel;
 class CalendarSyncPanel;
 class GridView;
@@ -64,6 +65,8 @@ public:
     void OpenCalendarExportPanel();
     // "カレンダー同期": the calendar server's panel.
     void OpenCalendarSyncPanel();
+    // "バックアップ": the panel of the master's versions, read anew.
+    void OpenBackupPanel();
     // "ヘルプ": the manual beside the program, opened by the desktop.
     void OpenManual();
 
@@ -80,6 +83,8 @@ public:
     CalendarExportPanel* CalendarExport() const { return m_calendarExportPanel; }
     QLabel* CalendarSyncButton() const { return m_calendarSyncButton; }
     CalendarSyncPanel* CalendarSync() const { return m_calendarSyncPanel; }
+    QLabel* BackupButton() const { return m_backupButton; }
+    BackupPanel* Backups() const { return m_backupPanel; }
     QLabel* HelpLink() const { return m_helpLink; }
     QLabel* HelpPicture() const { return m_helpPicture; }
     GridView* ListView() const { return m_listView; }
@@ -102,6 +107,8 @@ signals:
     void upcomingRequested();
     // The program is to end as the bar's "終了" ends it.
     void quitRequested();
+    // An older version of the master was put back and the database made from it.
+    void masterRestored();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +150,8 @@ private:
     CalendarExportPanel* m_calendarExportPanel = nullptr;
     QLabel* m_calendarSyncButton = nullptr;
     CalendarSyncPanel* m_calendarSyncPanel = nullptr;
+    QLabel* m_backupButton = nullptr;
+    BackupPanel* m_backupPanel = nullptr;
     QLabel* m_helpPicture = nullptr;
     QLabel* m_helpLink = nullptr;
     GridView* m_listView = nullptr;

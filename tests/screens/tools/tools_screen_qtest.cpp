@@ -294,7 +294,8 @@ void ToolsScreenTest::aFailedWriteKeepsTheFileAndTheChoices()
     Click(Screen()->SettingsButton());
     Screen()->HideCommentBox()->click();
     Screen()->RangeBox()->setText(QStringLiteral("30"));
-    FailWriteForTesting(3, ENOSPC);
+    // The day's version of the settings is kept first; the settings' write fails.
+    FailWriteForTesting(3, ENOSPC, 1);
     m_boxes->Answer(kAnswerOk);
     Click(Screen()->SaveButton());
     const BoxRequest box = m_boxes->Single();
