@@ -377,10 +377,11 @@ void ToolsScreen::OnHover(QWidget* watched, const Hover& hover)
 void ToolsScreen::ResetToolHover()
 {
     SetTextColour(m_helpLink, kLinkColour);
-    for (QLabel* button : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
-             m_importButton, m_exportButton, m_transferFolderButton, m_saveButton,
-             m_transferPanel->StartButton(), m_calendarExportButton,
-             m_calendarExportPanel->StartButton(), m_backupButton, m_backupPanel->RestoreButton()})
+    for (QLabel* button :
+        {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton, m_importButton,
+            m_exportButton, m_transferFolderButton, m_saveButton, m_transferPanel->StartButton(),
+            m_calendarExportButton, m_calendarExportPanel->StartButton(), m_calendarSyncButton,
+            m_calendarSyncPanel->SyncButton(), m_backupButton, m_backupPanel->RestoreButton()})
         SetBold(button, false);
 }
 
