@@ -584,6 +584,8 @@ const StartUpStep kSteps[] = {
 StartUpOutcome RunStartUp(MainFrame& frame, Session& session, MasterReader readMaster)
 {
     StartUpContext context {session, frame, std::move(readMaster)};
+    // The calendar shows first: the list fills its table when it is opened.
+    session.anniversaries.tableOnDemand = true;
     StartUpOutcome outcome;
     for (std::size_t i = 0; i < std::size(kSteps); ++i) {
         const StartUpStep& step = kSteps[i];

@@ -80,7 +80,7 @@ void BM_MonthPdf(benchmark::State& state)
 {
     Fixture& f = Shared();
     for (auto _ : state) {
-        const QByteArray bytes = RenderMonthPdf(kYear, kMonth, f.session.anniversaries.table);
+        const QByteArray bytes = RenderMonthPdf(kYear, kMonth, f.session.anniversaries.occasions);
         benchmark::DoNotOptimize(bytes.constData());
     }
 }

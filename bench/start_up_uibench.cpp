@@ -7,6 +7,7 @@
 // and its peak resident memory (the child's ru_maxrss).
 
 #include "bench/bench_files.h"
+#include "core/atomic_writer.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
 #include "store/anniversary_db.h"
@@ -232,7 +233,65 @@ void BM_StartUpToCalendar(benchmark::State& state)
     state.counters["extra_MB"] = Median(startMb) - Median(bareMb);
 }
 
+// The start with the database missing, which regenerates it (and saves the
+// master), beside the bare window plus one write+fsync of both files' bytes.
+void BM_StartUpRegenerating(benchmark::State& state)
+{
+    const int registrations = int(state.range(0));
+    std::string& home = g_homes[registrations];
+    if (home.empty())
+        home = PrepareHome(registrations);
+    if (home.empty()) {
+        state.SkipWithError("cannot prepare the program folder");
+        return;
+    }
+    const std::string data = home + "DataCabinet/";
+    const std::string db = data + memoran::kDbFileName;
+    std::string dbBytes, masterBytes;
+    if (!memoran::ReadWholeFile(db, &dbBytes).ok()
+        || !memoran::ReadWholeFile(data + memoran::kMasterFileName, &masterBytes).ok()) {
+        state.SkipWithError("cannot read the prepared files");
+        return;
+    }
+    const std::vector<std::string> bareEnv = BareEnvironment();
+    const std::vector<std::string> startEnv = StartUpEnvironment(home);
+    std::vector<double> startMs, floorMs, startMb, bareMb;
+    for (auto _ : state) {
+        const auto floorStart = std::chrono::steady_clock::now();
+        const ChildRun bare = RunChild(g_self, {kBareWindowFlag}, bareEnv);
+        WriteOnce(home + "floor-master", masterBytes, true);
+        WriteOnce(home + "floor-db", dbBytes, true);
+        const double floorSeconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
+        std::filesystem::remove(db);
+        const ChildRun program = RunChild(MEMORAKU_BINARY, {}, startEnv);
+        if (bare.seconds < 0 || program.seconds < 0 || !std::filesystem::exists(db)) {
+            state.SkipWithError("a child process failed");
+            return;
+        }
+        state.SetIterationTime(program.seconds);
+        startMs.push_back(program.seconds * 1000);
+        floorMs.push_back(floorSeconds * 1000);
+        startMb.push_back(program.peakMegabytes);
+        bareMb.push_back(bare.peakMegabytes);
+    }
+    const double start = Median(startMs);
+    const double floor = Median(floorMs);
+    state.counters["start_ms"] = start;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? start / floor : 0;
+    state.counters["extra_MB"] = Median(startMb) - Median(bareMb);
+}
+
 } // namespace
+
+BENCHMARK(BM_StartUpRegenerating)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 BENCHMARK(BM_StartUpToCalendar)
     ->Arg(100)

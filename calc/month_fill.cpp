@@ -1,5 +1,7 @@
 #include "calc/month_fill.h"
 
+#include "calc/occasion_table.h"
+
 #include "calc/holiday_table.h"
 #include "calc/table_columns.h"
 #include "core/text.h"
@@ -22,6 +24,14 @@ std::optional<MonthFill> ComputeMonthFill(int year, int month, Ymd today, const 
 
 std::optional<MonthFill> ComputeMonthFill(
     int year, int month, Ymd today, const Grid& anniversaries, DayLines* allLines)
+{
+    OccasionTable occasions;
+    OccasionsFromTable(anniversaries, &occasions);
+    return ComputeMonthFill(year, month, today, occasions, allLines);
+}
+
+std::optional<MonthFill> ComputeMonthFill(
+    int year, int month, Ymd today, const OccasionTable& occasions, DayLines* allLines)
 {
     if (month < 1 || month > 12 || year < 1 || year > 9999)
         return std::nullopt;
@@ -50,40 +60,30 @@ std::optional<MonthFill> ComputeMonthFill(
             fill.todayCell = n;
     }
 
-    // The table may be sorted or narrowed by the list screen: walk every row
-    // in its current order, hidden ones included.
-    const std::string low = FormatDate(first);
-    const std::string high = FormatDate(LastDayOfMonth(year, month));
     const int firstCell = Weekday(first);
-    const int rows = anniversaries.Rows();
-    for (int row = 1; row < rows; ++row) {
-        std::string_view raw = anniversaries.Text(row, kDbColDate);
-        std::string normalized;
-        std::string_view date = raw;
-        if (!IsPaddedDateText(date)) {
-            normalized = NormalizeDateText(raw);
-            date = normalized;
-            if (!IsPaddedDateText(date))
-                continue;
-        }
-        if (date < low || date > high)
-            continue;
+    const std::int32_t low = year * 10000 + month * 100 + 1;
+    const std::int32_t high = low + DayOf(LastDayOfMonth(year, month)) - 1;
+    occasions.ForEachInDates(low, high, [&](int row) {
+        const Occasion& o = occasions.rows[std::size_t(row)];
         // Days of the month stand in cells firstCell .. firstCell + days - 1.
-        const int day = (date[8] - '0') * 10 + (date[9] - '0');
-        DayCellFill& cell = fill.cells[firstCell + day - 1];
-        std::string text = std::string(anniversaries.Text(row, kDbColName)) + " "
-            + std::string(anniversaries.Text(row, kDbColLabel));
+        const int cellIndex = firstCell + o.date % 100 - 1;
+        DayCellFill& cell = fill.cells[std::size_t(cellIndex)];
+        std::string text;
+        text.reserve(occasions.Name(o).size() + 1 + occasions.Label(o).size());
+        text += occasions.Name(o);
+        text += ' ';
+        text += occasions.Label(o);
         if (allLines != nullptr)
-            (*allLines)[std::size_t(firstCell + day - 1)].push_back(text);
+            (*allLines)[std::size_t(cellIndex)].push_back(text);
         if (cell.line1.empty()) {
             cell.line1 = std::move(text);
-            cell.icon = static_cast<int>(LeadingNumber(anniversaries.Text(row, kDbColIconNumber)));
+            cell.icon = o.icon;
         } else if (cell.line2.empty()) {
             cell.line2 = std::move(text);
         } else {
             cell.line2 += kMoreEntriesMark;
         }
-    }
+    });
     return fill;
 }
 

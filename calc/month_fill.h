@@ -47,9 +47,17 @@ std::optional<MonthFill> ComputeMonthFill(
 using DayLines = std::array<std::vector<std::string>, 43>;
 
 // The same fill, and in `allLines` every occasion of each day, not only the
-// two the screen has room for: the printed month shows them all.
+// two the screen has room for: the printed month shows them all. The table
+// is walked in its current order, hidden rows included.
 std::optional<MonthFill> ComputeMonthFill(
     int year, int month, Ymd today, const Grid& anniversaries, DayLines* allLines);
+
+struct OccasionTable;
+
+// The fill from the occasion table, in its order (by date, one date's
+// occasions in record order).
+std::optional<MonthFill> ComputeMonthFill(
+    int year, int month, Ymd today, const OccasionTable& occasions, DayLines* allLines = nullptr);
 
 // The trailing marks of an event line, " ◇" for each further occasion of the
 // day; empty when it has none.

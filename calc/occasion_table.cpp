@@ -1,6 +1,7 @@
 #include "calc/occasion_table.h"
 
 #include "calc/list_search.h"
+#include "calc/table_columns.h"
 #include "core/dates.h"
 #include "core/grid.h"
 #include "core/text.h"
@@ -144,6 +145,7 @@ void OccasionTable::Clear()
     rows.clear();
     odd.clear();
     m_allPadded = true;
+    m_sorted = true;
 }
 
 void OccasionTable::AddGenerated(
@@ -160,6 +162,7 @@ void OccasionTable::AddGenerated(
     o.icon = icon;
     o.flags = Occasion::kRealDate;
     rows.push_back(o);
+    m_sorted = false;
 }
 
 void OccasionTable::Add(std::string_view date, std::uint32_t name, std::uint32_t label,
@@ -209,6 +212,7 @@ void OccasionTable::Add(std::string_view date, std::uint32_t name, std::uint32_t
     if ((o.flags & (Occasion::kOddDate | Occasion::kOddElapsed)) != 0)
         odd.push_back(oddTexts);
     rows.push_back(o);
+    m_sorted = false;
 }
 
 const OddTexts* OccasionTable::OddOf(const Occasion& o) const
@@ -278,6 +282,7 @@ void OccasionTable::SortByDate()
     for (std::size_t r = 0; r < count; ++r)
         sorted[r] = rows[order[r]];
     rows.swap(sorted);
+    m_sorted = true;
 }
 
 int OccasionTable::LowerBound(std::int32_t date) const
@@ -285,6 +290,18 @@ int OccasionTable::LowerBound(std::int32_t date) const
     return int(std::lower_bound(rows.begin(), rows.end(), date,
                    [](const Occasion& o, std::int32_t d) { return o.date < d; })
         - rows.begin());
+}
+
+void OccasionsFromTable(const Grid& table, OccasionTable* occasions)
+{
+    occasions->Clear();
+    occasions->rows.reserve(std::size_t(std::max(table.Rows() - 1, 0)));
+    for (int r = 1; r < table.Rows(); ++r) {
+        occasions->Add(table.Text(r, kDbColDate),
+            occasions->texts.Intern(table.Text(r, kDbColName)),
+            occasions->texts.Intern(table.Text(r, kDbColLabel)), table.Text(r, kDbColElapsed),
+            CellInt16(table.Text(r, kDbColIconNumber)), r - 1);
+    }
 }
 
 void OccasionTable::WidenYears(int* first, int* last) const

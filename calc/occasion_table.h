@@ -104,13 +104,13 @@ struct OccasionTable
     // first by value, then texts by code point).
     void SortByDate();
     // Calls visit(row) for every row with a real date in first..last
-    // (yyyymmdd, inclusive), in table order: a binary search when every date
-    // is padded, a pass over the dates otherwise.
+    // (yyyymmdd, inclusive), in table order: a binary search when the table
+    // is sorted and every date padded, a pass over the dates otherwise.
     template<class Visit>
     void ForEachInDates(std::int32_t first, std::int32_t last, Visit visit) const
     {
         int begin = 0, end = Size();
-        if (m_allPadded) {
+        if (m_allPadded && m_sorted) {
             begin = LowerBound(first);
             end = LowerBound(last + 1);
         }
@@ -128,7 +128,14 @@ private:
     const OddTexts* OddOf(const Occasion& o) const;
     int LowerBound(std::int32_t date) const;
     bool m_allPadded = true;
+    bool m_sorted = true; // by SortByDate, and nothing added since
 };
+
+class Grid;
+
+// The rows of a table laid out as the anniversary table (date, name, label,
+// elapsed years, icon number) as occasions, in the table's row order.
+void OccasionsFromTable(const Grid& table, OccasionTable* occasions);
 
 // Whether the text is the plain decimal form of an int16 ("7", "-1"; not
 // "07", "+7" or " 7"), and its value.

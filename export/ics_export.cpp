@@ -3,6 +3,7 @@
 
 #include "calc/anniversary_generation.h"
 #include "calc/holiday_table.h"
+#include "calc/occasion_table.h"
 #include "calc/registration_keys.h"
 #include "calc/table_columns.h"
 #include "core/wide_hash.h"
@@ -508,6 +509,40 @@ int UsableCores()
     return int(std::max(std::thread::hardware_concurrency(), 1U));
 }
 
+// The generation's occasions in the range, in generation order, as the
+// texts the events are made of: only the chosen ones become texts.
+void SelectOccasions(const Grid& master, CalendarRange range, OccasionSource* source)
+{
+    OccasionTable occasions;
+    std::vector<int> masterRows;
+    GenerateOccasions(master, &occasions, &masterRows);
+    const std::int32_t low = DayKey(range.first);
+    const std::int32_t high = DayKey(range.last);
+    std::vector<std::size_t> chosen;
+    for (std::size_t r = 0; r < occasions.rows.size(); ++r) {
+        const Occasion& o = occasions.rows[r];
+        if (o.RealDate() && o.date >= low && o.date <= high)
+            chosen.push_back(r);
+    }
+    Grid& table = source->table;
+    table.BeginUpdate();
+    table.Reset(int(chosen.size()) + 1, kDbColCount);
+    source->masterRows.assign(1, 0);
+    source->masterRows.reserve(chosen.size() + 1);
+    std::string date, elapsed;
+    int row = 0;
+    for (std::size_t r : chosen) {
+        const Occasion& o = occasions.rows[r];
+        ++row;
+        table.SetText(row, kDbColDate, std::string(occasions.DateText(o, date)));
+        table.SetText(row, kDbColName, std::string(occasions.Name(o)));
+        table.SetText(row, kDbColLabel, std::string(occasions.Label(o)));
+        table.SetText(row, kDbColElapsed, std::string(occasions.ElapsedText(o, elapsed)));
+        source->masterRows.push_back(masterRows[r + 1]);
+    }
+    table.EndUpdate();
+}
+
 int CalendarPartsFor(int rows)
 {
     const int cores = UsableCores();
@@ -518,7 +553,7 @@ void PrepareSource(const Grid& master, const std::vector<std::string>& keys, Cal
     OccasionSource* source)
 {
     source->master = &master;
-    GenerateAnniversaries(master, &source->table, &source->masterRows);
+    SelectOccasions(master, range, source);
     // The registration part of each UID and the texts of each registration,
     // made once per registration.
     const std::size_t registrations = std::size_t(std::max(master.Rows(), 1));

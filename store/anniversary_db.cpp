@@ -389,7 +389,26 @@ void FillDbTable(const OccasionTable& occasions, Grid& table)
 void ShowOccasionsInTable(AnniversaryDb* db)
 {
     FillDbTable(db->occasions, db->table);
+    db->tableStale = false;
 }
+
+void EnsureOccasionsInTable(AnniversaryDb* db)
+{
+    if (db->tableStale)
+        ShowOccasionsInTable(db);
+}
+
+namespace {
+
+void OccasionsChanged(AnniversaryDb* db)
+{
+    if (db->tableOnDemand)
+        db->tableStale = true;
+    else
+        ShowOccasionsInTable(db);
+}
+
+} // namespace
 
 IoResult LoadAnniversaryDb(AnniversaryDb* db)
 {
@@ -403,7 +422,7 @@ IoResult LoadAnniversaryDb(AnniversaryDb* db)
     file = DbFile {};
     db->occasions.SortByDate();
     db->occasions.WidenYears(&db->years.first, &db->years.last);
-    ShowOccasionsInTable(db);
+    OccasionsChanged(db);
     if (result.ok() && firstBad != 0)
         result = UndecodableText(kDbFileName, std::int64_t(firstBad));
     return result;
@@ -432,21 +451,13 @@ IoResult WriteOccasions(AnniversaryDb* db)
     // The occasions are the new generation either way: the screens show them
     // sorted, as they stand, with no read back.
     db->occasions.SortByDate();
-    ShowOccasionsInTable(db);
+    OccasionsChanged(db);
     return result;
 }
 
 IoResult WriteAnniversaryTable(AnniversaryDb* db)
 {
-    const Grid& table = db->table;
-    OccasionTable& occasions = db->occasions;
-    occasions.Clear();
-    occasions.rows.reserve(std::size_t(std::max(table.Rows() - 1, 0)));
-    for (int r = 1; r < table.Rows(); ++r) {
-        occasions.Add(table.Text(r, kDbColDate), occasions.texts.Intern(table.Text(r, kDbColName)),
-            occasions.texts.Intern(table.Text(r, kDbColLabel)), table.Text(r, kDbColElapsed),
-            CellInt16(table.Text(r, kDbColIconNumber)), r - 1);
-    }
+    OccasionsFromTable(db->table, &db->occasions);
     return WriteOccasions(db);
 }
 

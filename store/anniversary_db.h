@@ -46,6 +46,10 @@ struct AnniversaryDb
     Grid table; // the list's table: the occasions' texts, sorted by date after loading
     std::int32_t dbCount = 0; // DbCount: records in the file
     YearRange years;
+    // The program fills the table when the list first needs it: a start or
+    // a save needs only the occasions. Off, every load and write fills it.
+    bool tableOnDemand = false;
+    bool tableStale = false; // the occasions changed since the table was filled
 };
 
 std::string DbFilePath();
@@ -112,5 +116,7 @@ IoResult WriteAnniversaryDb(const MasterData& master, AnniversaryDb* db);
 
 // Refills the table from the occasions, in their order, numbered.
 void ShowOccasionsInTable(AnniversaryDb* db);
+// ShowOccasionsInTable when the table is stale.
+void EnsureOccasionsInTable(AnniversaryDb* db);
 
 } // namespace memoran

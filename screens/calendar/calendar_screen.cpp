@@ -555,7 +555,7 @@ void CalendarScreen::ShowMonth(int year, int month)
 void CalendarScreen::RunMonthFill(int year, int month)
 {
     const std::optional<MonthFill> fill
-        = ComputeMonthFill(year, month, Today(), m_session.anniversaries.table);
+        = ComputeMonthFill(year, month, Today(), m_session.anniversaries.occasions);
     if (!fill)
         return;
     m_todayFrame->hide();

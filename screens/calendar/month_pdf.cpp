@@ -236,12 +236,11 @@ std::string MonthPdfFileName(int year, int month)
     return buffer;
 }
 
-QByteArray RenderMonthPdf(int year, int month, const Grid& anniversaries)
+QByteArray RenderMonthPdf(int year, int month, const OccasionTable& occasions)
 {
     DayLines lines;
     // No today: a page on the wall outlives the day it was printed.
-    const std::optional<MonthFill> fill
-        = ComputeMonthFill(year, month, Ymd {}, anniversaries, &lines);
+    const std::optional<MonthFill> fill = ComputeMonthFill(year, month, Ymd {}, occasions, &lines);
     if (!fill)
         return {};
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
@@ -259,7 +258,7 @@ QByteArray RenderMonthPdf(int year, int month, const Grid& anniversaries)
 
 void ExportMonthPdf(Session& session, int year, int month)
 {
-    const QByteArray bytes = RenderMonthPdf(year, month, session.anniversaries.table);
+    const QByteArray bytes = RenderMonthPdf(year, month, session.anniversaries.occasions);
     if (bytes.isEmpty())
         return;
     const std::string name = MonthPdfFileName(year, month);

@@ -6,7 +6,7 @@
 
 namespace memoran {
 
-class Grid;
+struct OccasionTable;
 struct Session;
 
 // "◆カレンダー_YYYY年MM月.pdf", the month zero-padded.
@@ -17,7 +17,7 @@ std::string MonthPdfFileName(int year, int month);
 // anniversary table, wrapped where a line is longer than the cell and in
 // smaller type where a day has many, the icons as vector pictures; today
 // is not framed. Empty for an invalid month or when cairo fails.
-QByteArray RenderMonthPdf(int year, int month, const Grid& anniversaries);
+QByteArray RenderMonthPdf(int year, int month, const OccasionTable& occasions);
 
 // "印刷用PDF": the shown month written into the data folder, then offered
 // for opening. Failures go to the error box.

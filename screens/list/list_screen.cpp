@@ -362,6 +362,7 @@ void ListScreen::EndSearch()
 
 void ListScreen::RunYearSearch()
 {
+    EnsureOccasionsInTable(&m_session.anniversaries);
     const YearRange& years = m_session.anniversaries.years;
     const YearSearch search
         = ParseYearSearch(m_yearBox->text().toStdString(), years.first, years.last);
@@ -377,6 +378,7 @@ void ListScreen::RunYearSearch()
 
 void ListScreen::RunKeywordNarrowing()
 {
+    EnsureOccasionsInTable(&m_session.anniversaries);
     // The box keeps what was typed; only the search uses the normalised form.
     const std::string keyword = m_keywordBox->text().toStdString();
     if (keyword.empty()) {
@@ -390,17 +392,20 @@ void ListScreen::RunKeywordNarrowing()
 
 void ListScreen::RunFullSearch()
 {
+    EnsureOccasionsInTable(&m_session.anniversaries);
     m_session.anniversaries.table.SetAllRowsHidden(false);
     RunKeywordNarrowing();
 }
 
 void ListScreen::ShowAllEntries()
 {
+    EnsureOccasionsInTable(&m_session.anniversaries);
     ShowAllRows(&m_session.anniversaries.table);
 }
 
 void ListScreen::RunExport()
 {
+    EnsureOccasionsInTable(&m_session.anniversaries);
     if (ShowBox(SetMessageLines(m_session.messageLines, {kExportQuestion1, kExportQuestion2}),
             BoxIcon::Question, BoxButtons::YesNo)
         != kAnswerYes)
@@ -437,6 +442,7 @@ void ListScreen::RunExport()
 
 void ListScreen::OnTablePress(Qt::MouseButton button, int gridRow, int gridCol)
 {
+    EnsureOccasionsInTable(&m_session.anniversaries);
     Grid& table = m_session.anniversaries.table;
     if (gridRow < 0 || gridCol < 0 || table.Row() < 0 || table.Col() < 0)
         return;
@@ -451,6 +457,12 @@ void ListScreen::OnTablePress(Qt::MouseButton button, int gridRow, int gridCol)
     HideTable();
     SortByHeader(&table, gridCol, &m_direction);
     ShowTable();
+}
+
+void ListScreen::showEvent(QShowEvent* event)
+{
+    EnsureOccasionsInTable(&m_session.anniversaries);
+    QWidget::showEvent(event);
 }
 
 void ListScreen::resizeEvent(QResizeEvent* event)

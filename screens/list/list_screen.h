@@ -59,6 +59,7 @@ signals:
     void hintRequested(const QString& text);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

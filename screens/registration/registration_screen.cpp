@@ -40,7 +40,7 @@ const QColor kBlackColour(0, 0, 0);
 const QColor kBannerColour(0, 192, 192);
 constexpr QRect kBackgroundRect = TwipsRect(0, 0, 13935, 8655);
 
-constexpr QRect kImportButtonRect = TwipsRect(180, 120, 2760, 375);
+constexpr QRect kImportButtonRect = TwipsRect(180, 120, 3840, 375);
 constexpr QRect kDeleteButtonRect = TwipsRect(4200, 120, 1695, 375);
 // The buttons' small pictures, in twips from the button's left edge.
 constexpr int kButtonPictureSide = 300;

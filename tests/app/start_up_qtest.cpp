@@ -437,7 +437,7 @@ void StartUpTest::firstStart()
     QCOMPARE(master.Text(1, kMasterColIconNumber), std::string("1"));
     QCOMPARE(master.Style(1, kMasterColIcon).picture, 1);
     QCOMPARE(m_session->anniversaries.dbCount, 142);
-    QCOMPARE(m_session->anniversaries.table.Rows(), 143);
+    QCOMPARE(m_session->anniversaries.occasions.Size(), 142);
     QCOMPARE(m_session->photoLinks.size(), std::size_t(1));
     QCOMPARE(m_session->photoLinks[0].fileName, std::string(kSamplePhotoFile));
     QCOMPARE(m_session->photoFolder, Photos());
@@ -573,7 +573,7 @@ void StartUpTest::lostDatabaseRegenerated()
     const std::string db = ReadBytes(DbPath());
     QVERIFY(m_session->anniversaries.dbCount > 3);
     QCOMPARE(db.size(), std::size_t(m_session->anniversaries.dbCount) * kDbRecordSize);
-    QCOMPARE(m_session->anniversaries.table.Rows(), m_session->anniversaries.dbCount + 1);
+    QCOMPARE(m_session->anniversaries.occasions.Size(), m_session->anniversaries.dbCount);
     QVERIFY(db.find(EncodeField("北海道旅行", 20)) != std::string::npos);
     QCOMPARE(m_session->master.table.Rows(), 1 + 3 + 5);
     QCOMPARE(m_session->master.table.Text(3, kMasterColRecord), std::string("3"));
@@ -596,7 +596,7 @@ void StartUpTest::bothPresentNothingWritten()
     QVERIFY(Stamp(LinkPath()) == links);
     QCOMPARE(m_session->master.table.Rows(), 1 + 3 + 5);
     QCOMPARE(
-        std::size_t(m_session->anniversaries.table.Rows() - 1) * kDbRecordSize, db.bytes.size());
+        std::size_t(m_session->anniversaries.occasions.Size()) * kDbRecordSize, db.bytes.size());
 }
 
 void StartUpTest::placeholderWrittenAgain_data()

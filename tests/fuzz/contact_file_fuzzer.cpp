@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetUpMasterTable(&master);
     const std::vector<ImportLine> lines = BuildImportLines(file.cards, master, MasterNameRules());
     FUZZ_CHECK(lines.size() <= kImportLineLimit);
-    for (const ImportLine& line : CheckedImportLines(lines)) {
+    for (const ImportLine* line : CheckedImportLines(lines)) {
         const std::optional<Ymd> date = ParseDate(line->date);
         FUZZ_CHECK(date && int(date->year()) >= 1900 && int(date->year()) <= 2200);
         FUZZ_CHECK(!line->name.empty() && UnstorableCharacters(line->name).empty());

@@ -1,6 +1,7 @@
 #include "screens/calendar/month_pdf.h"
 
 #include "app/main_frame.h"
+#include "calc/occasion_table.h"
 #include "calc/table_columns.h"
 #include "core/atomic_writer.h"
 #include "core/grid.h"
@@ -124,7 +125,9 @@ private:
     {
         Grid table;
         FillTable(table, occasions);
-        const QByteArray bytes = RenderMonthPdf(year, month, table);
+        OccasionTable rows;
+        OccasionsFromTable(table, &rows);
+        const QByteArray bytes = RenderMonthPdf(year, month, rows);
         const std::string path = DataFolder() + "month.pdf";
         if (!WriteFileAtomic(path, std::string_view(bytes.constData(), std::size_t(bytes.size())))
                  .ok())
@@ -310,6 +313,7 @@ void MonthPdfTest::fileName()
 void MonthPdfTest::buttonWritesTheShownMonthAndOffersIt()
 {
     FillTable(m_session->anniversaries.table, {{"2027/01/11", "鈴木花子", "誕生日", 1}});
+    OccasionsFromTable(m_session->anniversaries.table, &m_session->anniversaries.occasions);
     Screen()->ShowMonth(2027, 1);
     QLabel* button = Screen()->PrintButton();
     QCOMPARE(button->text(), QStringLiteral("印刷用PDF"));

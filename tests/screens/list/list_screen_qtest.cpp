@@ -762,7 +762,8 @@ void ListScreenTest::startUpPutsThisYearIntoTheBox()
     const StartUpOutcome outcome = RunStartUp(*m_frame, *m_session);
     QVERIFY(!outcome.endProcess);
     QCOMPARE(Screen()->YearBox()->text(), QStringLiteral("2024"));
-    QVERIFY(Table().Rows() > 1);
+    // The list fills its table when it is first needed.
+    QVERIFY(m_session->anniversaries.occasions.Size() > 0);
     Control<QLineEdit>("KeywordBox")->setText(QStringLiteral("誕生日"));
     Screen()->RunKeywordNarrowing();
     QVERIFY(ShownNames().size() > 0);

@@ -1,0 +1,352 @@
+// The operations over the occasions of 100, 1,000 and 5,000 registrations of
+// birthdays (142 occasions each), each beside its floor measured in the same
+// run: operation and floor alternate, and each reports the median of its
+// runs (counters op_ms, floor_ms, ratio). Writes that sync stand beside
+// floors that sync.
+
+#include "bench/bench_files.h"
+#include "calc/list_search.h"
+#include "calc/month_fill.h"
+#include "calc/upcoming_list.h"
+#include "core/atomic_writer.h"
+#include "core/dates.h"
+#include "core/program_folder.h"
+#include "core/program_folder_testing.h"
+#include "export/ics_export.h"
+#include "export/list_export.h"
+#include "export/workbook_writer.h"
+#include "store/anniversary_db.h"
+#include "store/master_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace memoran {
+namespace {
+
+constexpr int kRuns = 9;
+
+struct Family
+{
+    std::string home;
+    MasterData master;
+    AnniversaryDb db;
+    std::string dbBytes;
+    std::string masterBytes;
+};
+
+std::map<int, std::unique_ptr<Family>> g_families;
+
+Family& FamilyOf(int registrations)
+{
+    std::unique_ptr<Family>& family = g_families[registrations];
+    if (family)
+        return *family;
+    family = std::make_unique<Family>();
+    family->home = MakeBenchFolder("memoran-occasions");
+    SetProgramFolderForTesting(family->home);
+    std::filesystem::create_directories(DataFolder());
+    SetUpMasterTable(&family->master.table);
+    Grid& table = family->master.table;
+    table.SetRows(registrations + 1);
+    for (int r = 1; r <= registrations; ++r) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d/%02d/%02d", 1930 + r % 90, 1 + r % 12, 1 + r % 28);
+        table.SetText(r, kMasterColCategory, "誕生日");
+        table.SetText(r, kMasterColName, "家族" + std::to_string(r));
+        table.SetText(r, kMasterColDate, date);
+        table.SetText(r, kMasterColFrequency, "自動計算");
+        table.SetText(r, kMasterColIconNumber, std::to_string(1 + r % 20));
+    }
+    if (!SaveMasterFile(&family->master).ok()
+        || !WriteAnniversaryDb(family->master, &family->db).ok()) {
+        std::fprintf(stderr, "cannot prepare %s\n", family->home.c_str());
+        std::exit(1);
+    }
+    if (!ReadWholeFile(DbFilePath(), &family->dbBytes).ok()
+        || !ReadWholeFile(MasterFilePath(), &family->masterBytes).ok())
+        std::exit(1);
+    LoadAnniversaryDb(&family->db);
+    return *family;
+}
+
+double Milliseconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// `prepare` runs before each timed operation, untimed.
+void Alternate(benchmark::State& state, const std::function<void()>& operation,
+    const std::function<void()>& floor, const std::function<void()>& prepare = {})
+{
+    std::vector<double> op, base;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            if (prepare)
+                prepare();
+            op.push_back(Milliseconds(operation));
+            base.push_back(Milliseconds(floor));
+        }
+    }
+    const double o = Median(op);
+    const double f = Median(base);
+    state.counters["op_ms"] = o;
+    state.counters["floor_ms"] = f;
+    state.counters["ratio"] = f > 0 ? o / f : 0;
+}
+
+void ReadOnce(const std::string& path, std::string* into)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        std::abort();
+    into->resize(std::size_t(::lseek(fd, 0, SEEK_END)));
+    if (::pread(fd, into->data(), into->size(), 0) != ssize_t(into->size()))
+        std::abort();
+    ::close(fd);
+}
+
+// LoadAnniversaryDb, warm, as the program runs it (the list's text table
+// left for the list to fill), beside one read() of the file.
+void BM_LoadAnniversaryDb(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    SetProgramFolderForTesting(f.home);
+    AnniversaryDb db;
+    db.tableOnDemand = true;
+    std::string bytes;
+    Alternate(
+        state, [&] { LoadAnniversaryDb(&db); }, [&] { ReadOnce(DbFilePath(), &bytes); });
+}
+
+// 保存 with regeneration: the master and the database written, beside a
+// write+fsync of both files' bytes.
+void BM_SaveWithRegeneration(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    SetProgramFolderForTesting(f.home);
+    const std::string floorFolder = f.home + "floor/";
+    std::filesystem::create_directories(floorFolder);
+    Alternate(
+        state,
+        [&] {
+            SaveMasterFile(&f.master);
+            WriteAnniversaryDb(f.master, &f.db);
+        },
+        [&] {
+            WriteOnce(floorFolder + "master", f.masterBytes, true);
+            WriteOnce(floorFolder + "db", f.dbBytes, true);
+        });
+}
+
+// A plain scan of the same four columns for the keyword, byte search.
+int PlainScan(const Grid& table, const std::string& keyword)
+{
+    int found = 0;
+    for (int r = 1; r < table.Rows(); ++r) {
+        for (int c = kDbColDate; c <= kDbColElapsed; ++c) {
+            if (table.Text(r, c).find(keyword) != std::string_view::npos) {
+                ++found;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// 絞込検索 on the whole list (without repaint: the screen's part is the
+// list_screen_uibench), beside a plain scan of the same cells.
+void BM_KeywordNarrowing(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    static const char* const kKeywords[] = {"還暦", "ZZZ", "家族0123"};
+    const std::string keyword = kKeywords[state.range(1)];
+    NormalizedTexts texts;
+    Alternate(
+        state, [&] { NarrowByKeyword(&f.db.table, keyword, &texts); },
+        [&] { benchmark::DoNotOptimize(PlainScan(f.db.table, keyword)); },
+        [&] { f.db.table.SetAllRowsHidden(false); });
+    f.db.table.SetAllRowsHidden(false);
+    state.SetLabel(keyword);
+}
+
+// A plain pass over the date texts' years.
+int PlainYearPass(const Grid& table, int first, int last)
+{
+    int found = 0;
+    for (int r = 1; r < table.Rows(); ++r) {
+        const std::string_view date = table.Text(r, kDbColDate);
+        const int year = (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10
+            + (date[3] - '0');
+        found += year >= first && year <= last ? 1 : 0;
+    }
+    return found;
+}
+
+void BM_YearRange(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    const YearSearch search = ParseYearSearch("2000-2030", f.db.years.first, f.db.years.last);
+    Alternate(
+        state, [&] { NarrowByYear(&f.db.table, search); },
+        [&] { benchmark::DoNotOptimize(PlainYearPass(f.db.table, 2000, 2030)); },
+        [&] { f.db.table.SetAllRowsHidden(false); });
+}
+
+void BM_ShowAllRows(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    const YearSearch search = ParseYearSearch("2000-2030", f.db.years.first, f.db.years.last);
+    Alternate(
+        state, [&] { ShowAllRows(&f.db.table); },
+        [&] { benchmark::DoNotOptimize(PlainYearPass(f.db.table, 2000, 2030)); },
+        [&] { NarrowByYear(&f.db.table, search); });
+}
+
+// The .ics of the default range (one year), written as the tools screen
+// writes it, beside one write+fsync of the same bytes.
+void BM_IcsDefaultRange(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    const CalendarRange range = DefaultCalendarRange(MakeDate(2026, 12, 18));
+    const std::string path = f.home + "occasions.ics";
+    const std::string floorPath = f.home + "floor.ics";
+    CalendarFile file = ComposeOccasionCalendar(f.master.table, range, 0);
+    Alternate(
+        state,
+        [&] {
+            CalendarFile composed = ComposeOccasionCalendar(f.master.table, range, 0);
+            WriteOnce(path, composed.bytes, true);
+        },
+        [&] { WriteOnce(floorPath, file.bytes, true); });
+    state.counters["events"] = file.eventCount;
+}
+
+// エクセル出力 of every row, beside a write+fsync of the same size.
+void BM_XlsListExport(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    ShowAllRows(&f.db.table);
+    const std::string path = f.home + "list.xls";
+    std::string bytes;
+    ComposeWorkbook(ShownRowsForExport(f.db.table), kListExportSheetName, &bytes);
+    Alternate(
+        state,
+        [&] { SaveTableAsWorkbook(path, ShownRowsForExport(f.db.table), kListExportSheetName); },
+        [&] { WriteOnce(f.home + "floor.xls", bytes, true); });
+}
+
+// The upcoming list's data, beside a read of the database.
+void BM_UpcomingList(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    SetProgramFolderForTesting(f.home);
+    const UpcomingRange range(MakeDate(2026, 12, 18), 7);
+    std::string bytes;
+    Alternate(
+        state,
+        [&] {
+            std::vector<AnniversaryEntry> entries;
+            ReadDbRecordsWhere(
+                [&](std::string_view date) { return range.Contains(date); }, &entries);
+            benchmark::DoNotOptimize(
+                BuildUpcomingList(entries, {}, MakeDate(2026, 12, 18), 7).entries.size());
+        },
+        [&] { ReadOnce(DbFilePath(), &bytes); });
+}
+
+// The month fill from the occasion table, beside one pass over its dates.
+void BM_MonthFill(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    Alternate(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(
+                ComputeMonthFill(2026, 12, MakeDate(2026, 12, 18), f.db.occasions));
+        },
+        [&] {
+            int found = 0;
+            for (const Occasion& o : f.db.occasions.rows)
+                found += o.date / 100 == 202612 ? 1 : 0;
+            benchmark::DoNotOptimize(found);
+        });
+}
+
+// A header click's sort of the name column, beside std::stable_sort of the
+// same texts.
+void BM_HeaderSort(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    SortDirection direction = SortDirection::None;
+    std::vector<std::string> names;
+    for (int r = 1; r < f.db.table.Rows(); ++r)
+        names.emplace_back(f.db.table.Text(r, kDbColName));
+    std::vector<std::string> sorted;
+    Alternate(
+        state, [&] { SortByHeader(&f.db.table, kDbColName, &direction); },
+        [&] {
+            sorted = names;
+            std::stable_sort(sorted.begin(), sorted.end());
+        });
+    ShowOccasionsInTable(&f.db);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+void KeywordSizes(benchmark::internal::Benchmark* b)
+{
+    for (int size : {100, 1000, 5000})
+        for (int keyword = 0; keyword < 3; ++keyword)
+            b->Args({size, keyword});
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_LoadAnniversaryDb)->Apply(Sizes);
+BENCHMARK(BM_SaveWithRegeneration)->Apply(Sizes);
+BENCHMARK(BM_KeywordNarrowing)->Apply(KeywordSizes);
+BENCHMARK(BM_YearRange)->Apply(Sizes);
+BENCHMARK(BM_ShowAllRows)->Apply(Sizes);
+BENCHMARK(BM_IcsDefaultRange)->Apply(Sizes);
+BENCHMARK(BM_XlsListExport)->Apply(Sizes);
+BENCHMARK(BM_UpcomingList)->Apply(Sizes);
+BENCHMARK(BM_MonthFill)->Apply(Sizes);
+BENCHMARK(BM_HeaderSort)->Apply(Sizes);
+
+} // namespace
+} // namespace memoran
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& [registrations, family] : memoran::g_families)
+        std::filesystem::remove_all(family->home);
+    return 0;
+}
