@@ -1,4 +1,5 @@
 #include "app/single_instance.h"
+#include "app/single_instance_testing.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,6 +9,27 @@
 #include <utility>
 
 namespace memoran {
+
+namespace {
+
+int g_lockFault = 0;
+
+// flock, or the armed fault in its place.
+int LockFolder(int fd)
+{
+    if (int error = std::exchange(g_lockFault, 0); error != 0) {
+        errno = error;
+        return -1;
+    }
+    return ::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+} // namespace
+
+void FailInstanceLockForTesting(int error)
+{
+    g_lockFault = error;
+}
 
 SingleInstanceLock SingleInstanceLock::Acquire(
     const std::string& folder, InstanceLockResult* result)
@@ -21,7 +43,7 @@ SingleInstanceLock SingleInstanceLock::Acquire(
     }
     int locked;
     do {
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        locked = LockFolder(fd);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
         // Only EWOULDBLOCK means a holder. The rest says nothing about other

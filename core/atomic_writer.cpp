@@ -49,6 +49,7 @@ struct Fault
 struct Faults
 {
     Fault write;
+    Fault sync;
     Fault rename;
     Fault read;
 };
@@ -87,6 +88,16 @@ std::uint32_t RandomPart()
 bool IsLowerHex(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// fsync, or the armed fault in its place.
+int SyncFile(int fd)
+{
+    if (Fault& fault = FileFaults().sync; fault.Strikes()) {
+        errno = fault.error;
+        return -1;
+    }
+    return ::fsync(fd);
 }
 
 int OpenUniqueTemporary(
@@ -317,7 +328,7 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view bytes, LinkAt
     int err = replacing ? TakeOverOwnership(fd, old) : 0;
     if (err == 0)
         err = WriteAll(fd, bytes, writeFault);
-    if (err == 0 && ::fsync(fd) != 0)
+    if (err == 0 && SyncFile(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
@@ -529,6 +540,11 @@ IoResult RemoveFile(const std::string& path)
 void FailWriteForTesting(std::size_t afterBytes, int error, int skipCalls)
 {
     FileFaults().write = {true, skipCalls, error != 0 ? error : EIO, afterBytes};
+}
+
+void FailSyncForTesting(int error, int skipCalls)
+{
+    FileFaults().sync = {true, skipCalls, error != 0 ? error : EIO, 0};
 }
 
 void FailRenameForTesting(int error, int skipCalls)

@@ -1,15 +1,19 @@
 #include "app/single_instance.h"
+#include "app/single_instance_testing.h"
 
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -130,6 +134,89 @@ TEST_F(SingleInstanceTest, KilledHolderLeavesTheLockFree)
     SingleInstanceLock lock = SingleInstanceLock::Acquire(m_root, &result);
     EXPECT_EQ(result, InstanceLockResult::Acquired);
     EXPECT_TRUE(lock.IsHeld());
+}
+
+// A holder that started a program (the desktop's photo viewer) and was then
+// killed: the program, still running, must not have inherited the lock.
+TEST_F(SingleInstanceTest, AProgramTheHolderStartedDoesNotKeepTheLock)
+{
+    struct Report
+    {
+        InstanceLockResult result;
+        pid_t viewer;
+    };
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(ready[0]);
+        Report report {};
+        SingleInstanceLock lock = SingleInstanceLock::Acquire(m_root, &report.result);
+        // The pipe's write end closes at the viewer's exec: end of file then
+        // says the viewer runs the program, with whatever it inherited.
+        int execd[2];
+        if (::pipe2(execd, O_CLOEXEC) != 0)
+            ::_exit(1);
+        report.viewer = ::fork();
+        if (report.viewer == 0) {
+            ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(execd[1]);
+        char c;
+        if (::read(execd[0], &c, 1) != 0
+            || ::write(ready[1], &report, sizeof report) != ssize_t(sizeof report))
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    Report report {};
+    const bool reported = ::read(ready[0], &report, sizeof report) == ssize_t(sizeof report);
+    ::close(ready[0]);
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(reported);
+    ASSERT_GT(report.viewer, 0);
+    struct EndViewer
+    {
+        pid_t pid;
+        ~EndViewer() { ::kill(pid, SIGKILL); }
+    } endViewer {report.viewer};
+    ASSERT_EQ(report.result, InstanceLockResult::Acquired);
+    ASSERT_EQ(::kill(report.viewer, 0), 0) << "the viewer should still run";
+
+    InstanceLockResult result;
+    SingleInstanceLock lock = SingleInstanceLock::Acquire(m_root, &result);
+    EXPECT_EQ(result, InstanceLockResult::Acquired);
+}
+
+// Only a lock held elsewhere means another instance. A file system that
+// cannot lock (ENOLCK; EBADF where NFS wants write access) tells nothing.
+TEST_F(SingleInstanceTest, OnlyAHeldLockMeansAnotherInstance)
+{
+    const struct
+    {
+        int error;
+        InstanceLockResult expected;
+    } cases[] = {
+        {EWOULDBLOCK, InstanceLockResult::OtherInstance},
+        {ENOLCK, InstanceLockResult::Unavailable},
+        {EBADF, InstanceLockResult::Unavailable},
+        {EINVAL, InstanceLockResult::Unavailable},
+    };
+    for (const auto& c : cases) {
+        FailInstanceLockForTesting(c.error);
+        InstanceLockResult result;
+        SingleInstanceLock lock = SingleInstanceLock::Acquire(m_root, &result);
+        EXPECT_EQ(result, c.expected) << std::strerror(c.error);
+        EXPECT_FALSE(lock.IsHeld());
+    }
+    InstanceLockResult result;
+    SingleInstanceLock lock = SingleInstanceLock::Acquire(m_root, &result);
+    EXPECT_EQ(result, InstanceLockResult::Acquired);
 }
 
 TEST_F(SingleInstanceTest, MovedLockStaysHeldUntilItsLastOwnerLetsGo)

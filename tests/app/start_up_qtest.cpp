@@ -23,6 +23,7 @@
 #include "store/record_file.h"
 #include "store/settings_file.h"
 #include "support/box_recorder.h"
+#include "support/socket_file.h"
 #include "ui/box_log.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -921,7 +922,7 @@ void StartUpTest::nonRegularMasterRefused_data()
     QTest::addColumn<bool>("dbPresent");
     QTest::newRow("FIFO, no database") << "fifo" << false;
     QTest::newRow("FIFO, database present") << "fifo" << true;
-    QTest::newRow("symlink to /dev/zero") << "zero" << false;
+    QTest::newRow("symlink to a socket") << "socket" << false;
 }
 
 void StartUpTest::nonRegularMasterRefused()
@@ -933,13 +934,15 @@ void StartUpTest::nonRegularMasterRefused()
         QVERIFY(std::filesystem::remove(DbPath()));
     const FileStamp db = Stamp(DbPath());
     QVERIFY(std::filesystem::remove(MasterPath()));
-    if (kind == "fifo")
+    if (kind == "fifo") {
         QCOMPARE(::mkfifo(MasterPath().c_str(), 0644), 0);
-    else
-        std::filesystem::create_symlink("/dev/zero", MasterPath());
+    } else {
+        QVERIFY(test::MakeSocketFile(Data() + "socket"));
+        std::filesystem::create_symlink(Data() + "socket", MasterPath());
+    }
     const mode_t type = FileType(MasterPath());
 
-    // A read that waited on the FIFO or read /dev/zero would never come back.
+    // A read that waited on the FIFO would never come back.
     BoxRecorder boxes;
     boxes.Answer(kAnswerOk);
     QVERIFY(Start());
@@ -951,8 +954,8 @@ void StartUpTest::nonRegularMasterRefused()
         box.text.find("「記念日マスタ.dat」は通常のファイルではありません。") != std::string::npos);
     QVERIFY(box.text.find("変更せずにそのまま残します。") != std::string::npos);
     QCOMPARE(FileType(MasterPath()), type);
-    if (kind == "zero")
-        QCOMPARE(std::filesystem::read_symlink(MasterPath()).string(), std::string("/dev/zero"));
+    if (kind == "socket")
+        QCOMPARE(std::filesystem::read_symlink(MasterPath()).string(), Data() + "socket");
     if (dbPresent)
         QVERIFY(Stamp(DbPath()) == db);
     else

@@ -113,4 +113,13 @@ TEST(FormatKilobytesTest, HundredthsWithThousandsSeparators)
     EXPECT_EQ(FormatKilobytes(5 * 1024 * 1024), "5,120.00");
 }
 
+// 2047 bytes are 1.999 kB: cut off they would read "1.99".
+TEST(FormatKilobytesTest, RoundsToTheNearestHundredth)
+{
+    EXPECT_EQ(FormatKilobytes(2047), "2.00");
+    EXPECT_EQ(FormatKilobytes(1023), "1.00");
+    EXPECT_EQ(FormatKilobytes(500), "0.49");
+    EXPECT_EQ(FormatKilobytes(1024 * 1000 - 1), "1,000.00");
+}
+
 } // namespace

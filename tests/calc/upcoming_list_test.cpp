@@ -84,7 +84,7 @@ TEST(UpcomingListTest, SoonestFirstKeepingFileOrderWithinADay)
     std::vector<std::string> names;
     for (const UpcomingEntry& entry : list.entries)
         names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string> {"A", "B1", "B2", "B3", "C"}));
+    ASSERT_EQ(names, (std::vector<std::string> {"A", "B1", "B2", "B3", "C"}));
     EXPECT_EQ(list.entries[4].daysLeft, 12);
 }
 

@@ -2,15 +2,14 @@
 #include "core/atomic_writer_testing.h"
 
 #include "core/paths.h"
+#include "support/socket_file.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,10 +86,13 @@ TEST_F(AtomicWriterTest, LargeContentRoundTrips)
     EXPECT_EQ(Read(path), bytes);
 }
 
+// Where the write fails: the bytes, the temporary file's fsync, the rename.
+enum class FaultAt { Write, Sync, Rename };
+
 struct FaultCase
 {
     const char* name;
-    bool failRename;
+    FaultAt at;
     std::size_t afterBytes;
     int error;
     int expectedCode;
@@ -115,10 +117,17 @@ TEST_P(AtomicWriterFaultTest, OldFileStaysByteIdenticalAndNoTemporaryRemains)
     };
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
 
-    if (c.failRename)
-        FailRenameForTesting(c.error);
-    else
+    switch (c.at) {
+    case FaultAt::Write:
         FailWriteForTesting(c.afterBytes, c.error);
+        break;
+    case FaultAt::Sync:
+        FailSyncForTesting(c.error);
+        break;
+    case FaultAt::Rename:
+        FailRenameForTesting(c.error);
+        break;
+    }
     IoResult result = WriteFileAtomic(path, kNew);
 
     EXPECT_FALSE(result.ok());
@@ -138,10 +147,14 @@ TEST_P(AtomicWriterFaultTest, OldFileStaysByteIdenticalAndNoTemporaryRemains)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AtomicWriterFaultTest,
-    ::testing::Values(FaultCase {"FirstByte", false, 0, EIO, 57},
-        FaultCase {"Middle", false, 9, ENOSPC, 61},
-        FaultCase {"AfterTheLastByte", false, 1000, EIO, 57},
-        FaultCase {"Rename", true, 0, EACCES, 70}, FaultCase {"RenameBusy", true, 0, EBUSY, 70}),
+    ::testing::Values(FaultCase {"FirstByte", FaultAt::Write, 0, EIO, 57},
+        FaultCase {"Middle", FaultAt::Write, 9, ENOSPC, 61},
+        FaultCase {"AfterTheLastByte", FaultAt::Write, 1000, EIO, 57},
+        // Every byte written, but the disk did not keep them.
+        FaultCase {"Sync", FaultAt::Sync, 0, EIO, 57},
+        FaultCase {"SyncNoSpace", FaultAt::Sync, 0, ENOSPC, 61},
+        FaultCase {"Rename", FaultAt::Rename, 0, EACCES, 70},
+        FaultCase {"RenameBusy", FaultAt::Rename, 0, EBUSY, 70}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AtomicWriterTest, FaultCanLetEarlierWritesThrough)
@@ -505,8 +518,9 @@ TEST_F(AtomicWriterTest, StaleRemovalTakesOnlyOurFilesInThatFolder)
     EXPECT_EQ(RemoveStaleTemporaryFiles(m_root + "missing/"), 0u);
 }
 
-// What a data file name may turn out to be besides a file.
-enum class Odd { Fifo, LinkToDevZero, Socket, LinkToFifo };
+// What a data file name may turn out to be besides a file, all made inside
+// the test's folder.
+enum class Odd { Fifo, Socket, LinkToFifo, LinkToSocket };
 
 struct OddCase
 {
@@ -519,50 +533,35 @@ void PrintTo(const OddCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// Makes `path` the odd thing; a socket stays bound while `socketFd` is open.
-void MakeOdd(Odd kind, const std::string& path, int* socketFd)
+void MakeOdd(Odd kind, const std::string& path)
 {
     switch (kind) {
     case Odd::Fifo:
         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
         break;
-    case Odd::LinkToDevZero:
-        ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+    case Odd::Socket:
+        ASSERT_TRUE(test::MakeSocketFile(path));
         break;
     case Odd::LinkToFifo:
         ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0644), 0);
         ASSERT_EQ(::symlink((path + ".fifo").c_str(), path.c_str()), 0);
         break;
-    case Odd::Socket: {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof address.sun_path);
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        *socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(*socketFd, 0);
-        ASSERT_EQ(::bind(*socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    case Odd::LinkToSocket:
+        ASSERT_TRUE(test::MakeSocketFile(path + ".socket"));
+        ASSERT_EQ(::symlink((path + ".socket").c_str(), path.c_str()), 0);
         break;
-    }
     }
 }
 
 class ReadWholeFileOddTest : public TempFolderTest, public ::testing::WithParamInterface<OddCase>
 {
-protected:
-    void TearDown() override
-    {
-        if (m_socketFd >= 0)
-            ::close(m_socketFd);
-        TempFolderTest::TearDown();
-    }
-    int m_socketFd = -1;
 };
 
-// A FIFO would block the open for ever, /dev/zero would be read without end.
+// A FIFO would block the open for ever; neither is read.
 TEST_P(ReadWholeFileOddTest, IsRefusedWithoutWaitingOrReading)
 {
     const std::string path = m_root + "記念日データ.dat";
-    MakeOdd(GetParam().kind, path, &m_socketFd);
+    MakeOdd(GetParam().kind, path);
     std::string bytes = "left over";
     IoResult result = ReadWholeFile(path, &bytes);
     EXPECT_EQ(result.code, 75);
@@ -574,8 +573,8 @@ TEST_P(ReadWholeFileOddTest, IsRefusedWithoutWaitingOrReading)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReadWholeFileOddTest,
-    ::testing::Values(OddCase {"Fifo", Odd::Fifo}, OddCase {"LinkToDevZero", Odd::LinkToDevZero},
-        OddCase {"Socket", Odd::Socket}, OddCase {"LinkToFifo", Odd::LinkToFifo}),
+    ::testing::Values(OddCase {"Fifo", Odd::Fifo}, OddCase {"Socket", Odd::Socket},
+        OddCase {"LinkToFifo", Odd::LinkToFifo}, OddCase {"LinkToSocket", Odd::LinkToSocket}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AtomicWriterTest, ReadWholeFileFollowsALinkToAFile)

@@ -962,7 +962,7 @@ TEST(GridNotify, RequestsInsideABatchFollowItsReset)
     grid.SetVisible(true);
     grid.SetVisible(false);
     grid.EndUpdate();
-    EXPECT_THAT(recorder.Kinds(),
+    ASSERT_THAT(recorder.Kinds(),
         ElementsAre(Kind::Reset, Kind::Visibility, Kind::CurrentCell, Kind::TopRow));
     EXPECT_EQ(recorder.changes[2].row, 4);
     EXPECT_EQ(recorder.changes[2].col, 1);

@@ -283,7 +283,7 @@ TEST_F(TransferFileTest, ReadsTheRangeFromTheDatabaseInFileOrder)
     std::vector<std::string> names;
     for (const AnniversaryEntry& entry : entries)
         names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string> {"後の人", "山田太郎", "髙橋 ①", "詰めない日付"}));
+    ASSERT_EQ(names, (std::vector<std::string> {"後の人", "山田太郎", "髙橋 ①", "詰めない日付"}));
     EXPECT_EQ(entries[2].label, "結婚記念日");
     EXPECT_EQ(entries[2].elapsedYears, "5");
 }

@@ -460,11 +460,25 @@ TEST_F(IcsExportTest, HolidaysOfTheRange)
     EXPECT_EQ(ComposeHolidayCalendar({Date(2036, 1, 1), Date(2036, 12, 31)}, kStamp).eventCount, 0);
 }
 
-TEST(CalendarRangeTest, TodayToAYearAhead)
+// A calendar year, not 365 days: the two differ when the year ahead holds
+// 29 February.
+TEST(CalendarRangeTest, TodayToTheSameDayAYearAhead)
 {
-    const CalendarRange range = DefaultCalendarRange(Date(2028, 2, 29));
-    EXPECT_EQ(range.first, Date(2028, 2, 29));
-    EXPECT_EQ(range.last, Date(2029, 2, 28));
+    const struct
+    {
+        Ymd today;
+        Ymd last;
+    } cases[] = {
+        {Date(2027, 3, 1), Date(2028, 3, 1)},
+        {Date(2026, 12, 18), Date(2027, 12, 18)},
+        {Date(2028, 2, 29), Date(2029, 2, 28)},
+        {Date(2027, 12, 31), Date(2028, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        const CalendarRange range = DefaultCalendarRange(c.today);
+        EXPECT_EQ(range.first, c.today);
+        EXPECT_EQ(range.last, c.last) << FormatDate(c.today);
+    }
 }
 
 } // namespace

@@ -151,7 +151,7 @@ TEST_F(BackupsTest, OneDailyVersionADay)
     ASSERT_TRUE(
         BackUpDataFile(m_master, m_backups, BackupReason::Daily, At(2026, 12, 19, 0), &made).ok());
     EXPECT_TRUE(made);
-    EXPECT_EQ(Names(MasterBackups()),
+    ASSERT_EQ(Names(MasterBackups()),
         (std::vector<std::string> {"記念日マスタ_20261218-080000_日次.dat",
             "記念日マスタ_20261218-120000_削除前.dat", "記念日マスタ_20261219-000000_日次.dat"}));
     EXPECT_EQ(ReadBytes(m_backups + MasterBackups()[0].fileName), "morning");
@@ -165,7 +165,7 @@ TEST_F(BackupsTest, VersionsWithinOneSecondAreNumbered)
             BackUpDataFile(m_master, m_backups, BackupReason::BeforeDelete, At(2026, 12, 18)).ok());
     }
     const std::vector<Backup> kept = MasterBackups();
-    EXPECT_EQ(Names(kept),
+    ASSERT_EQ(Names(kept),
         (std::vector<std::string> {"記念日マスタ_20261218-090000_削除前.dat",
             "記念日マスタ_20261218-090000-2_削除前.dat",
             "記念日マスタ_20261218-090000-3_削除前.dat"}));

@@ -190,6 +190,25 @@ TEST_F(PhotoLinksTest, NamesTheFieldsCannotHoldAreNeverWritten)
     }
 }
 
+// The name field is 20 bytes of code page 932: ten kanji fill it (30 bytes
+// of UTF-8), twenty half-width kana too (twenty characters, 60 bytes of UTF-8).
+TEST_F(PhotoLinksTest, ANameOfTwentyBytesIsWrittenAndReadWhole)
+{
+    const std::string kanji = "山田花子山田花子山田";
+    const std::string kana = "ﾔﾏﾀﾞﾊﾅｺﾔﾏﾀﾞﾊﾅｺﾔﾏﾀﾞﾊﾅ";
+    IoResult result = WritePhotoLinks({{"a.jpg", kanji}, {"b.jpg", kana}});
+    ASSERT_TRUE(result.ok()) << result.description;
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), Link("a.jpg", kanji) + Link("b.jpg", kana));
+    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
+    EXPECT_EQ(
+        Files(Tables().links), (std::vector<std::string> {"a.jpg=" + kanji, "b.jpg=" + kana}));
+
+    // One byte more does not fit, and nothing is written.
+    EXPECT_FALSE(WritePhotoLinks({{"a.jpg", kanji + "a"}}).ok());
+    EXPECT_FALSE(WritePhotoLinks({{"b.jpg", kana + "ｱ"}}).ok());
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), Link("a.jpg", kanji) + Link("b.jpg", kana));
+}
+
 TEST_F(PhotoLinksTest, AFileOverTheSmallFileBoundIsRefusedUntouched)
 {
     const std::string bytes = Link("a.jpg", "A") + std::string(kSmallFileLimit, ' ');

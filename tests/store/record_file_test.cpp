@@ -1,5 +1,6 @@
 #include "store/record_file.h"
 
+#include "support/socket_file.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ using namespace std::string_literals;
 const std::string kRecords = "\x01\x00record\0\x82\xA0"s;
 
 // What stands at the data file's name before it is opened.
-enum class AtPath { Nothing, File, LinkToFile, Fifo, LinkToDevZero };
+enum class AtPath { Nothing, File, LinkToFile, Fifo, LinkToSocket };
 
 struct OpenCase
 {
@@ -38,8 +39,8 @@ class OpenRecordFileTest : public TempFolderTest, public ::testing::WithParamInt
 {
 };
 
-// A FIFO would block the open for ever, /dev/zero would be read without end;
-// either is refused and left as it was, never replaced by an empty file.
+// A FIFO would block the open for ever, a socket cannot be opened; either is
+// refused and left as it was, never replaced by an empty file.
 TEST_P(OpenRecordFileTest, ReadsOnlyRegularFiles)
 {
     const OpenCase& c = GetParam();
@@ -58,8 +59,9 @@ TEST_P(OpenRecordFileTest, ReadsOnlyRegularFiles)
     case AtPath::Fifo:
         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
         break;
-    case AtPath::LinkToDevZero:
-        ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+    case AtPath::LinkToSocket:
+        ASSERT_TRUE(test::MakeSocketFile(m_root + "socket"));
+        ASSERT_EQ(::symlink("socket", path.c_str()), 0);
         break;
     }
     const auto typeBefore = std::filesystem::symlink_status(path).type();
@@ -84,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OpenRecordFileTest,
         OpenCase {"File", AtPath::File, 0, kRecords},
         OpenCase {"LinkToFile", AtPath::LinkToFile, 0, kRecords},
         OpenCase {"Fifo", AtPath::Fifo, 75, ""},
-        OpenCase {"LinkToDevZero", AtPath::LinkToDevZero, 75, ""}),
+        OpenCase {"LinkToSocket", AtPath::LinkToSocket, 75, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
