@@ -1,5 +1,7 @@
 """The real program killed (SIGKILL, as a power cut ends it) in the middle of
-saving a large master and its database, at many moments of the save.
+saving a large master and its database, at many moments of the save: each
+kill is timed from the moment the master's temporary file appears, so that
+it lands in the save and not in the start before it.
 
 Afterwards each file is either its old or its new version, whole; the next
 start finds the installation consistent: the database regenerated whenever
@@ -17,6 +19,22 @@ REGISTRATIONS = 3000
 ROUNDS = 10
 
 
+def wait_for_the_save(app, process):
+    """Returns the moment the master's temporary file appears, or the master
+    is replaced if its short write fell between two looks: the save has
+    begun. Polls without sleeping."""
+    prefix = "." + MASTER
+    folder = app.path(DATA)
+    old = os.stat(app.data(MASTER)).st_ino
+    while process.poll() is None:
+        if any(name.startswith(prefix) for name in os.listdir(folder)):
+            return time.monotonic()
+        if os.stat(app.data(MASTER)).st_ino != old:
+            return time.monotonic()
+    raise AssertionError("the program ended without saving the master: "
+                         + e2e.stderr_of(process))
+
+
 class KilledSaveTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -26,9 +44,13 @@ class KilledSaveTest(unittest.TestCase):
         reference = e2e.Installation()
         try:
             reference.write(os.path.join(DATA, MASTER), cls.old_master)
-            started = time.monotonic()
-            result = reference.run()
-            cls.duration = time.monotonic() - started
+            process, log = reference.start(exit_when_shown=True)
+            saving = wait_for_the_save(reference, process)
+            process.wait(timeout=120)
+            # From the save's first file to the end of the start, which
+            # writes nothing big after the database.
+            cls.duration = time.monotonic() - saving
+            result = e2e.Run(process.returncode, e2e.stderr_of(process), e2e.boxes(log))
             assert result.returncode == 0 and not result.boxes, result.describe()
             cls.new_master = reference.read(DATA, MASTER)
             cls.new_db = reference.read(DATA, DB)
@@ -40,17 +62,20 @@ class KilledSaveTest(unittest.TestCase):
     def test_killed_at_any_moment_of_the_save(self):
         outcomes = set()
         for n in range(ROUNDS):
-            # With an old database or none; the kill anywhere from the early
-            # start to the end of the writes (the rest of the start writes nothing big).
+            # With an old database or none; the kill anywhere from the save's
+            # first file (twice, within the master's write) to past the end
+            # of its writes.
             with_old_db = n % 2 == 1
-            delay = self.duration * (0.02 + 0.5 * n / (ROUNDS - 1))
+            delay = self.duration * 0.8 * max(0, n - 1) / (ROUNDS - 2)
             with self.subTest(round=n, delay=round(delay, 3), old_db=with_old_db):
                 outcome = self.kill_and_restart(delay, with_old_db)
                 print("killed after %.3f s: master %s, database %s, %d temporary file(s) left"
                       % ((delay,) + outcome))
                 outcomes.add(outcome[:2])
-        # Not every kill came too early or too late to cut a save short.
-        self.assertGreater(len(outcomes), 1, outcomes)
+        # Some kills cut the master's write short and some came after it:
+        # otherwise none of them tested a save cut short.
+        masters = {master for master, _ in outcomes}
+        self.assertEqual(masters, {"old", "new"}, outcomes)
 
     def kill_and_restart(self, delay, with_old_db):
         app = e2e.Installation()
@@ -62,7 +87,8 @@ class KilledSaveTest(unittest.TestCase):
                 past = time.time() - 3600
                 os.utime(path, (past, past))
             process, _ = app.start(exit_when_shown=True)
-            time.sleep(delay)
+            saving = wait_for_the_save(app, process)
+            time.sleep(max(0.0, saving + delay - time.monotonic()))
             e2e.end(process)
 
             master = app.read(DATA, MASTER)

@@ -1,6 +1,7 @@
 #include "ui/grid_view.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
@@ -96,6 +97,7 @@ private slots:
     void typingRefused_data();
     void typingRefused();
     void gridDestroyedBeforeView();
+    void modelKeepsItsContractThroughGridChanges();
     void viewDestroyedBeforeGrid();
 };
 
@@ -895,6 +897,40 @@ void GridViewTest::viewDestroyedBeforeGrid()
     GridView view(&grid);
     QCOMPARE(view.model()->rowCount(), 20);
     QVERIFY(view.isHidden());
+}
+
+// Qt's own checker of the model's answers and signals, after every change
+// a screen makes to its grid; it fails the test at the first broken rule.
+void GridViewTest::modelKeepsItsContractThroughGridChanges()
+{
+    Grid grid;
+    FillNumbered(grid, 40, 5);
+    GridView view(&grid);
+    QAbstractItemModelTester tester(
+        view.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ShowView(view);
+
+    grid.SetText(3, 2, "変更");
+    grid.SetText(0, 1, "見出し");
+    grid.SetRowHidden(5, true);
+    grid.SetText(5, 2, "隠れた行");
+    grid.SetColHidden(3, true);
+    grid.SetText(2, 3, "隠れた列");
+    grid.SetFixedCols(0);
+    grid.Sort(1, SortOrder::Descending);
+    grid.RemoveRow(7);
+    grid.BeginUpdate();
+    grid.SetAllRowsHidden(true);
+    grid.SetRowHidden(2, false);
+    grid.SetRows(60);
+    grid.EndUpdate();
+    grid.SetColHidden(3, false);
+    grid.Reset(3, 2);
+    grid.SetFixedRows(0);
+    grid.Reset(1, 1);
+    grid.Clear();
+    FillNumbered(grid, 12, 3);
+    QCOMPARE(view.Model()->rowCount(), 12);
 }
 
 QTEST_MAIN(GridViewTest)

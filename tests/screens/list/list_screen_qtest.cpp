@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QAbstractItemModelTester>
 #include <QTest>
 
 #include <chrono>
@@ -164,6 +165,7 @@ private slots:
     void firstStartThenExport();
 
 private:
+    std::unique_ptr<QAbstractItemModelTester> m_modelTester;
     ListScreen* Screen() const { return m_frame->List(); }
     Grid& Table() const { return m_session->anniversaries.table; }
     template<class T = QWidget> T* Control(const QString& name) const
@@ -211,12 +213,16 @@ void ListScreenTest::init()
 {
     QVERIFY(StartFrame(Ymd {std::chrono::year(2024), std::chrono::month(9), std::chrono::day(15)}));
     m_frame->ShowScreen(3);
+    // Qt's checker of the model's answers and signals, through every test.
+    m_modelTester = std::make_unique<QAbstractItemModelTester>(
+        Screen()->TableView()->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 void ListScreenTest::cleanup()
 {
     SetShellForTesting({});
     m_shellCalls.clear();
+    m_modelTester.reset();
     StopFrame();
 }
 
