@@ -78,7 +78,10 @@ Family& FamilyOf(int registrations)
     if (!ReadWholeFile(DbFilePath(), &family->dbBytes).ok()
         || !ReadWholeFile(MasterFilePath(), &family->masterBytes).ok())
         std::exit(1);
+    // As the program holds them: the save leaves the list's text table to the
+    // list, which the narrowing benchmarks fill once here.
     LoadAnniversaryDb(&family->db);
+    family->db.tableOnDemand = true;
     return *family;
 }
 
