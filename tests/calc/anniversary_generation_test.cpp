@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <memory>
@@ -107,14 +109,14 @@ class GenerationCaseTest : public GenerationTest, public testing::WithParamInter
 struct Expected
 {
     int position;
-    const char* date;
-    const char* label;
-    const char* elapsed;
+    std::string date;
+    std::string label;
+    std::string elapsed;
 };
 
 struct EdgeCase
 {
-    const char* title;
+    std::string title;
     Registration reg;
     int count;
     std::vector<Expected> entries;
@@ -123,6 +125,72 @@ struct EdgeCase
 void PrintTo(const EdgeCase& c, std::ostream* os)
 {
     *os << c.title;
+}
+
+std::vector<std::string> SplitAt(const std::string& line, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find(separator, start);
+        parts.push_back(line.substr(start, end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// The cases of generation_cases.tsv; a line it cannot read goes into `bad`.
+std::vector<EdgeCase> ReadEdgeCases(std::vector<std::string>* bad)
+{
+    std::vector<EdgeCase> cases;
+    std::ifstream in(MEMORAKU_SOURCE_DIR "/tests/calc/generation_cases.tsv");
+    if (!in)
+        bad->push_back("generation_cases.tsv cannot be opened");
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        const std::vector<std::string> fields = SplitAt(line, '\t');
+        EdgeCase c;
+        bool ok = fields.size() >= 7;
+        if (ok) {
+            c.title = fields[0];
+            c.reg = {fields[1], fields[2], fields[3], fields[4], fields[5]};
+            ok = std::sscanf(fields[6].c_str(), "%d", &c.count) == 1;
+        }
+        for (std::size_t f = 7; ok && f < fields.size(); ++f) {
+            const std::vector<std::string> parts = SplitAt(fields[f], '|');
+            Expected e {};
+            ok = parts.size() == 4 && std::sscanf(parts[0].c_str(), "%d", &e.position) == 1;
+            if (ok) {
+                e.date = parts[1];
+                e.label = parts[2];
+                e.elapsed = parts[3];
+                c.entries.push_back(std::move(e));
+            }
+        }
+        if (ok)
+            cases.push_back(std::move(c));
+        else
+            bad->push_back("line " + std::to_string(number) + ": " + line);
+    }
+    return cases;
+}
+
+const std::vector<EdgeCase>& EdgeCases()
+{
+    static std::vector<std::string> bad;
+    static const std::vector<EdgeCase> cases = ReadEdgeCases(&bad);
+    return cases;
+}
+
+TEST(GenerationCasesFile, EveryLineIsACase)
+{
+    std::vector<std::string> bad;
+    const std::vector<EdgeCase> cases = ReadEdgeCases(&bad);
+    EXPECT_TRUE(bad.empty()) << bad.front();
+    EXPECT_FALSE(cases.empty());
 }
 
 using EdgeTest = GenerationCaseTest<EdgeCase>;
@@ -141,90 +209,8 @@ TEST_P(EdgeTest, Entries)
     }
 }
 
-// Birthday positions: 0 the birth, 1..5 school, 6..8 七五三, 9 coming of age,
-// 10..21 longevity, 22.. yearly birthday 1..120 (one less each when there is
-// no coming-of-age entry).
-const EdgeCase kEdgeCases[] = {
-    {"BirthFirstApril", {"誕生日", "A", "2015/04/01", "自動計算", ""}, 142,
-        {{0, "2015/04/01", "誕生日", "0"}, {1, "2021/04/01", "小学校入学", "6"},
-            {2, "2027/04/01", "中学入学", "12"}, {3, "2030/04/01", "高校入学", "15"},
-            {4, "2033/04/01", "大学入学", "18"}, {5, "2037/04/01", "大学卒業", "22"},
-            {6, "2018/11/15", "七五三 3歳 女", "3"}, {7, "2020/11/15", "七五三 5歳　男", "5"},
-            {8, "2022/11/15", "七五三 7歳　女", "7"}, {9, "2033/04/01", "成人誕生日", "18"},
-            {10, "2075/04/01", "還暦(かんれき)", "60"},
-            {21, "2135/04/01", "大還暦(だいかんれき)", "120"}, {22, "2016/04/01", "誕生日", "1"},
-            {141, "2135/04/01", "誕生日", "120"}}},
-    {"BirthSecondApril", {"誕生日", "A", "2015/04/02", "自動計算", ""}, 142,
-        {{1, "2022/04/01", "小学校入学", "7"}, {2, "2028/04/01", "中学入学", "13"},
-            {3, "2031/04/01", "高校入学", "16"}, {4, "2034/04/01", "大学入学", "19"},
-            {5, "2038/04/01", "大学卒業", "23"}}},
-    {"BirthFirstJanuary", {"誕生日", "A", "2015/01/01", "自動計算", ""}, 142,
-        {{1, "2021/04/01", "小学校入学", "6"}}},
-    {"BirthLastDecember", {"誕生日", "A", "2015/12/31", "自動計算", ""}, 142,
-        {{1, "2022/04/01", "小学校入学", "7"}, {6, "2018/11/15", "七五三 3歳 女", "3"}}},
-    {"BirthLeapDay", {"誕生日", "A", "2016/02/29", "自動計算", ""}, 142,
-        {{0, "2016/02/29", "誕生日", "0"}, {9, "2034/03/01", "成人誕生日", "18"},
-            {10, "2076/02/29", "還暦(かんれき)", "60"}, {11, "2086/03/01", "古希 (こき)", "70"},
-            {22, "2017/02/28", "誕生日", "1"}, {25, "2020/02/29", "誕生日", "4"},
-            {141, "2136/02/29", "誕生日", "120"}}},
-    {"BaseTextAsStored", {"誕生日", "A", "2015/4/1", "自動計算", ""}, 142,
-        {{0, "2015/4/1", "誕生日", "0"}, {1, "2021/04/01", "小学校入学", "6"},
-            {22, "2016/04/01", "誕生日", "1"}}},
-    {"AgeOldRuleLastDay", {"誕生日", "A", "2002/04/01", "自動計算", ""}, 142,
-        {{9, "2022/04/01", "成人誕生日", "20"}}},
-    {"AgeOldRule", {"誕生日", "A", "1990/08/15", "自動計算", ""}, 142,
-        {{9, "2010/08/15", "成人誕生日", "20"}}},
-    {"AgeOldRuleFirstDay", {"誕生日", "A", "1000/04/01", "自動計算", ""}, 142,
-        {{9, "1020/04/01", "成人誕生日", "20"}}},
-    {"AgeReformFirstDay", {"誕生日", "A", "2002/04/02", "自動計算", ""}, 142,
-        {{9, "2022/04/01", "新成人の日 特例", "20"}}},
-    {"AgeReformMiddle", {"誕生日", "A", "2003/04/01", "自動計算", ""}, 142,
-        {{9, "2022/04/01", "新成人の日 特例", "19"}}},
-    {"AgeReformSecondRange", {"誕生日", "A", "2003/04/02", "自動計算", ""}, 142,
-        {{9, "2022/04/01", "新成人の日 特例", "19"}}},
-    {"AgeReformYearEnd", {"誕生日", "A", "2003/12/31", "自動計算", ""}, 142,
-        {{9, "2022/04/01", "新成人の日 特例", "19"}}},
-    {"AgeReformLastDay", {"誕生日", "A", "2004/04/01", "自動計算", ""}, 142,
-        {{9, "2022/04/01", "新成人の日 特例", "18"}}},
-    {"AgeNewRuleFirstDay", {"誕生日", "A", "2004/04/02", "自動計算", ""}, 142,
-        {{9, "2022/04/02", "成人誕生日", "18"}}},
-    {"AgeNewRuleLastDay", {"誕生日", "A", "3000/04/01", "自動計算", ""}, 142,
-        {{9, "3018/04/01", "成人誕生日", "18"}}},
-    {"AgeBeforeBands", {"誕生日", "A", "1000/03/31", "自動計算", ""}, 141,
-        {{8, "1007/11/15", "七五三 7歳　女", "7"}, {9, "1060/03/31", "還暦(かんれき)", "60"},
-            {21, "1001/03/31", "誕生日", "1"}}},
-    {"AgeBirthBefore1000", {"誕生日", "A", "0999/12/31", "自動計算", ""}, 141,
-        {{0, "0999/12/31", "誕生日", "0"}, {1, "1006/04/01", "小学校入学", "7"},
-            {9, "1059/12/31", "還暦(かんれき)", "60"}, {140, "1119/12/31", "誕生日", "120"}}},
-    {"AgeAfterBands", {"誕生日", "A", "3000/04/02", "自動計算", ""}, 141,
-        {{9, "3060/04/02", "還暦(かんれき)", "60"},
-            {20, "3120/04/02", "大還暦(だいかんれき)", "120"}}},
-    {"BirthYear9999", {"誕生日", "A", "9999/06/15", "自動計算", ""}, 141,
-        {{9, "10059/06/15", "還暦(かんれき)", "60"}, {140, "10119/06/15", "誕生日", "120"}}},
-    {"WeddingLeapDay", {"結婚", "B", "2000/02/29", "自動計算", ""}, 130,
-        {{0, "2000/02/29", "結婚", "0"}, {1, "2001/03/01", "紙婚式", "1"},
-            {4, "2004/02/29", "花婚式", "4"}, {26, "2070/03/01", "ブルースターサファイア婚", "70"},
-            {29, "2085/03/01", "ワイン", "85"}, {30, "2001/02/28", "結婚記念日", "1"},
-            {33, "2004/02/29", "結婚記念日", "4"}, {129, "2100/02/28", "結婚記念日", "100"}}},
-    {"Death", {"逝去", "C", "2010/05/20", "自動計算", ""}, 114,
-        {{0, "2010/05/20", "逝去", "0"}, {1, "2011/05/20", "一周忌", "1"},
-            {6, "2032/05/20", "二十三回忌", "22"}, {7, "2036/05/20", "二十七回忌", "26"},
-            {13, "2109/05/20", "百回忌", "99"}, {14, "2011/05/20", "命日", "1"},
-            {113, "2110/05/20", "命日", "100"}}},
-    {"DeathLeapDay", {"逝去", "C", "2012/02/29", "自動計算", ""}, 114,
-        {{1, "2013/03/01", "一周忌", "1"}, {14, "2013/02/28", "命日", "1"}}},
-    {"YearlyEvent", {"手術", "D", "2019/07/07", "毎年", ""}, 31,
-        {{0, "2019/07/07", "手術", "0"}, {30, "2049/07/07", "手術", "30"}}},
-    {"YearlyLeapDay", {"手術", "D", "2020/02/29", "毎年", ""}, 31,
-        {{0, "2020/02/29", "手術", "0"}, {1, "2021/02/28", "手術", "1"},
-            {4, "2024/02/29", "手術", "4"}}},
-    {"SingleReformatted", {"引越し", "E", "2015/4/1", "単独", ""}, 1,
-        {{0, "2015/04/01", "引越し", "0"}}},
-    {"AutomaticOtherCategory", {"手術", "D", "2019/07/07", "自動計算", ""}, 0, {}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, EdgeTest, testing::ValuesIn(kEdgeCases),
-    [](const auto& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Cases, EdgeTest, testing::ValuesIn(EdgeCases()),
+    [](const auto& info) { return info.param.title; });
 
 TEST_F(GenerationTest, YearlyEventEveryEntry)
 {

@@ -72,10 +72,12 @@ class KilledSaveTest(unittest.TestCase):
                 print("killed after %.3f s: master %s, database %s, %d temporary file(s) left"
                       % ((delay,) + outcome))
                 outcomes.add(outcome[:2])
-        # Some kills cut the master's write short and some came after it:
-        # otherwise none of them tested a save cut short.
-        masters = {master for master, _ in outcomes}
-        self.assertEqual(masters, {"old", "new"}, outcomes)
+        # Some kills came after the master was replaced and before the
+        # database was whole: otherwise none of them cut a save short. (A
+        # kill within the master's own write, a few milliseconds, gives the
+        # old master; a busy machine cannot time it every time.)
+        cut_short = {o for o in outcomes if o[0] == "new" and o[1] != "new"}
+        self.assertTrue(cut_short, outcomes)
 
     def kill_and_restart(self, delay, with_old_db):
         app = e2e.Installation()
