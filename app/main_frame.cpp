@@ -201,6 +201,8 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
         m_listScreen->ShowThisYear();
     });
     connect(m_toolsScreen, &ToolsScreen::upcomingRequested, this, &MainFrame::ShowUpcomingNow);
+    connect(m_toolsScreen, &ToolsScreen::displayOptionsChanged, m_calendarScreen,
+        &CalendarScreen::RefreshMonth);
     // Queued: the photo panel's handler returns before the frame goes.
     connect(m_toolsScreen, &ToolsScreen::quitRequested, this, &MainFrame::ExitApplication,
         Qt::QueuedConnection);
@@ -273,6 +275,7 @@ void MainFrame::RefreshAfterSettings()
 {
     // The anniversary table was loaded anew: the list shows this year again.
     m_listScreen->ShowThisYear();
+    m_calendarScreen->RefreshMonth();
     m_calendarScreen->RefreshMonthList();
     if (IoResult built = m_upcomingWindow->BuildUpcomingList(); !built.ok())
         ShowErrorBox(kUpcomingBuildLocation, built);

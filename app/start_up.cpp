@@ -26,6 +26,7 @@
 #include "ui/pause.h"
 #include "ui/photo_file.h"
 #include "ui/picture_store.h"
+#include "ui/display_options.h"
 #include "ui/session.h"
 #include "ui/splash.h"
 
@@ -462,6 +463,9 @@ StepOutcome OfferUnsavedRows(StartUpContext& context)
 StepOutcome FillTodayMonth(StartUpContext& context)
 {
     ShowSplashMessage(context, "画像データを読み込んでいます。");
+    // Before the first fill, which shows the 六曜 or not.
+    Report(context, "表示設定読込",
+        ReadDisplayOptions(DisplayOptionsPath(), &context.session.displayOptions));
     context.frame.Calendar()->ShowTodayMonth();
     return StepOutcome::Continue;
 }

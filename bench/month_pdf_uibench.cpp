@@ -74,6 +74,18 @@ void BM_CalendarWidgetIntoImage(benchmark::State& state)
 }
 BENCHMARK(BM_CalendarWidgetIntoImage)->Unit(benchmark::kMillisecond);
 
+// The screen's month fill (grid, labels, icons) with "六曜を表示する" off and
+// on: the aim is at most 1.2 times.
+void BM_CalendarFill(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    f.session.displayOptions.showRokuyo = state.range(0) != 0;
+    for (auto _ : state)
+        f.screen->RunMonthFill(kYear, kMonth);
+    f.session.displayOptions.showRokuyo = true;
+}
+BENCHMARK(BM_CalendarFill)->ArgName("rokuyo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The page: every occasion of the month, laid out and written as PDF bytes
 // (fonts subset and embedded). Aim: at most 3 times the floor.
 void BM_MonthPdf(benchmark::State& state)

@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,23 @@ void BM_MonthFill(benchmark::State& state)
         });
 }
 
+// The same fill with the 旧暦 date of each of its 42 days, as the calendar
+// draws it with "六曜を表示する" on, beside the fill without: aim 1.2 at most.
+void BM_MonthFillWithRokuyo(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    const auto fill
+        = [&] { return ComputeMonthFill(2026, 12, MakeDate(2026, 12, 18), f.db.occasions); };
+    Alternate(
+        state,
+        [&] {
+            std::optional<MonthFill> filled = fill();
+            AddKyurekiDates(*filled);
+            benchmark::DoNotOptimize(filled);
+        },
+        [&] { benchmark::DoNotOptimize(fill()); });
+}
+
 // A header click's sort of the name column, beside std::stable_sort of the
 // same texts.
 void BM_HeaderSort(benchmark::State& state)
@@ -339,6 +357,7 @@ BENCHMARK(BM_IcsDefaultRange)->Apply(Sizes);
 BENCHMARK(BM_XlsListExport)->Apply(Sizes);
 BENCHMARK(BM_UpcomingList)->Apply(Sizes);
 BENCHMARK(BM_MonthFill)->Apply(Sizes);
+BENCHMARK(BM_MonthFillWithRokuyo)->Apply(Sizes);
 BENCHMARK(BM_HeaderSort)->Apply(Sizes);
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -46,6 +48,18 @@ void BM_FloorEveryDay(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ((kLast - kFirst).count() + 1));
 }
 BENCHMARK(BM_FloorEveryDay)->Unit(benchmark::kMillisecond);
+
+// The 42 days of a month sheet in one pass, as the month fill asks for them.
+void BM_KyurekiDatesOfASheet(benchmark::State& state)
+{
+    std::array<std::optional<memoran::KyurekiDate>, 42> sheet;
+    const memoran::Ymd first = memoran::MakeDate(2026, 11, 29);
+    for (auto _ : state) {
+        memoran::KyurekiDatesFrom(first, sheet);
+        benchmark::DoNotOptimize(sheet);
+    }
+}
+BENCHMARK(BM_KyurekiDatesOfASheet)->Unit(benchmark::kMicrosecond);
 
 // What the first fill of a month in a year not seen yet pays.
 void BM_FirstLookUpOfAYear(benchmark::State& state)

@@ -20,6 +20,8 @@ constexpr double kIconOffset = 1010;
 constexpr double kIconTop = -30;
 constexpr double kIconSize = 330;
 constexpr double kLabelWidthBesideIcon = 980;
+// Two characters of 7 points and a little room on either side.
+constexpr int kRokuyoWidth = 420;
 // The frame's border width in twips, at 15 twips a pixel.
 constexpr int kTodayFrameMargin = kFrameBorderWidth * 15;
 const char* const kWeekdayHeaders[7] = {"日", "月", "火", "水", "木", "金", "土"};
@@ -164,6 +166,18 @@ GridRect AroundCell(const Grid& grid, CellPos cell, int margin)
         double(DayCellHeight(grid, cell) + 2 * margin)};
 }
 } // namespace
+
+GridRect DayCellRect(const Grid& grid, CellPos cell)
+{
+    return AroundCell(grid, cell, 0);
+}
+
+GridRect RokuyoRect(const Grid& grid, CellPos cell)
+{
+    const int line = cell.row + 2;
+    return {double(grid.ColLeft(cell.col) + grid.ColWidth(cell.col) - kRokuyoWidth),
+        double(grid.RowTop(line)), double(kRokuyoWidth), double(grid.RowHeight(line))};
+}
 
 GridRect TodayFrameRect(const Grid& grid, CellPos cell)
 {

@@ -54,6 +54,12 @@ int CalendarGridHeight(const Grid& grid);
 // shorter when the day shows an icon, and the icon at the row's right end.
 GridRect HolidayLabelRect(int n, int gridWidth, bool besideIcon);
 GridRect IconRect(int n, int gridWidth);
+// The day-number row and its two event lines of a day cell.
+GridRect DayCellRect(const Grid& grid, CellPos cell);
+// The 六曜 of a day: the right end of its second event line, the corner that
+// neither the day number, the holiday label, the icon nor a short first
+// occasion reaches; a second occasion's line stops short of it.
+GridRect RokuyoRect(const Grid& grid, CellPos cell);
 // The today frame stands just outside the day cell, its border filling the
 // gap; the selection frame 40 outside.
 GridRect TodayFrameRect(const Grid& grid, CellPos cell);

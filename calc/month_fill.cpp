@@ -6,6 +6,7 @@
 #include "calc/table_columns.h"
 #include "core/text.h"
 
+#include <array>
 #include <string_view>
 
 namespace memoran {
@@ -85,6 +86,29 @@ std::optional<MonthFill> ComputeMonthFill(
         }
     });
     return fill;
+}
+
+void AddKyurekiDates(MonthFill& fill)
+{
+    const std::optional<Ymd> first = ParseDate(fill.cells[1].date);
+    if (!first)
+        return;
+    std::array<std::optional<KyurekiDate>, kDayCells> dates;
+    KyurekiDatesFrom(*first, dates);
+    for (int n = 1; n <= kDayCells; ++n)
+        fill.cells[std::size_t(n)].kyureki = dates[std::size_t(n - 1)];
+}
+
+Color RokuyoColor(Rokuyo rokuyo)
+{
+    switch (rokuyo) {
+    case Rokuyo::Taian:
+        return kTaianRed;
+    case Rokuyo::Butsumetsu:
+        return kButsumetsuViolet;
+    default:
+        return kRokuyoGrey;
+    }
 }
 
 std::string_view MoreEntriesMarks(std::string_view line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/calendar_layout.h"
+#include "calc/rokuyo.h"
 #include "core/dates.h"
 #include "core/grid.h"
 
@@ -16,6 +17,11 @@ inline constexpr Color kHolidayRed = Rgb(255, 0, 0);
 inline constexpr Color kDayBlack = Rgb(0, 0, 0);
 inline constexpr Color kAnniversaryBlue = Rgb(0, 0, 255);
 inline constexpr float kDayNumberPoints = 13;
+// 大安 stands out as the good day, 仏滅 as the one to avoid; the other four
+// stay quiet beside the day's own texts.
+inline constexpr Color kTaianRed = Rgb(204, 0, 0);
+inline constexpr Color kButsumetsuViolet = Rgb(112, 48, 160);
+inline constexpr Color kRokuyoGrey = Rgb(96, 96, 96);
 
 // What one day cell of the calendar shows after a fill.
 struct DayCellFill
@@ -27,6 +33,7 @@ struct DayCellFill
     std::string line1; // first and second event line
     std::string line2;
     int icon = 0; // icon number of the anniversary on the first line
+    std::optional<KyurekiDate> kyureki; // after AddKyurekiDates; none outside its years
 };
 
 struct MonthFill
@@ -58,6 +65,11 @@ struct OccasionTable;
 // occasions in record order).
 std::optional<MonthFill> ComputeMonthFill(
     int year, int month, Ymd today, const OccasionTable& occasions, DayLines* allLines = nullptr);
+
+// The 旧暦 date of each of the 42 days, behind the 六曜 the cells show.
+void AddKyurekiDates(MonthFill& fill);
+
+Color RokuyoColor(Rokuyo rokuyo);
 
 // The trailing marks of an event line, " ◇" for each further occasion of the
 // day; empty when it has none.

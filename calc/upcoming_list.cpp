@@ -1,5 +1,7 @@
 #include "calc/upcoming_list.h"
 
+#include "calc/rokuyo.h"
+
 #include "calc/occasion_names.h"
 #include "core/text.h"
 
@@ -130,9 +132,16 @@ std::string DaysLeftText(int daysLeft)
     return text;
 }
 
-std::string DateAndWeekdayText(const UpcomingEntry& entry)
+std::string DateAndWeekdayText(const UpcomingEntry& entry, bool withRokuyo)
 {
-    return NormalizeDateText(entry.date) + " " + entry.weekday;
+    std::string text = NormalizeDateText(entry.date) + " " + entry.weekday;
+    if (withRokuyo) {
+        if (const std::optional<Ymd> date = ParseDate(entry.date)) {
+            if (const std::optional<Rokuyo> rokuyo = RokuyoOf(*date))
+                text += " " + RokuyoText(*rokuyo);
+        }
+    }
+    return text;
 }
 
 std::string UpcomingPageText(int firstShown, int count, int slots)

@@ -63,8 +63,10 @@ std::string RangeLengthText(int rangeDays);
 std::string UpcomingLabelText(const UpcomingEntry& entry);
 // "あと " + days + "日".
 std::string DaysLeftText(int daysLeft);
-// The date in "yyyy/mm/dd", a space and the full weekday name.
-std::string DateAndWeekdayText(const UpcomingEntry& entry);
+// The date in "yyyy/mm/dd", a space and the full weekday name; with the
+// 六曜 asked for, a space and the day's 六曜 after it ("2027/04/02 金曜日 大安")
+// where it has one.
+std::string DateAndWeekdayText(const UpcomingEntry& entry, bool withRokuyo = false);
 // First + "/" + count + " ～" + last shown + "/" + count, e.g. "1/6 ～4/6".
 std::string UpcomingPageText(int firstShown, int count, int slots);
 

@@ -7,6 +7,7 @@
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "store/settings_file.h"
+#include "ui/display_options.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct Session
     ShownMonth shownMonth;
     std::string photoFolder; // PhotoFolder: program folder + "顔写真書庫/"
     Settings settings;
+    DisplayOptions displayOptions;
     MessageLineBuffer messageLines;
     CalculationTables calculationTables;
     DayCellMap dayCellMap {};

@@ -7,6 +7,7 @@
 #include "calc/japanese_era.h"
 #include "calc/month_fill.h"
 #include "calc/month_list.h"
+#include "calc/rokuyo.h"
 #include "core/clock.h"
 #include "core/dates.h"
 #include "store/anniversary_db.h"
@@ -30,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolTip>
 
 #include <cmath>
 #include <iterator>
@@ -88,6 +90,7 @@ constexpr int kGridTop = 555;
 constexpr double kHolidayPoints = 8;
 const QColor kHolidayColour(255, 0, 0);
 constexpr int kIconCount = 20;
+constexpr double kRokuyoPoints = 7;
 
 constexpr QRect kPanelRect = TwipsRect(2500, 1500, 6450, 4600);
 const QColor kPanelColour(240, 240, 240);
@@ -173,6 +176,12 @@ std::string ElideLine(const std::string& line, const QFontMetrics& metrics, int 
     else
         shown += marks;
     return shown.toStdString();
+}
+
+// The neighbouring months' days show neither number nor 六曜.
+bool ShowsRokuyo(const DayCellFill& cell)
+{
+    return cell.kyureki.has_value() && !cell.dayText.empty();
 }
 
 QLabel* MakeLabel(const QString& name, QWidget* parent)
@@ -331,6 +340,19 @@ void CalendarScreen::BuildCalendar()
         image->hide();
         m_icons[n] = image;
     }
+    const QFont rokuyoFont = MakeFont(kMeiryoUi, kRokuyoPoints);
+    for (int n = 1; n <= kDayCells; ++n) {
+        QLabel* label = MakeLabel(QStringLiteral("RokuyoLabel%1").arg(n), cells);
+        label->setFont(rokuyoFont);
+        label->setForegroundRole(QPalette::WindowText);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setContentsMargins(0, 0, GridView::kTextPadding, 0);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->hide();
+        m_rokuyoLabels[n] = label;
+    }
+    // Tooltip requests over the labels come up to the cells as well.
+    cells->installEventFilter(this);
     m_todayFrame = new FrameShape(ToQColor(kTodayFrameColor), kFrameBorderWidth, cells);
     m_todayFrame->setObjectName(QStringLiteral("TodayFrame"));
     m_todayFrame->hide();
@@ -440,6 +462,9 @@ bool CalendarScreen::eventFilter(QObject* watched, QEvent* event)
         }
     }
 
+    if (type == QEvent::ToolTip && watched == m_calendarView->viewport())
+        return ShowDayToolTip(event);
+
     if (watched == m_showListButton) {
         if (type == QEvent::MouseButtonPress) {
             ShowMonthList();
@@ -538,6 +563,10 @@ void CalendarScreen::LayOutCalendar()
         QLabel* image = m_icons[n];
         image->setGeometry(ToPixels(IconRect(n, width)));
         image->show();
+        m_rokuyoLabels[n]->setGeometry(
+            ToPixels(RokuyoRect(m_calendarGrid, m_session.dayCellMap[n])));
+        m_rokuyoLabels[n]->clear();
+        m_dayToolTips[n].clear();
     }
     m_todayFrame->hide();
     m_selectionFrame->hide();
@@ -554,13 +583,16 @@ void CalendarScreen::ShowMonth(int year, int month)
 
 void CalendarScreen::RunMonthFill(int year, int month)
 {
-    const std::optional<MonthFill> fill
+    std::optional<MonthFill> fill
         = ComputeMonthFill(year, month, Today(), m_session.anniversaries.occasions);
     if (!fill)
         return;
+    if (m_session.displayOptions.showRokuyo)
+        AddKyurekiDates(*fill);
     m_todayFrame->hide();
     m_selectionFrame->hide();
     ApplyMonthFill(ElideEventLines(*fill), m_calendarGrid, m_session.dayCellMap);
+    ShowRokuyo(*fill);
     if (fill->todayCell > 0) {
         m_todayFrame->setGeometry(
             ToPixels(TodayFrameRect(m_calendarGrid, m_session.dayCellMap[fill->todayCell])));
@@ -597,10 +629,49 @@ MonthFill CalendarScreen::ElideEventLines(MonthFill fill) const
         DayCellFill& cell = fill.cells[n];
         cell.line1 = ElideLine(
             cell.line1, QFontMetrics(model.CellFont(grid.Style(pos.row + 1, pos.col))), width);
-        cell.line2 = ElideLine(
-            cell.line2, QFontMetrics(model.CellFont(grid.Style(pos.row + 2, pos.col))), width);
+        // The second line stops short of the 六曜 in its corner.
+        const int rokuyoWidth = ShowsRokuyo(cell) ? m_rokuyoLabels[n]->width() : 0;
+        cell.line2 = ElideLine(cell.line2,
+            QFontMetrics(model.CellFont(grid.Style(pos.row + 2, pos.col))), width - rokuyoWidth);
     }
     return fill;
+}
+
+void CalendarScreen::ShowRokuyo(const MonthFill& fill)
+{
+    for (int n = 1; n <= kDayCells; ++n) {
+        const DayCellFill& cell = fill.cells[n];
+        QLabel* label = m_rokuyoLabels[n];
+        if (!ShowsRokuyo(cell)) {
+            label->hide();
+            label->clear();
+            m_dayToolTips[n].clear();
+            continue;
+        }
+        const Rokuyo rokuyo = RokuyoOf(*cell.kyureki);
+        label->setText(ToQString(RokuyoText(rokuyo)));
+        SetTextColour(label, ToQColor(RokuyoColor(rokuyo)));
+        label->show();
+        m_dayToolTips[n] = ToQString(KyurekiText(*cell.kyureki));
+    }
+}
+
+bool CalendarScreen::ShowDayToolTip(QEvent* event)
+{
+    const auto* help = static_cast<QHelpEvent*>(event);
+    for (int n = 1; n <= kDayCells; ++n) {
+        const QRect cell = ToPixels(DayCellRect(m_calendarGrid, m_session.dayCellMap[n]));
+        if (!cell.contains(help->pos()))
+            continue;
+        if (!m_dayToolTips[n].isEmpty()) {
+            QToolTip::showText(
+                help->globalPos(), m_dayToolTips[n], m_calendarView->viewport(), cell);
+            return true;
+        }
+        break;
+    }
+    QToolTip::hideText();
+    return true;
 }
 
 void CalendarScreen::RefreshMonth()

@@ -81,6 +81,10 @@ public:
     FrameShape* SelectionFrame() const { return m_selectionFrame; }
     QLabel* HolidayLabel(int n) const { return m_holidayLabels.at(n); }
     QLabel* Icon(int n) const { return m_icons.at(n); }
+    // The 六曜 in day cell n's corner, and the 旧暦 date its tooltip shows;
+    // both empty for the neighbouring months' days and with the switch off.
+    QLabel* RokuyoLabel(int n) const { return m_rokuyoLabels.at(n); }
+    QString DayToolTip(int n) const { return m_dayToolTips.at(n); }
     QLabel* Arrow(int k) const { return m_arrows.at(k - 1); }
     QLabel* EraCaption() const { return m_eraCaption; }
     QLabel* PrintButton() const { return m_printButton; }
@@ -124,6 +128,9 @@ private:
     void ShowYearMonth(int year, int month);
     void PlaceUnitLabels();
     void OnCalendarPress(Qt::MouseButton button);
+    // The 旧暦 date of the day cell under a tooltip request on the grid.
+    bool ShowDayToolTip(QEvent* event);
+    void ShowRokuyo(const MonthFill& fill);
     // The fill with each event line shortened to fit its cell.
     MonthFill ElideEventLines(MonthFill fill) const;
     void ShowBanner(const std::string& text, double seconds);
@@ -151,6 +158,8 @@ private:
     GridView* m_calendarView = nullptr;
     std::array<QLabel*, 43> m_holidayLabels {}; // 1..42
     std::array<QLabel*, 43> m_icons {}; // 1..42
+    std::array<QLabel*, 43> m_rokuyoLabels {}; // 1..42
+    std::array<QString, 43> m_dayToolTips {}; // 1..42
     FrameShape* m_todayFrame = nullptr;
     FrameShape* m_selectionFrame = nullptr;
 

@@ -286,7 +286,7 @@ void UpcomingWindow::ShowEntriesFrom(int first)
         const UpcomingEntry& entry = m_list.entries[std::size_t(i - 1)];
         const int b = kRowsPerSlot * int(shown.size());
         grid.SetText(b, kDaysCol, DaysLeftText(entry.daysLeft));
-        grid.SetText(b, kTextCol, DateAndWeekdayText(entry));
+        grid.SetText(b, kTextCol, DateAndWeekdayText(entry, m_session.displayOptions.showRokuyo));
         grid.SetText(b + 1, kTextCol, entry.name);
         grid.SetText(b + 2, kTextCol, UpcomingLabelText(entry));
         grid.SetText(b + 2, kPhotoCol, entry.photoFile);

@@ -23,6 +23,7 @@
 #include "ui/picture_store.h"
 #include "ui/pressable.h"
 #include "ui/qt_text.h"
+#include "ui/display_options.h"
 #include "ui/session.h"
 #include "ui/shell.h"
 #include "ui/twips.h"
@@ -122,7 +123,8 @@ constexpr int kFitMargin = 50;
 constexpr int kLogicNumberWidth = 1000;
 constexpr int kLogicNameWidth = 1800;
 
-constexpr QRect kSettingsPanelRect = TwipsRect(2040, 480, 4935, 2115);
+// One line taller than the three settings of the file need, for the 六曜.
+constexpr QRect kSettingsPanelRect = TwipsRect(2040, 480, 4935, 2475);
 const char kSettingsPanelCaption[] = "設定表示";
 constexpr QRect kCommentTextRect = TwipsRect(240, 300, 4200, 255);
 constexpr QRect kHideCommentRect = TwipsRect(480, 570, 2000, 300);
@@ -130,11 +132,13 @@ constexpr QRect kUpcomingTextRect = TwipsRect(240, 930, 4200, 255);
 constexpr QRect kHideUpcomingRect = TwipsRect(480, 1200, 2000, 300);
 constexpr QRect kRangeBoxRect = TwipsRect(480, 1590, 615, 330);
 constexpr QRect kRangeTextRect = TwipsRect(1170, 1620, 2000, 270);
+constexpr QRect kShowRokuyoRect = TwipsRect(240, 2040, 3000, 300);
 constexpr QRect kSaveButtonRect = TwipsRect(3960, 210, 855, 375);
 const char kCommentText[] = "起動時にワンポイントコメントを表示します。";
 const char kUpcomingText[] = "起動時に直近のイベント日程を表示します。";
 const char kHideCaption[] = "表示しない";
 const char kRangeText[] = "日前から表示する。";
+const char kShowRokuyoCaption[] = "六曜を表示する";
 const char kSaveCaption[] = "保存";
 const char kSaveHint[] = "設定のデータを保存します。記念日カレンダーページで表示確認が出来ます。"
                          "表示しない　にチェックがあれば非表示になります。";
@@ -319,6 +323,14 @@ void ToolsScreen::BuildSettingsPanel()
     m_rangeBox->setGeometry(kRangeBoxRect);
     m_rangeBox->setAlignment(Qt::AlignCenter);
     MakeText(kRangeText, kRangeTextRect, m_settingsPanel);
+
+    m_showRokuyoBox = new QCheckBox(QString::fromUtf8(kShowRokuyoCaption), m_settingsPanel);
+    m_showRokuyoBox->setObjectName(QStringLiteral("ShowRokuyoBox"));
+    m_showRokuyoBox->setGeometry(kShowRokuyoRect);
+    connect(m_showRokuyoBox, &QCheckBox::clicked, this, [this](bool checked) {
+        m_session.displayOptions.showRokuyo = checked;
+        emit displayOptionsChanged();
+    });
 
     m_saveButton = new QLabel(QString::fromUtf8(kSaveCaption), m_settingsPanel);
     m_saveButton->setObjectName(QStringLiteral("SaveButton"));
@@ -518,6 +530,7 @@ void ToolsScreen::SetSettingBoxes()
 {
     m_hideCommentBox->setChecked(m_session.settings.showComment == DisplaySetting::Off);
     m_hideUpcomingBox->setChecked(m_session.settings.showUpcoming == DisplaySetting::Off);
+    m_showRokuyoBox->setChecked(m_session.displayOptions.showRokuyo);
 }
 
 void ToolsScreen::SetRangeBoxEnabled(bool enabled)
@@ -538,11 +551,18 @@ void ToolsScreen::SaveSettingsFromPanel()
     // A file that could not be written leaves the choices in effect for this run.
     if (!saved.io.ok())
         m_session.settings = saved.chosen;
+    // Its own file: the settings file keeps the three lines others read.
+    m_session.displayOptions.showRokuyo = m_showRokuyoBox->isChecked();
+    const IoResult optionsWritten
+        = WriteDisplayOptions(DisplayOptionsPath(), m_session.displayOptions);
     m_rangeBox->setText(QString::number(m_session.settings.upcomingRangeDays));
     Pause(kSaveBusySeconds);
     FillBackground(m_saveButton, colour);
+    // One save, one box: a disk that refused the first file refuses the second.
     if (!saved.io.ok())
         ShowErrorBox(kSaveLocation, saved.io);
+    else if (!optionsWritten.ok())
+        ShowErrorBox(kSaveLocation, optionsWritten);
 
     const IoResult loaded = LoadAnniversaryDb(&m_session.anniversaries);
     emit settingsSaved();

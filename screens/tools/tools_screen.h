@@ -46,7 +46,7 @@ public:
     // "表示設定": the panel filled from the session's settings.
     void OpenSettingsPanel();
     // The two "表示しない" boxes from the session's settings, as a read of the
-    // settings file leaves them.
+    // settings file leaves them, and "六曜を表示する" from the display options.
     void SetSettingBoxes();
     // "保存": the settings from the panel written to the file, then the
     // reloads that make them take effect.
@@ -92,6 +92,7 @@ public:
     QGroupBox* SettingsPanel() const { return m_settingsPanel; }
     QCheckBox* HideCommentBox() const { return m_hideCommentBox; }
     QCheckBox* HideUpcomingBox() const { return m_hideUpcomingBox; }
+    QCheckBox* ShowRokuyoBox() const { return m_showRokuyoBox; }
     QLineEdit* RangeBox() const { return m_rangeBox; }
     QLabel* SaveButton() const { return m_saveButton; }
     PhotoPanel* Photos() const { return m_photoPanel; }
@@ -103,6 +104,8 @@ signals:
     // The settings were saved and the anniversary table reloaded: the month
     // list and the upcoming list are to be read anew.
     void settingsSaved();
+    // "六曜を表示する" was switched: the calendar is to be drawn again.
+    void displayOptionsChanged();
     // The upcoming list is to be rebuilt and its window opened.
     void upcomingRequested();
     // The program is to end as the bar's "終了" ends it.
@@ -158,6 +161,7 @@ private:
     QGroupBox* m_settingsPanel = nullptr;
     QCheckBox* m_hideCommentBox = nullptr;
     QCheckBox* m_hideUpcomingBox = nullptr;
+    QCheckBox* m_showRokuyoBox = nullptr;
     QLineEdit* m_rangeBox = nullptr;
     QLabel* m_saveButton = nullptr;
     PhotoPanel* m_photoPanel = nullptr;

@@ -16,6 +16,7 @@
 #include "screens/registration/sample_data.h"
 #include "screens/reminders/comment_window.h"
 #include "screens/reminders/upcoming_window.h"
+#include "screens/tools/tools_screen.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
@@ -32,6 +33,7 @@
 #include "ui/splash.h"
 #include "ui/twips.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -269,6 +271,8 @@ private slots:
     void placeholderWrittenAgain_data();
     void placeholderWrittenAgain();
     void placeholderFailureReportedAndStartGoesOn();
+    void rokuyoSwitchSurvivesARestart();
+    void unreadableDisplayOptionsReportedAndStartGoesOn();
     void unreadableMasterLeftAlone_data();
     void unreadableMasterLeftAlone();
     void unreadableDatabaseNotRegenerated();
@@ -648,6 +652,60 @@ void StartUpTest::placeholderFailureReportedAndStartGoesOn()
     QVERIFY(m_frame->isVisible());
     QCOMPARE(m_frame->CurrentScreen(), static_cast<QWidget*>(m_frame->Calendar()));
     QVERIFY(m_frame->Registration()->UnsavedMarkerTimer()->isActive());
+}
+
+void StartUpTest::rokuyoSwitchSurvivesARestart()
+{
+    PrepareFinishedInstallation();
+    // December 2026 starts on a Tuesday: today, the 18th, is cell 20.
+    constexpr int kTodayCell = 20;
+    const std::string settingsBefore = ReadBytes(SettingsPath());
+    {
+        BoxRecorder boxes;
+        QVERIFY(Start());
+        QVERIFY(boxes.Requests().empty());
+        QVERIFY(m_session->displayOptions.showRokuyo);
+        QCOMPARE(m_frame->Calendar()->RokuyoLabel(kTodayCell)->text(), QStringLiteral("友引"));
+        ToolsScreen* tools = m_frame->Tools();
+        tools->OpenSettingsPanel();
+        QVERIFY(tools->ShowRokuyoBox()->isChecked());
+        tools->ShowRokuyoBox()->click();
+        tools->SaveSettingsFromPanel();
+        QVERIFY(boxes.Requests().empty());
+    }
+    Stop();
+    // Beside DataCabinet/, whose files are as before.
+    QVERIFY(Exists(Home() + "Memoran表示設定.ini"));
+    QVERIFY(!Exists(Data() + "Memoran表示設定.ini"));
+    QCOMPARE(ReadBytes(SettingsPath()), settingsBefore);
+
+    MakeFrame();
+    BoxRecorder boxes;
+    QVERIFY(Start());
+    QVERIFY(boxes.Requests().empty());
+    QVERIFY(!m_session->displayOptions.showRokuyo);
+    // The first fill of the start already without them.
+    for (int n = 1; n <= 42; ++n)
+        QVERIFY2(m_frame->Calendar()->RokuyoLabel(n)->isHidden(), qPrintable(QString::number(n)));
+    QVERIFY(m_frame->Calendar()->DayToolTip(kTodayCell).isEmpty());
+    m_frame->Tools()->OpenSettingsPanel();
+    QVERIFY(!m_frame->Tools()->ShowRokuyoBox()->isChecked());
+}
+
+void StartUpTest::unreadableDisplayOptionsReportedAndStartGoesOn()
+{
+    PrepareFinishedInstallation();
+    QVERIFY(std::filesystem::create_directory(Home() + "Memoran表示設定.ini"));
+    BoxRecorder boxes;
+    boxes.Answer(kAnswerOk);
+    QVERIFY(Start());
+    const BoxRequest box = boxes.Single();
+    QCOMPARE(box.title, std::string(kErrorBoxTitle));
+    QVERIFY2(box.text.find("表示設定読込") != std::string::npos, box.text.c_str());
+    // The defaults hold: the 六曜 are shown.
+    QVERIFY(m_session->displayOptions.showRokuyo);
+    QVERIFY(m_frame->Calendar()->RokuyoLabel(20)->isVisible());
+    QCOMPARE(m_frame->CurrentScreen(), static_cast<QWidget*>(m_frame->Calendar()));
 }
 
 void StartUpTest::unreadableMasterLeftAlone_data()

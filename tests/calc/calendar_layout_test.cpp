@@ -195,6 +195,29 @@ TEST_F(CalendarGridTest, IconCoversNoTextOfTheDay)
     }
 }
 
+// The 六曜 sits in the bottom right corner of its own cell: in the second
+// event line, clear of the day-number row with its label and icon.
+TEST_F(CalendarGridTest, RokuyoInTheCellsFreeCorner)
+{
+    DayCellMap map {};
+    BuildDayCellMap(&map);
+    const int width = CalendarGridWidth(grid);
+    for (int n = 1; n <= kDayCells; ++n) {
+        const CellPos pos = map[n];
+        const GridRect cell = CellRect(grid, pos);
+        EXPECT_EQ(DayCellRect(grid, pos), cell) << "cell " << n;
+        const GridRect rokuyo = RokuyoRect(grid, pos);
+        const GridRect secondLine {cell.left, double(grid.RowTop(pos.row + 2)), cell.width,
+            double(grid.RowHeight(pos.row + 2))};
+        EXPECT_TRUE(Contains(secondLine, rokuyo)) << "cell " << n;
+        EXPECT_DOUBLE_EQ(rokuyo.left + rokuyo.width, cell.left + cell.width) << "cell " << n;
+        EXPECT_DOUBLE_EQ(rokuyo.top + rokuyo.height, cell.top + cell.height) << "cell " << n;
+        EXPECT_LT(rokuyo.width, cell.width / 3) << "cell " << n;
+        EXPECT_FALSE(Overlap(rokuyo, IconRect(n, width))) << "cell " << n;
+        EXPECT_FALSE(Overlap(rokuyo, HolidayLabelRect(n, width, false))) << "cell " << n;
+    }
+}
+
 struct PressCase
 {
     int row;

@@ -190,6 +190,31 @@ TEST(MonthFillTest, TodayOnANeighbouringMonthsDay)
     EXPECT_EQ(Fill(2020, 4, table, Day(2020, 1, 30)).todayCell, 0);
 }
 
+TEST(MonthFillTest, KyurekiDatesOfAllCells)
+{
+    Grid table;
+    FillTable(table, {});
+    // February 2026: 旧正月 on Tuesday the 17th (cell 17); cell 1 is 1 February.
+    MonthFill fill = Fill(2026, 2, table);
+    for (const DayCellFill& cell : fill.cells)
+        EXPECT_FALSE(cell.kyureki);
+    AddKyurekiDates(fill);
+    EXPECT_EQ(fill.cells[17].kyureki, (KyurekiDate {2026, 1, false, 1}));
+    EXPECT_EQ(fill.cells[16].kyureki, (KyurekiDate {2025, 12, false, 29}));
+    for (int n = 1; n <= kDayCells; ++n) {
+        EXPECT_EQ(fill.cells[n].kyureki, KyurekiDateOf(*ParseDate(fill.cells[n].date)))
+            << fill.cells[n].date;
+        EXPECT_TRUE(fill.cells[n].kyureki) << fill.cells[n].date;
+    }
+
+    // December 1911..January 1912 in one sheet: the cells before 1912 get none.
+    MonthFill early = Fill(1912, 1, table);
+    AddKyurekiDates(early);
+    EXPECT_EQ(early.cells[1].date, "1911/12/31");
+    EXPECT_FALSE(early.cells[1].kyureki);
+    EXPECT_TRUE(early.cells[2].kyureki);
+}
+
 TEST(MonthFillTest, InvalidMonthGivesNothing)
 {
     Grid table;

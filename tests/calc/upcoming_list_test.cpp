@@ -102,6 +102,30 @@ TEST(UpcomingListTest, RowsCarryTheColumnsOfTheList)
     EXPECT_EQ(entry.photoFile, "hanako.jpg");
     EXPECT_EQ(DaysLeftText(entry.daysLeft), "あと 3日");
     EXPECT_EQ(DateAndWeekdayText(entry), "2026/12/21 月曜日");
+    // 旧暦 11月13日: (11 + 13) mod 6 = 0, 大安.
+    EXPECT_EQ(DateAndWeekdayText(entry, true), "2026/12/21 月曜日 大安");
+}
+
+TEST(UpcomingListTest, DateLineWithTheRokuyo)
+{
+    struct Case
+    {
+        const char* date;
+        const char* weekday;
+        const char* line;
+    };
+    for (const Case& c : {// 旧暦 2月26日: (2 + 26) mod 6 = 4, 先負.
+             Case {"2027/04/02", "金曜日", "2027/04/02 金曜日 先負"},
+             // 旧正月 2025: 先勝; a stored date without its zeros reads the same.
+             Case {"2025/1/29", "水曜日", "2025/01/29 水曜日 先勝"},
+             // Beyond the almanac years and a date that does not read: no 六曜.
+             Case {"2101/01/03", "月曜日", "2101/01/03 月曜日"},
+             Case {"2026/13/01", "", "2026/13/01 "}}) {
+        UpcomingEntry entry;
+        entry.date = c.date;
+        entry.weekday = c.weekday;
+        EXPECT_EQ(DateAndWeekdayText(entry, true), c.line) << c.date;
+    }
 }
 
 TEST(UpcomingListTest, FirstLinkOfANameWinsAndNamesMatchExactly)

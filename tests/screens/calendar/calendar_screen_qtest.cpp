@@ -18,6 +18,7 @@
 #include "ui/qt_text.h"
 #include "ui/session.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFrame>
 #include <QHeaderView>
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <chrono>
@@ -129,6 +131,10 @@ private slots:
     void eventLinesEndWithAnEllipsis_data();
     void eventLinesEndWithAnEllipsis();
     void holidayLabelEndsWithAnEllipsis();
+    void rokuyoInTheDayCells();
+    void rokuyoSwitchedOff();
+    void rokuyoOnlyInTheAlmanacYears();
+    void kyurekiDateAsTheDaysToolTip();
     void invalidMonthLeavesEverything();
     void monthListInDateOrder();
     void banners_data();
@@ -642,6 +648,8 @@ void CalendarScreenTest::todayFrameLeavesTheDayReadable()
 
 void CalendarScreenTest::threeAnniversariesOnADay()
 {
+    // The second line's whole width, with no 六曜 in its corner.
+    m_session->displayOptions.showRokuyo = false;
     WriteDb({
         {"2020/02/11", "山田 太郎", "誕生日", "40", 5},
         {"2020/02/11", "山田 花子", "結婚記念日", "10", 7},
@@ -690,12 +698,18 @@ void CalendarScreenTest::eventLinesEndWithAnEllipsis_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<bool>("elided");
     QTest::addColumn<QString>("marks");
+    QTest::addColumn<bool>("rokuyo"); // shown: the second line leaves its corner
 
     const QString longName = QStringLiteral("寿限無寿限無五劫の擦り切れ海砂利水魚の水行末");
-    QTest::newRow("short first line") << "山田 太郎" << 1 << 1 << false << "";
-    QTest::newRow("long first line") << longName << 1 << 1 << true << "";
-    QTest::newRow("short second line with a mark") << "山田 太郎" << 3 << 2 << false << " ◇";
-    QTest::newRow("long second line keeps its marks") << longName << 4 << 2 << true << " ◇ ◇";
+    QTest::newRow("short first line") << "山田 太郎" << 1 << 1 << false << "" << false;
+    QTest::newRow("long first line") << longName << 1 << 1 << true << "" << false;
+    QTest::newRow("short second line with a mark")
+        << "山田 太郎" << 3 << 2 << false << " ◇" << false;
+    QTest::newRow("long second line keeps its marks")
+        << longName << 4 << 2 << true << " ◇ ◇" << false;
+    QTest::newRow("long first line over the 六曜") << longName << 1 << 1 << true << "" << true;
+    QTest::newRow("second line short of the 六曜") << "山田 太郎" << 3 << 2 << true << " ◇" << true;
+    QTest::newRow("short second line beside the 六曜") << "山田" << 2 << 2 << false << "" << true;
 }
 
 void CalendarScreenTest::eventLinesEndWithAnEllipsis()
@@ -705,11 +719,15 @@ void CalendarScreenTest::eventLinesEndWithAnEllipsis()
     QFETCH(int, line);
     QFETCH(bool, elided);
     QFETCH(QString, marks);
+    QFETCH(bool, rokuyo);
+    m_session->displayOptions.showRokuyo = rokuyo;
     std::vector<Entry> entries;
     for (int i = 0; i < occasions; ++i)
         entries.push_back({"2020/02/11", name.toStdString(), "誕生日", "1", 0});
     WriteDb(entries);
     Screen()->ShowMonth(2020, 2);
+    QLabel* corner = Screen()->RokuyoLabel(17);
+    QCOMPARE(corner->isVisible(), rokuyo);
 
     // 11 February 2020: grid row 11, column 5; the lines below it.
     const int row = 11 + line;
@@ -729,6 +747,119 @@ void CalendarScreenTest::eventLinesEndWithAnEllipsis()
     const QFontMetrics metrics(view->Model()->CellFont(grid.Style(row, 5)));
     const int room = view->columnWidth(view->Model()->ViewCol(5)) - 2 * GridView::kTextPadding;
     QVERIFY2(metrics.horizontalAdvance(shown) <= room, qPrintable(shown));
+    // The second line's text, drawn from the cell's left, ends before the 六曜;
+    // the first line, a row above it, keeps the cell's whole width.
+    const int textEnd
+        = CellRect(17).left() + GridView::kTextPadding + metrics.horizontalAdvance(shown);
+    if (rokuyo && line == 2)
+        QVERIFY2(textEnd <= corner->geometry().left(), qPrintable(shown));
+    if (rokuyo && line == 1 && elided)
+        QVERIFY2(textEnd > corner->geometry().left(), qPrintable(shown));
+}
+
+void CalendarScreenTest::rokuyoInTheDayCells()
+{
+    WriteDb({{"2026/02/11", "山田 太郎", "誕生日", "40", 5}});
+    Screen()->ShowMonth(2026, 2);
+    // February 2026 starts on a Sunday: day d is cell d. 旧正月 on the 17th.
+    struct Day
+    {
+        int day;
+        const char* rokuyo;
+        QColor ink;
+    };
+    const QColor grey(96, 96, 96);
+    const QColor red(204, 0, 0);
+    const QColor violet(112, 48, 160);
+    for (const Day& d : {Day {17, "先勝", grey}, Day {18, "友引", grey}, Day {19, "先負", grey},
+             Day {20, "仏滅", violet}, Day {21, "大安", red}, Day {22, "赤口", grey},
+             // 旧暦 12月29日, the eve: 仏滅; 12月28日 先負.
+             Day {16, "仏滅", violet}, Day {15, "先負", grey}}) {
+        QLabel* label = Screen()->RokuyoLabel(d.day);
+        QVERIFY2(label->isVisible(), d.rokuyo);
+        QCOMPARE(label->text(), QString::fromUtf8(d.rokuyo));
+        QCOMPARE(label->palette().color(QPalette::WindowText), d.ink);
+        // The two coloured ones are seen so; thin grey strokes are all blended.
+        if (d.ink != grey)
+            QVERIFY2(HasInk(label, d.ink), d.rokuyo);
+    }
+    // In the cell's bottom right corner, clear of the number's row, its
+    // holiday label (建国記念の日, the 11th) and the icon.
+    for (int n = 1; n <= 28; ++n) {
+        QLabel* label = Screen()->RokuyoLabel(n);
+        const QRect cell = CellRect(n);
+        QVERIFY(cell.contains(label->geometry()));
+        QCOMPARE(label->geometry().right(), cell.right());
+        QCOMPARE(label->geometry().bottom(), cell.bottom());
+        QVERIFY(!label->geometry().intersects(Screen()->HolidayLabel(n)->geometry()));
+        QVERIFY(!label->geometry().intersects(Screen()->Icon(n)->geometry()));
+    }
+    QVERIFY(Screen()->Icon(11)->isVisible());
+    // The neighbouring month's days show no number and no 六曜.
+    for (int n = 29; n <= 42; ++n) {
+        QVERIFY2(Screen()->RokuyoLabel(n)->isHidden(), qPrintable(QString::number(n)));
+        QVERIFY(Screen()->DayToolTip(n).isEmpty());
+    }
+}
+
+void CalendarScreenTest::rokuyoSwitchedOff()
+{
+    Screen()->ShowMonth(2026, 2);
+    QVERIFY(Screen()->RokuyoLabel(17)->isVisible());
+    m_session->displayOptions.showRokuyo = false;
+    Screen()->RefreshMonth();
+    for (int n = 1; n <= 42; ++n) {
+        QVERIFY2(Screen()->RokuyoLabel(n)->isHidden(), qPrintable(QString::number(n)));
+        QVERIFY(Screen()->DayToolTip(n).isEmpty());
+    }
+    m_session->displayOptions.showRokuyo = true;
+    Screen()->ShowMonth(2026, 3);
+    QVERIFY(Screen()->RokuyoLabel(18)->isVisible());
+}
+
+void CalendarScreenTest::rokuyoOnlyInTheAlmanacYears()
+{
+    // December 2100 starts on a Wednesday: the 31st is cell 34; January 2101 shows none.
+    Screen()->ShowMonth(2100, 12);
+    QVERIFY(Screen()->RokuyoLabel(34)->isVisible());
+    QCOMPARE(Screen()->DayToolTip(34), QStringLiteral("旧暦 2100年12月1日"));
+    Screen()->ShowMonth(2101, 1);
+    for (int n = 1; n <= 42; ++n)
+        QVERIFY2(Screen()->RokuyoLabel(n)->isHidden(), qPrintable(QString::number(n)));
+    // January 1912 shows them from its first day; its Sunday 31 December 1911
+    // is a neighbouring day anyway.
+    Screen()->ShowMonth(1912, 1);
+    QVERIFY(Screen()->RokuyoLabel(2)->isVisible());
+    Screen()->ShowMonth(1911, 12);
+    for (int n = 1; n <= 42; ++n)
+        QVERIFY2(Screen()->RokuyoLabel(n)->isHidden(), qPrintable(QString::number(n)));
+}
+
+void CalendarScreenTest::kyurekiDateAsTheDaysToolTip()
+{
+    // 2025 has 閏6月 from 25 July; July 2025 starts on a Tuesday (cell 3).
+    Screen()->ShowMonth(2025, 7);
+    QCOMPARE(Screen()->DayToolTip(27), QStringLiteral("旧暦 2025年閏6月1日"));
+    QCOMPARE(Screen()->DayToolTip(26), QStringLiteral("旧暦 2025年6月30日"));
+    QCOMPARE(Screen()->DayToolTip(3), QStringLiteral("旧暦 2025年6月7日"));
+    QCOMPARE(Screen()->RokuyoLabel(27)->text(), QStringLiteral("赤口"));
+
+    // Asked for anywhere over the day, the number, its lines or its 六曜 included.
+    QWidget* cells = Cells();
+    const QRect cell = CellRect(27);
+    for (const QPoint at : {cell.topLeft() + QPoint(3, 3), cell.center(),
+             Screen()->RokuyoLabel(27)->geometry().center()}) {
+        QHelpEvent help(QEvent::ToolTip, at, cells->mapToGlobal(at));
+        QApplication::sendEvent(cells, &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("旧暦 2025年閏6月1日"));
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+    // A neighbouring month's day: no tooltip.
+    const QPoint neighbour = CellRect(1).center();
+    QHelpEvent help(QEvent::ToolTip, neighbour, cells->mapToGlobal(neighbour));
+    QApplication::sendEvent(cells, &help);
+    QVERIFY(!QToolTip::isVisible());
 }
 
 void CalendarScreenTest::holidayLabelEndsWithAnEllipsis()

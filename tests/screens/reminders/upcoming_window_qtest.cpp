@@ -223,14 +223,22 @@ void UpcomingWindowTest::buildsFromTheFilesOnOpening()
     QCOMPARE(m_window->RangeLabel(2)->text(), QString::fromUtf8("2027年01月01日"));
     QCOMPARE(m_window->RangeLabel(3)->text(), QString::fromUtf8("(14日間の記念日)"));
     QCOMPARE(SlotText(1, 0, 0), std::string("あと 0日"));
-    QCOMPARE(SlotText(1, 0, 1), std::string("2026/12/18 金曜日"));
+    // The 六曜 after the weekday: 旧暦 11月10日 is 友引, 11月24日 仏滅.
+    QCOMPARE(SlotText(1, 0, 1), std::string("2026/12/18 金曜日 友引"));
     QCOMPARE(SlotText(1, 1, 1), std::string("山田太郎"));
     QCOMPARE(SlotText(1, 2, 1), std::string("還暦"));
     QCOMPARE(SlotText(2, 0, 0), std::string("あと 14日"));
-    QCOMPARE(SlotText(2, 0, 1), std::string("2027/01/01 金曜日"));
+    QCOMPARE(SlotText(2, 0, 1), std::string("2027/01/01 金曜日 仏滅"));
     QCOMPARE(SlotText(2, 1, 1), std::string("山田花子"));
     QCOMPARE(SlotText(2, 2, 1), std::string("紙婚式"));
     QCOMPARE(m_window->PageLabel()->text(), QString::fromUtf8("1/2 ～2/2"));
+
+    // "六曜を表示する" off: the date and the weekday alone.
+    m_session->displayOptions.showRokuyo = false;
+    m_window->hide();
+    Open();
+    QCOMPARE(SlotText(1, 0, 1), std::string("2026/12/18 金曜日"));
+    QCOMPARE(SlotText(2, 0, 1), std::string("2027/01/01 金曜日"));
 }
 
 void UpcomingWindowTest::birthdayShowsTheAgeReached()

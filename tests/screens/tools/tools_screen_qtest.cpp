@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "core/atomic_writer_testing.h"
 #include "core/program_folder.h"
+#include "screens/calendar/calendar_screen.h"
 #include "screens/reminders/upcoming_window.h"
 #include "screens/tools/transfer_panel.h"
 #include "store/settings_file.h"
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,12 @@ std::string TransferOffer(const char* fileName)
             "実行しますか?"});
 }
 
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 Settings SettingsOnDisk()
 {
     Settings settings;
@@ -106,6 +114,8 @@ private slots:
     void savingShowsTheBusyColour();
     void aFailedWriteKeepsTheFileAndTheChoices();
     void upcomingButtonPutsTheSavedValuesBack();
+    void rokuyoSwitchTakesEffectAtOnceAndIsSavedInItsOwnFile();
+    void rokuyoSwitchIsAFailureOfTheSaveWhenItsFileCannotBeWritten();
     void rangeBoxFollowsTheUpcomingSetting();
     void logicListInTheListArea();
     void manual_data();
@@ -321,6 +331,68 @@ void ToolsScreenTest::upcomingButtonPutsTheSavedValuesBack()
     QVERIFY(m_session->settings.showComment == DisplaySetting::On);
     QVERIFY(m_session->settings.showUpcoming == DisplaySetting::On);
     QVERIFY(!Screen()->SettingsPanel()->isVisible());
+}
+
+void ToolsScreenTest::rokuyoSwitchTakesEffectAtOnceAndIsSavedInItsOwnFile()
+{
+    const std::string iniPath = ProgramFolder() + "Memoran表示設定.ini";
+    const std::string settingsBefore = FileText(SettingsFilePath());
+    Click(Screen()->SettingsButton());
+    QCheckBox* box = Screen()->ShowRokuyoBox();
+    QCOMPARE(box->text(), QStringLiteral("六曜を表示する"));
+    QVERIFY(box->isChecked());
+    QVERIFY(box->isVisible());
+    QVERIFY(Screen()->SettingsPanel()->rect().contains(box->geometry()));
+    // The calendar shows the shown month's 六曜 until the box is cleared.
+    CalendarScreen* calendar = m_frame->Calendar();
+    calendar->ShowMonth(2026, 12);
+    QVERIFY(!calendar->RokuyoLabel(18)->text().isEmpty());
+    QVERIFY(!calendar->RokuyoLabel(18)->isHidden());
+
+    box->click();
+    QVERIFY(!m_session->displayOptions.showRokuyo);
+    QVERIFY(calendar->RokuyoLabel(18)->isHidden());
+    QVERIFY(calendar->DayToolTip(18).isEmpty());
+    // Not in a file until saved.
+    QVERIFY(!std::filesystem::exists(iniPath));
+
+    Click(Screen()->SaveButton());
+    QVERIFY(m_boxes->Requests().empty());
+    QCOMPARE(FileText(iniPath), std::string("[Calendar]\nShowRokuyo=false\n"));
+    // The three-line settings file, which other installations read, is as the
+    // other three settings leave it, with nothing added.
+    QCOMPARE(FileText(SettingsFilePath()), settingsBefore);
+    QVERIFY(!std::filesystem::exists(DataFolder() + "Memoran表示設定.ini"));
+
+    box->click();
+    QVERIFY(!calendar->RokuyoLabel(18)->isHidden());
+    Click(Screen()->SaveButton());
+    QCOMPARE(FileText(iniPath), std::string("[Calendar]\nShowRokuyo=true\n"));
+
+    // The box shows the session's choice when the panel opens again.
+    m_session->displayOptions.showRokuyo = false;
+    Click(Screen()->SettingsButton());
+    QVERIFY(!box->isChecked());
+}
+
+void ToolsScreenTest::rokuyoSwitchIsAFailureOfTheSaveWhenItsFileCannotBeWritten()
+{
+    // A folder where the file would be: the settings file is written, the
+    // display options are not, and the save says so once.
+    const std::string iniPath = ProgramFolder() + "Memoran表示設定.ini";
+    std::filesystem::create_directory(iniPath);
+    Click(Screen()->SettingsButton());
+    Screen()->ShowRokuyoBox()->click();
+    Screen()->RangeBox()->setText(QStringLiteral("20"));
+    m_boxes->Answer(kAnswerOk);
+    Click(Screen()->SaveButton());
+    const BoxRequest box = m_boxes->Single();
+    QCOMPARE(QString::fromStdString(box.title), QStringLiteral("エラー発生表示"));
+    QVERIFY(box.text.find("設定保存") != std::string::npos);
+    QCOMPARE(int(SettingsOnDisk().upcomingRangeDays), 20);
+    QVERIFY(std::filesystem::is_directory(iniPath));
+    // The choice stays in effect for this run.
+    QVERIFY(!m_session->displayOptions.showRokuyo);
 }
 
 void ToolsScreenTest::rangeBoxFollowsTheUpcomingSetting()
