@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/program_folder.h"
+#include "core/state_folder.h"
 #include "export/list_export.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/list/list_screen.h"
@@ -19,6 +20,7 @@
 #include "screens/reminders/upcoming_window.h"
 #include "screens/tools/tools_screen.h"
 #include "store/anniversary_db.h"
+#include "store/backups.h"
 #include "store/master_file.h"
 #include "store/photo_links.h"
 #include "store/settings_file.h"
@@ -186,7 +188,12 @@ InstanceLockResult TakeInstanceLock()
 // the file behind. Only while the lock is held: then no writer of ours runs.
 void RemoveLeftoverTemporaryFiles()
 {
-    std::set<std::string> folders {ProgramFolder(), DataFolder(), PhotoFolderPath()};
+    std::set<std::string> folders {
+        ProgramFolder(), DataFolder(), PhotoFolderPath(), BackupFolderPath()};
+    // No state folder (no home to put it in) is no folder to clean: an empty
+    // name would mean the working folder.
+    if (std::string state = StateFolderPath(ProgramFolder()); !state.empty())
+        folders.insert(std::move(state));
     // A data file kept elsewhere through a symlink is written in its target's folder.
     for (const std::string& path :
         {MasterFilePath(), DbFilePath(), PhotoLinkFilePath(), SettingsFilePath()}) {

@@ -85,6 +85,19 @@ bool RegistrationScreen::OfferUnsavedRows()
     // A file we cannot read is left alone: the next rows kept replace it.
     if (!ReadUnsavedRows(folder, &snapshot, &found).ok() || !found)
         return false;
+    // A kill after a save wrote the master but before it removed the file
+    // leaves rows the master already holds: those are not offered again.
+    const bool sameMaster = SameVersion(snapshot.master, m_session.master.onDisk);
+    const Grid& table = m_session.master.table;
+    std::erase_if(snapshot.rows, [&](const UnsavedRow& row) {
+        if (sameMaster)
+            return row.row < table.Rows() && RowTexts(table, row.row) == row.texts;
+        for (int r = 1; r < table.Rows(); ++r) {
+            if (RowTexts(table, r) == row.texts)
+                return true;
+        }
+        return IsEmptyRow(row.texts);
+    });
     if (snapshot.rows.empty()) {
         ForgetUnsavedRows();
         return false;
@@ -97,7 +110,7 @@ bool RegistrationScreen::OfferUnsavedRows()
     }
     // Over the very version they were typed on, the rows go back where they
     // stood; over another, below its rows, as after a reload.
-    const std::vector<int> placed = SameVersion(snapshot.master, m_session.master.onDisk)
+    const std::vector<int> placed = sameMaster
         ? PutBackUnsavedRows(snapshot.rows, &m_session.master)
         : AppendUnsavedRows(snapshot.rows, &m_session.master);
     MarkUnsavedRows(placed);

@@ -98,6 +98,7 @@ private slots:
     void unsavedRowsGoWhenNothingIsUnsaved();
     void unsavedRowsOffered_data();
     void unsavedRowsOffered();
+    void unsavedRowsAlreadySavedNotOffered();
     void exitForgetsUnsavedRows();
 
 private:
@@ -454,6 +455,20 @@ void RegistrationSafetyTest::unsavedRowsOffered()
         QCOMPARE(RowTexts(Table(), 5), kTrip);
     }
     QCOMPARE(Table().Text(4, kMasterColRow), std::string_view("未保存"));
+}
+
+// Killed after the save's master went out but before the file was removed.
+void RegistrationSafetyTest::unsavedRowsAlreadySavedNotOffered()
+{
+    Load({kTaro});
+    TypeAndKeep(2, kTrip);
+    WriteMasterOf({kTaro, kTrip});
+    QVERIFY(LoadMasterTable(&m_session->master).ok());
+    m_session->unsavedEdits = false;
+    QVERIFY(!Screen()->OfferUnsavedRows());
+    QVERIFY(m_boxes->Requests().empty());
+    QVERIFY(!UnsavedRowsFileExists());
+    QCOMPARE(Table().Rows(), 1 + 2 + 5);
 }
 
 void RegistrationSafetyTest::exitForgetsUnsavedRows()

@@ -1,0 +1,171 @@
+"""The real program on a display, typed into and killed (SIGKILL, as a crash
+or a power cut ends it): after typing, and at many moments of the save that
+follows, with its day's version in バックアップ/ and the unsaved rows kept in
+the state folder.
+
+Afterwards each file is its old or its new version, whole; a version in
+バックアップ/ is the master as it was before the save; the typing is offered
+back at the next start as long as the master does not hold it yet; and the
+next start leaves no temporary file anywhere the program writes.
+"""
+
+import os
+import subprocess
+import time
+import unittest
+
+import e2e_support as e2e
+from e2e_support import DATA, MASTER
+
+FRAME = "^Memoraku$"
+REGISTRATIONS = 3000
+ROUNDS = 12
+TYPED = "Kyoto"
+OFFER = "前回保存されなかった入力があります。復元しますか?"
+BACKUPS = "バックアップ"
+UNSAVED = "unsaved-rows.txt"
+# Pixels inside the frame: the bar's 記念日登録, the name cell of row 2 and
+# 保存 (the frame's layout is in twips, 15 to a pixel).
+REGISTRATION_BUTTON = (300, 24)
+NAME_CELL_ROW_2 = (237, 239)
+SAVE_BUTTON = (462, 98)
+
+
+def window_ids(name):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                           capture_output=True, text=True)
+    return [int(w) for w in found.stdout.split()]
+
+
+def click(window, at):
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), str(at[0]), str(at[1]),
+                    "click", "1"], check=True)
+
+
+def state_files(app):
+    """The files under the installation's state folder, by name."""
+    found = {}
+    for folder, _, names in os.walk(app.state):
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as f:
+                found[name] = f.read()
+    return found
+
+
+def backups(app):
+    folder = app.path(BACKUPS)
+    return {n: app.read(BACKUPS, n) for n in os.listdir(folder)} if os.path.isdir(folder) else {}
+
+
+class KilledTypingTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not os.environ.get("DISPLAY"):
+            raise unittest.SkipTest("no display: run under xvfb-run")
+        cls.old_master = e2e.family(REGISTRATIONS)
+
+    def start_typed(self, app):
+        """The program up with TYPED in row 2's name; returns the process
+        once the unsaved rows are in the state folder."""
+        app.write(os.path.join(DATA, MASTER), self.old_master)
+        app.write(os.path.join(DATA, e2e.SETTINGS), e2e.settings_bytes("OFF", "OFF"))
+        process, _ = app.start(display=True)
+        e2e.wait_for(lambda: window_ids(FRAME) or process.poll() is not None, 60, "the frame")
+        self.assertIsNone(process.poll(), e2e.stderr_of(process))
+        frame = window_ids(FRAME)[0]
+        # The frame answers once the start is through.
+        time.sleep(1.0)
+        click(frame, REGISTRATION_BUTTON)
+        time.sleep(0.5)
+        click(frame, NAME_CELL_ROW_2)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "type", "--delay", "50", TYPED], check=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        e2e.wait_for(lambda: UNSAVED in state_files(app), 20, "the unsaved rows kept")
+        return process, frame
+
+    def check_next_start(self, app, offered):
+        result = app.run()
+        self.assertEqual(result.returncode, 0, result.describe())
+        texts = [box.lines[0] for box in result.boxes]
+        self.assertEqual(texts, [OFFER] if offered else [], result.describe())
+        # The killed writers' temporary files are gone with the next start.
+        for name in list(os.listdir(app.path(DATA))) + list(backups(app)) + list(state_files(app)):
+            self.assertNotIn(".memoran-tmp-", name)
+
+    def test_killed_after_typing(self):
+        app = e2e.Installation()
+        try:
+            process, _ = self.start_typed(app)
+            kept = state_files(app)[UNSAVED].decode("utf-8")
+            self.assertIn("\t" + TYPED + "\t", kept)
+            e2e.end(process)
+            self.assertEqual(app.read(DATA, MASTER), self.old_master)
+            # Offered and taken (the box log answers with the first button):
+            # the file stays until a save.
+            self.check_next_start(app, offered=True)
+            self.assertIn(UNSAVED, state_files(app))
+            print("killed after typing: offered back, %d bytes kept" % len(kept))
+        finally:
+            app.remove()
+
+    def test_killed_at_any_moment_of_the_save(self):
+        # How long a save of this master takes, from the click to the file's removal.
+        app = e2e.Installation()
+        try:
+            process, frame = self.start_typed(app)
+            started = time.monotonic()
+            click(frame, SAVE_BUTTON)
+            e2e.wait_for(lambda: UNSAVED not in state_files(app), 60, "the save")
+            duration = time.monotonic() - started
+            new_master = app.read(DATA, MASTER)
+            e2e.end(process)
+        finally:
+            app.remove()
+        self.assertNotEqual(new_master, self.old_master)
+        print("save of %d registrations with its backup: %.3f s" % (REGISTRATIONS, duration))
+
+        outcomes = {}
+        for n in range(ROUNDS):
+            # Denser early on, where the backup and the master are written.
+            delay = duration * 1.1 * (n / (ROUNDS - 1)) ** 2
+            with self.subTest(round=n, delay=round(delay, 3)):
+                outcome = self.kill_during_save(delay, new_master)
+                print("killed %.3f s into the save: master %s, backup %s, unsaved rows %s"
+                      % ((delay,) + outcome))
+                outcomes[outcome] = outcomes.get(outcome, 0) + 1
+        print("outcomes:", outcomes)
+        self.assertGreater(len(outcomes), 1, outcomes)
+
+    def kill_during_save(self, delay, new_master):
+        app = e2e.Installation()
+        try:
+            process, frame = self.start_typed(app)
+            click(frame, SAVE_BUTTON)
+            time.sleep(delay)
+            e2e.end(process)
+
+            master = app.read(DATA, MASTER)
+            self.assertIn(master, (self.old_master, new_master), "a master cut short")
+            kept = {n: b for n, b in backups(app).items() if ".memoran-tmp-" not in n}
+            self.assertLessEqual(len(kept), 1, kept.keys())
+            for name, data in kept.items():
+                self.assertTrue(name.endswith("_日次.dat"), name)
+                self.assertEqual(data, self.old_master, "a version cut short")
+            unsaved = state_files(app).get(UNSAVED)
+            if unsaved is not None:
+                self.assertTrue(unsaved.startswith(b"memoraku unsaved rows 1\n"))
+                self.assertTrue(unsaved.endswith(b"\n"))
+            # Offered only while the master does not hold the typing yet.
+            self.check_next_start(app, offered=unsaved is not None and master != new_master)
+            if master == new_master:
+                self.assertNotIn(UNSAVED, state_files(app))
+            return ("new" if master == new_master else "old",
+                    "kept" if kept else "none",
+                    "kept" if unsaved is not None else "gone")
+        finally:
+            app.remove()
+
+
+if __name__ == "__main__":
+    e2e.main()
