@@ -71,9 +71,9 @@ std::optional<UpcomingList> ReadUpcomingList()
     std::vector<PhotoEntry> links;
     const IoResult linksRead = ReadExistingPhotoLinks(&links);
     if (!linksRead.ok()) {
-        Complain(
-            PhotoLinkFilePath() + ": " + linksRead.description + "; no notification was posted");
-        return std::nullopt;
+        // The faces are an extra: the occasions are announced without them.
+        Complain(PhotoLinkFilePath() + ": " + linksRead.description + "; shown without faces");
+        links.clear();
     }
     return BuildUpcomingList(records, links, today, rangeDays);
 }

@@ -22,10 +22,28 @@ DesktopNotice MoreNotice(int more)
     return {"ほか " + std::to_string(more) + "件", "", ""};
 }
 
+constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+// A name or label is the user's text, but printed to a terminal its control
+// characters (ESC, BEL, the C1 CSI) would act: they become U+FFFD. Tabs and
+// line ends become spaces, so every line keeps its five fields.
 void AppendField(std::string& line, std::string_view field)
 {
-    for (char c : field)
-        line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto c = static_cast<unsigned char>(field[i]);
+        if (c == '\t' || c == '\n' || c == '\r') {
+            line += ' ';
+        } else if (c < 0x20 || c == 0x7F) {
+            line += kReplacement;
+        } else if (c == 0xC2 && i + 1 < field.size()
+            && static_cast<unsigned char>(field[i + 1]) >= 0x80
+            && static_cast<unsigned char>(field[i + 1]) <= 0x9F) {
+            line += kReplacement; // U+0080..U+009F
+            ++i;
+        } else {
+            line += char(c);
+        }
+    }
 }
 
 } // namespace

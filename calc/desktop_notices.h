@@ -29,7 +29,8 @@ std::vector<DesktopNotice> ComposeDesktopNotices(const UpcomingList& list);
 
 // Days, date ("yyyy/mm/dd"), weekday, name and label, tab-separated, one
 // line per occasion with a final line end; tabs or line ends inside a field
-// become spaces, so every line keeps its five fields.
+// become spaces, so every line keeps its five fields, and every other
+// control character (C0, DEL, C1) becomes U+FFFD.
 std::string PrintedUpcomingLines(const UpcomingList& list);
 
 } // namespace memoran

@@ -38,12 +38,15 @@ std::string_view TrimLine(std::string_view line)
     return line;
 }
 
-// Line breaks and tabs as spaces, since a name is one line.
+// A value decoded from quoted-printable or base64 is the card's bytes as
+// they were: Shift_JIS from a Japanese phone, or anything at all; it is read
+// as code page 932 unless it is UTF-8. Line breaks and tabs as spaces, since
+// a name is one line.
 std::string ReadableText(const char* raw)
 {
     if (raw == nullptr)
         return {};
-    std::string text(raw);
+    std::string text = g_utf8_validate(raw, -1, nullptr) ? std::string(raw) : DecodeCp932(raw);
     for (char& c : text) {
         if (c == '\r' || c == '\n' || c == '\t')
             c = ' ';

@@ -18,6 +18,8 @@ void SetTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
+    // A text box draws its text in Text, not WindowText.
+    palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
 }
 

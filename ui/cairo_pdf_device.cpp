@@ -19,6 +19,25 @@
 #include <string>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEMORAKU_ADDRESS_SANITIZER 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define MEMORAKU_ADDRESS_SANITIZER 1
+#endif
+
+#ifdef MEMORAKU_ADDRESS_SANITIZER
+// cairo 1.16 loses 768 bytes of each embedded font's subset when it
+// finishes a document; they are cairo's, not ours to free. The quick
+// unwinder stops inside cairo (built without frame pointers), so the
+// library is named rather than the function.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libcairo.so.2\n";
+}
+#endif
+
 namespace memoran {
 
 namespace {
@@ -121,8 +140,30 @@ public:
         , m_cairo(cr)
         , m_pixels(pixels)
         , m_resolution(resolution)
+        // A font map of the document's own, so that its fonts go with it.
+        , m_fontMap(pango_cairo_font_map_new())
+        , m_context(pango_font_map_create_context(m_fontMap))
     {
+        // Unhinted, unrounded: the page is not a screen, and the glyphs
+        // should stand where Qt measured them.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(m_context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(m_context, FALSE);
+        // Japanese glyph shapes wherever pango falls back.
+        pango_context_set_language(m_context, pango_language_from_string("ja"));
     }
+
+    ~CairoPaintEngine() override
+    {
+        g_object_unref(m_context);
+        g_object_unref(m_fontMap);
+    }
+
+    CairoPaintEngine(const CairoPaintEngine&) = delete;
+    CairoPaintEngine& operator=(const CairoPaintEngine&) = delete;
 
     bool begin(QPaintDevice*) override
     {
@@ -236,19 +277,8 @@ public:
         if (text.isEmpty() || m_pen.style() == Qt::NoPen)
             return;
         Begin();
-        PangoLayout* layout = pango_cairo_create_layout(m_cairo);
-        PangoContext* context = pango_layout_get_context(layout);
-        // Unhinted, unrounded: the page is not a screen, and the glyphs
-        // should stand where Qt measured them.
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(context, options);
-        cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(context, FALSE);
-        // Japanese glyph shapes wherever pango falls back.
-        pango_context_set_language(context, pango_language_from_string("ja"));
-        pango_layout_context_changed(layout);
+        pango_cairo_update_context(m_cairo, m_context);
+        PangoLayout* layout = pango_layout_new(m_context);
 
         const QFont font = item.font();
         PangoFontDescription* description = pango_font_description_new();
@@ -422,6 +452,8 @@ private:
     cairo_t* m_cairo;
     cairo_matrix_t m_pixels; // device pixels to page points
     int m_resolution;
+    PangoFontMap* m_fontMap;
+    PangoContext* m_context;
     QTransform m_transform;
     QPainterPath m_clip; // in device pixels
     bool m_clipped = false;

@@ -20,9 +20,11 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -56,6 +58,8 @@ const QColor kFrameColour(255, 255, 255);
 constexpr QSize kStepButtonSize = TwipsSize(495, 330);
 constexpr QPoint kStepForwardPlace = TwipsPoint(2520, 180);
 constexpr QPoint kStepBackPlace = TwipsPoint(3120, 180);
+constexpr int kStepRepeatDelayMs = 400;
+constexpr int kStepRepeatIntervalMs = 80;
 constexpr QRect kPageLabelRect = TwipsRect(3840, 240, 1900, 270);
 
 constexpr int kSlotsLeft = 240;
@@ -100,6 +104,10 @@ QPushButton* MakeStepButton(const QString& name, const char* caption, PictureSto
     button->setGeometry(QRect(place, kStepButtonSize));
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
+    // Held down, it goes on stepping; a press is still one entry.
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(kStepRepeatDelayMs);
+    button->setAutoRepeatInterval(kStepRepeatIntervalMs);
     button->setIcon(QIcon(PictureStore::NamedPicture(picture, kStepButtonSize)));
     button->setIconSize(kStepButtonSize);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
@@ -118,6 +126,8 @@ UpcomingWindow::UpcomingWindow(Session& session, QWidget* parent)
     setFixedSize(kWindowSize);
     setMouseTracking(true);
     installEventFilter(this);
+    // The window takes the keys itself: its buttons are for the mouse.
+    setFocusPolicy(Qt::StrongFocus);
     BuildControls();
 }
 
@@ -153,6 +163,7 @@ void UpcomingWindow::BuildControls()
                 kBackButtonColour.darker(kPressedDarkness).name()));
     m_backButton->setMouseTracking(true);
     m_backButton->installEventFilter(this);
+    m_backButton->setFocusPolicy(Qt::NoFocus);
 
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("SlotsFrame"));
@@ -262,8 +273,10 @@ void UpcomingWindow::OpenWindow()
     if (QWidget* frame = parentWidget())
         move(frame->pos() + kOffsetFromFrame);
     SetBold(m_backButton, false);
-    show();
+    // A window the user minimised comes back as it was, in front.
+    showNormal();
     raise();
+    activateWindow();
     m_reportedPhotos.clear();
     m_firstShown = 1;
     ShowEntriesFrom(m_firstShown);
@@ -364,20 +377,66 @@ bool UpcomingWindow::ShowPhoto(int slot, const std::string& photoFile, QString* 
 
 void UpcomingWindow::StepForward()
 {
-    if (m_firstShown < EntryCount() - (kSlotCount - 1))
-        ++m_firstShown;
+    Step(1);
+}
+
+void UpcomingWindow::StepBack()
+{
+    Step(-1);
+}
+
+void UpcomingWindow::Step(int entries)
+{
+    // The last four entries are the furthest the slots go.
+    const int last = std::max(1, EntryCount() - (kSlotCount - 1));
+    m_firstShown = std::clamp(m_firstShown + entries, 1, last);
     UpdatePageText();
     if (EntryCount() >= 1)
         ShowEntriesFrom(m_firstShown);
 }
 
-void UpcomingWindow::StepBack()
+void UpcomingWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (m_firstShown > 1)
-        --m_firstShown;
-    UpdatePageText();
-    if (EntryCount() >= 1)
-        ShowEntriesFrom(m_firstShown);
+    switch (event->key()) {
+    case Qt::Key_Down:
+        StepForward();
+        break;
+    case Qt::Key_Up:
+        StepBack();
+        break;
+    case Qt::Key_PageDown:
+        Step(kSlotCount);
+        break;
+    case Qt::Key_PageUp:
+        Step(-kSlotCount);
+        break;
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // As "戻る".
+        hide();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool UpcomingWindow::TakeWheel(QWheelEvent* event)
+{
+    // One entry a notch (120), a fine wheel's small deltas added up; the
+    // wheel turned away from the user shows earlier entries.
+    m_wheelRest += event->angleDelta().y();
+    const int notches = m_wheelRest / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelRest %= QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0)
+        Step(-notches);
+    event->accept();
+    return true;
+}
+
+void UpcomingWindow::wheelEvent(QWheelEvent* event)
+{
+    TakeWheel(event);
 }
 
 void UpcomingWindow::UpdatePageText()
@@ -387,6 +446,10 @@ void UpcomingWindow::UpdatePageText()
 
 bool UpcomingWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The slots grid would take the wheel for a scroll it does not have.
+    if (event->type() == QEvent::Wheel && m_slotsView != nullptr
+        && watched == m_slotsView->viewport())
+        return TakeWheel(static_cast<QWheelEvent*>(event));
     return FilterBackButton(watched, event, m_backButton, [this] { hide(); });
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 
 class QFrame;
+class QKeyEvent;
+class QWheelEvent;
 class QLabel;
 class QPushButton;
 
@@ -44,6 +46,8 @@ public:
     void ShowEntriesFrom(int first);
     void StepForward();
     void StepBack();
+    // Moves by `entries` (negative: back), within the entries there are.
+    void Step(int entries);
 
     const UpcomingList& List() const { return m_list; }
     int EntryCount() const { return int(m_list.entries.size()); }
@@ -62,10 +66,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Up and Down step by one entry, PageUp and PageDown by four; Esc and
+    // Enter close the window as "戻る" does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void BuildControls();
     void UpdatePageText();
+    bool TakeWheel(QWheelEvent* event);
     // The picture of one slot: its photo, or the placeholder where there is
     // none. False when the photo could not be decoded.
     bool ShowPhoto(int slot, const std::string& photoFile, QString* error);
@@ -73,6 +82,7 @@ private:
     Session& m_session;
     UpcomingList m_list;
     int m_firstShown = 1;
+    int m_wheelRest = 0; // wheel delta short of a notch
     Grid m_slotsGrid;
     // The photos that could not be decoded, reported since the window opened.
     std::set<std::string> m_reportedPhotos;

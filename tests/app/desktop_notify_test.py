@@ -82,6 +82,10 @@ class Server:
         with open(self.record, encoding="utf-8") as f:
             return [json.loads(line) for line in f]
 
+    def clear(self):
+        if os.path.exists(self.record):
+            os.remove(self.record)
+
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=20)
@@ -226,9 +230,6 @@ class NotifyTest(unittest.TestCase):
             ("database missing", lambda: os.remove(os.path.join(self.data, DB_NAME)), DB_NAME,
              False),
             ("database not Shift_JIS", lambda: self.write(DB_NAME, undecodable), DB_NAME, True),
-            ("link file is a folder", lambda: replace_with_folder(LINKS_NAME), LINKS_NAME, True),
-            ("link file missing", lambda: os.remove(os.path.join(self.data, LINKS_NAME)),
-             LINKS_NAME, False),
         ]
         server = self.start_server()
         for what, spoil, named, stays in cases:
@@ -246,6 +247,35 @@ class NotifyTest(unittest.TestCase):
                 self.assertEqual(server.calls(), [])
                 # Nothing created in place of a missing file.
                 self.assertEqual(os.path.exists(os.path.join(self.data, named)), stays)
+
+    def test_without_the_link_file_the_notices_go_out_without_faces(self):
+        def replace_with_folder(name):
+            os.remove(os.path.join(self.data, name))
+            os.makedirs(os.path.join(self.data, name))
+
+        cases = [
+            ("link file is a folder", lambda: replace_with_folder(LINKS_NAME), True),
+            ("link file missing", lambda: os.remove(os.path.join(self.data, LINKS_NAME)), False),
+        ]
+        server = self.start_server()
+        for what, spoil, stays in cases:
+            with self.subTest(what):
+                shutil.rmtree(self.data)
+                os.makedirs(self.data)
+                server.clear()
+                self.prepare([("2026/12/18", "山田花子", "誕生日")])
+                spoil()
+                result = self.run_memoran()
+                self.assertEqual(result.returncode, 0, result.stderr)
+                lines = result.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn(LINKS_NAME, lines[0])
+                self.assertIn("shown without faces", lines[0])
+                calls = server.calls()
+                self.assertEqual(len(calls), 1, calls)
+                self.assertIn("山田花子", calls[0]["summary"])
+                self.assertNotIn("image-path", calls[0]["hints"])
+                self.assertEqual(os.path.exists(os.path.join(self.data, LINKS_NAME)), stays)
 
     def test_print_writes_one_line_per_occasion_without_a_bus(self):
         records = [("2026/12/25", "佐藤一郎", "還暦"), ("2026/12/18", "山田花子", "誕生日"),

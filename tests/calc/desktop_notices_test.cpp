@@ -166,6 +166,18 @@ INSTANTIATE_TEST_SUITE_P(Lists, PrintedLinesTest,
         PrintCase {"unpadded date printed padded", {Record("2027/1/2", "A", "誕生日")}, 30,
             "15\t2027/01/02\t土曜日\tA\t誕生日\n"},
         PrintCase {"a tab in a name keeps five fields", {Record("2026/12/18", "A\tB", "誕生日")},
-            14, "0\t2026/12/18\t金曜日\tA B\t誕生日\n"}));
+            14, "0\t2026/12/18\t金曜日\tA B\t誕生日\n"},
+        // Printed to a terminal, ESC [ 2 J would clear it and BEL ring it.
+        PrintCase {"escape and bell made harmless",
+            {Record("2026/12/18", "\x1b[2J山田", "誕生日\x07")}, 14,
+            "0\t2026/12/18\t金曜日\t\xEF\xBF\xBD[2J山田\t誕生日\xEF\xBF\xBD\n"},
+        PrintCase {"NUL, DEL and the C1 controls",
+            {Record("2026/12/18", std::string("A\0B\x7F", 4),
+                "\xC2\x9B"
+                "1m\xC2\x85\xC2\xA0")},
+            14,
+            "0\t2026/12/18\t金曜日\tA\xEF\xBF\xBD"
+            "B\xEF\xBF\xBD\t\xEF\xBF\xBD"
+            "1m\xEF\xBF\xBD\xC2\xA0\n"}));
 
 } // namespace

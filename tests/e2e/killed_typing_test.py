@@ -69,8 +69,13 @@ class KilledTypingTest(unittest.TestCase):
         once the unsaved rows are in the state folder."""
         app.write(os.path.join(DATA, MASTER), self.old_master)
         app.write(os.path.join(DATA, e2e.SETTINGS), e2e.settings_bytes("OFF", "OFF"))
-        process, _ = app.start(display=True)
-        e2e.wait_for(lambda: window_ids(FRAME) or process.poll() is not None, 60, "the frame")
+        for _ in range(3):
+            process, _ = app.start(display=True)
+            e2e.wait_for(lambda: window_ids(FRAME) or process.poll() is not None, 60, "the frame")
+            # Another test's xvfb-run may briefly hold the display's number.
+            if process.poll() is None or "could not connect to display" not in e2e.stderr_of(process):
+                break
+            time.sleep(1.0)
         self.assertIsNone(process.poll(), e2e.stderr_of(process))
         frame = window_ids(FRAME)[0]
         # The frame answers once the start is through.

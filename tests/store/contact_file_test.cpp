@@ -147,6 +147,22 @@ TEST(ContactFile, ShiftJisCardOfAJapanesePhone)
         (std::vector<Row> {{true, "誕生日", "井上 真由美", "1983/03/03", ""}}));
 }
 
+TEST(ContactFile, QuotedPrintableShiftJisAndUndecodableBytes)
+{
+    // 井上 in Shift_JIS as quoted-printable: decoded, then read as code page
+    // 932; bytes that are no character at all become U+FFFD, never invalid text.
+    const std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+                             "N;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=88=E4=8F=E3;=FF=FE\r\n"
+                             "BDAY:19830303\r\nEND:VCARD\r\n";
+    const ContactFile file = ParseContactText(card);
+    ASSERT_EQ(file.cards.size(), 1u);
+    EXPECT_EQ(file.cards[0].name, "井上 \uFFFD\uFFFD");
+    const std::vector<ImportLine> lines
+        = BuildImportLines(file.cards, MasterWithTaro(), MasterNameRules());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FALSE(lines[0].importable);
+}
+
 TEST(ContactFile, EditedNameIsCheckedAgain)
 {
     ContactFile file;

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -441,11 +442,21 @@ void RegistrationScreenTest::categoryDoubleClickManualEntry()
     QCOMPARE(Table().Text(1, kMasterColCategory), std::string_view());
     QCOMPARE(Screen()->CategoryBox()->text(), QString());
 
-    // A click on "手入力" blinks its prompt three times, then leaves the box empty.
+    // A click on "手入力" blinks its prompt three times in red, then leaves the
+    // box empty and black.
     ClearPauseLog();
+    QString prompt;
+    QColor during;
+    QTimer::singleShot(0, Screen(), [&] {
+        prompt = Screen()->CategoryBox()->text();
+        during = Screen()->CategoryBox()->palette().color(QPalette::Text);
+    });
     Screen()->PickCategory(list->item(3));
     QCOMPARE(PauseLog().size(), 6u);
+    QCOMPARE(prompt, QStringLiteral("手入力してください"));
+    QCOMPARE(during, QColor(255, 0, 0));
     QCOMPARE(Screen()->CategoryBox()->text(), QString());
+    QCOMPARE(Screen()->CategoryBox()->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
 void RegistrationScreenTest::datePanel_data()

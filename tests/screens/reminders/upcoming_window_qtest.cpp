@@ -10,12 +10,14 @@
 #include "store/record_file.h"
 #include "support/box_recorder.h"
 #include "support/db_file.h"
+#include "ui/grid_view.h"
 #include "ui/fonts.h"
 #include "ui/pause.h"
 #include "ui/photo_file.h"
 #include "ui/picture_store.h"
 #include "ui/session.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -129,6 +132,12 @@ private slots:
     void stepping_data();
     void stepping();
     void reopeningStartsAtTheFirstEntry();
+    void keysAndWheelStep_data();
+    void keysAndWheelStep();
+    void heldButtonGoesOnStepping();
+    void escapeAndEnterClose_data();
+    void escapeAndEnterClose();
+    void minimisedWindowComesBack();
     void photos_data();
     void photos();
     void brokenPhotoReportedOnceSlotsAfterStillFilled();
@@ -325,6 +334,99 @@ void UpcomingWindowTest::reopeningStartsAtTheFirstEntry()
     QTest::mouseClick(m_window->StepForwardButton(), Qt::LeftButton);
     QCOMPARE(m_window->FirstShown(), 2);
     QCOMPARE(SlotText(1, 1, 1), std::string("人2"));
+}
+
+// Many entries are paged by the keys and the wheel too, one entry a press or
+// a notch, four with PageUp and PageDown.
+void UpcomingWindowTest::keysAndWheelStep_data()
+{
+    // d Down, u Up, D PageDown, U PageUp; w wheel towards the user a notch,
+    // W away; h half a notch towards the user.
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("first");
+    QTest::newRow("down") << "d" << 2;
+    QTest::newRow("down twice, up once") << "ddu" << 2;
+    QTest::newRow("up from the first") << "u" << 1;
+    QTest::newRow("page down") << "D" << 5;
+    QTest::newRow("page down twice, page up") << "DDU" << 5;
+    QTest::newRow("page down stops at the last four") << "DDDD" << 11;
+    QTest::newRow("page up stops at the first") << "dU" << 1;
+    QTest::newRow("wheel a notch") << "w" << 2;
+    QTest::newRow("wheel three notches, one back") << "wwwW" << 3;
+    QTest::newRow("half a notch does nothing") << "h" << 1;
+    QTest::newRow("two halves are a notch") << "hh" << 2;
+}
+
+void UpcomingWindowTest::keysAndWheelStep()
+{
+    QFETCH(QString, input);
+    QFETCH(int, first);
+    WriteDb(Daily(14));
+    Open();
+    for (QChar c : input) {
+        const char key = char(c.unicode());
+        if (key == 'w' || key == 'W' || key == 'h') {
+            const int delta = key == 'w' ? -120 : key == 'W' ? 120 : -60;
+            // Over the slots, where most of the window is.
+            QWidget* target = m_window->SlotsView()->viewport();
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+            continue;
+        }
+        const Qt::Key qtKey = key == 'd' ? Qt::Key_Down
+            : key == 'u'                 ? Qt::Key_Up
+            : key == 'D'                 ? Qt::Key_PageDown
+                                         : Qt::Key_PageUp;
+        QTest::keyClick(m_window.get(), qtKey);
+    }
+    QCOMPARE(m_window->FirstShown(), first);
+    QCOMPARE(SlotText(1, 1, 1), "人" + std::to_string(first));
+    QVERIFY(m_window->isVisible());
+}
+
+void UpcomingWindowTest::heldButtonGoesOnStepping()
+{
+    WriteDb(Daily(14));
+    Open();
+    QTest::mouseClick(m_window->StepForwardButton(), Qt::LeftButton);
+    QCOMPARE(m_window->FirstShown(), 2);
+    // Held well past the repeat's start, it steps on by itself.
+    QTest::mousePress(m_window->StepForwardButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->FirstShown() >= 5, 10000);
+    QTest::mouseRelease(m_window->StepForwardButton(), Qt::LeftButton);
+    const int stopped = m_window->FirstShown();
+    QTest::qWait(300);
+    QCOMPARE(m_window->FirstShown(), stopped);
+}
+
+void UpcomingWindowTest::escapeAndEnterClose_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void UpcomingWindowTest::escapeAndEnterClose()
+{
+    QFETCH(int, key);
+    WriteDb(Daily(6));
+    Open();
+    QTest::keyClick(m_window.get(), Qt::Key(key));
+    QVERIFY(!m_window->isVisible());
+}
+
+void UpcomingWindowTest::minimisedWindowComesBack()
+{
+    WriteDb(Daily(6));
+    Open();
+    m_window->showMinimized();
+    QTRY_VERIFY(m_window->windowState() & Qt::WindowMinimized);
+    m_window->OpenWindow();
+    QVERIFY(!(m_window->windowState() & Qt::WindowMinimized));
+    QVERIFY(m_window->isVisible());
 }
 
 void UpcomingWindowTest::photos_data()
