@@ -31,6 +31,7 @@ constexpr std::array kActionOptions = {
     ActionOption {"help", CommandAction::ShowHelp},
     ActionOption {"version", CommandAction::ShowVersion},
     ActionOption {"notify", CommandAction::Notify},
+    ActionOption {"sync", CommandAction::Sync},
 };
 
 QList<QCommandLineOption> Options()
@@ -44,6 +45,9 @@ QList<QCommandLineOption> Options()
             QStringLiteral(
                 "Post the coming anniversaries as desktop notifications and exit, without a "
                 "window.")),
+        QCommandLineOption(QStringLiteral("sync"),
+            QStringLiteral("Publish the anniversaries to the calendar server set up in the "
+                           "program and exit, without a window.")),
         QCommandLineOption(QStringLiteral("print"),
             QStringLiteral("With --notify: print the coming anniversaries on standard "
                            "output instead of posting them.")),
@@ -146,6 +150,7 @@ int AnswerCommandLine(int argc, char** argv, CommandLine* commandLine)
         return kUsageExitCode;
     case CommandAction::RunProgram:
     case CommandAction::Notify:
+    case CommandAction::Sync:
         break;
     }
     return -1;

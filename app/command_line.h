@@ -9,6 +9,7 @@ namespace memoran {
 enum class CommandAction {
     RunProgram, // the window
     Notify, // --notify: the coming occasions as desktop notices
+    Sync, // --sync: the occasions published to the calendar server
     ShowHelp, // --help: the usage on stdout
     ShowVersion, // --version
     Refuse, // an unknown option or a wrong use: the usage on stderr, exit 2

@@ -1,3 +1,4 @@
+#include "app/calendar_sync.h"
 #include "app/command_line.h"
 #include "app/desktop_notify.h"
 #include "app/main_frame.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     // stderr, where --notify promises one line.
     if (commandLine.action == memoran::CommandAction::Notify)
         EndProcess(memoran::RunDesktopNotify(argc, argv, commandLine.print));
+    if (commandLine.action == memoran::CommandAction::Sync)
+        EndProcess(memoran::RunCalendarSync(argc, argv));
     QApplication app(argc, argv);
     memoran::InstallQtTranslations();
     // The running window belongs to the installed menu entry.

@@ -6,6 +6,7 @@
 #include "screens/reminders/comment_window.h"
 #include "screens/reminders/upcoming_window.h"
 #include "screens/registration/registration_screen.h"
+#include "screens/tools/calendar_sync_panel.h"
 #include "screens/tools/tools_screen.h"
 #include "ui/mouse.h"
 #include "ui/background.h"
@@ -206,6 +207,9 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     connect(m_toolsScreen, &ToolsScreen::quitRequested, this, &MainFrame::ExitApplication,
         Qt::QueuedConnection);
     connect(m_registrationScreen, &RegistrationScreen::hintRequested, this, &MainFrame::ShowHint);
+    // Each save goes on to the family's calendar server, in the background.
+    connect(m_registrationScreen, &RegistrationScreen::saveDone, m_toolsScreen->CalendarSync(),
+        &CalendarSyncPanel::PublishAfterSave);
     connect(m_registrationScreen, &RegistrationScreen::saveDone, m_calendarScreen,
         &CalendarScreen::RefreshMonth);
     // Every load of the database puts this year into the list's year box.

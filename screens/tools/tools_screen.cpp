@@ -2,6 +2,7 @@
 
 #include "screens/tools/backup_panel.h"
 #include "screens/tools/calendar_file_export.h"
+#include "screens/tools/calendar_sync_panel.h"
 #include "screens/tools/photo_import.h"
 #include "screens/tools/photo_panel.h"
 #include "screens/tools/transfer_panel.h"
@@ -94,6 +95,11 @@ const ToolButton kCalendarExportButton = {"カレンダー書き出し", 120, 49
     "スマートフォンや共有カレンダーに取り込めます。",
     true};
 constexpr QPoint kCalendarExportPanelPos = TwipsPoint(2040, 4560);
+const ToolButton kCalendarSyncButton = {"カレンダー同期", 120, 5580, 1815, 495,
+    "記念日を家族の CalDAV サーバー (Nextcloud, Radicale など) のカレンダーに載せ、"
+    "保存のたびに最新に保ちます。",
+    true};
+constexpr QPoint kCalendarSyncPanelPos = TwipsPoint(2040, 4980);
 // At the column's foot, a row kept free above it.
 const ToolButton kBackupButton = {"バックアップ", 120, 6180, 1675, 495,
     "保存や削除の前に残した記念日マスタの版を一覧し、選んだ版に戻します。", true};
@@ -204,6 +210,11 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
         &ToolsScreen::hintRequested);
     connect(m_calendarExportPanel, &CalendarExportPanel::hoverReset, this,
         &ToolsScreen::ResetToolHover);
+    m_calendarSyncPanel = new CalendarSyncPanel(m_background);
+    connect(
+        m_calendarSyncPanel, &CalendarSyncPanel::hintRequested, this, &ToolsScreen::hintRequested);
+    connect(
+        m_calendarSyncPanel, &CalendarSyncPanel::hoverReset, this, &ToolsScreen::ResetToolHover);
     m_backupPanel = new BackupPanel(m_session, m_background);
     connect(m_backupPanel, &BackupPanel::hintRequested, this, &ToolsScreen::hintRequested);
     connect(m_backupPanel, &BackupPanel::hoverReset, this, &ToolsScreen::ResetToolHover);
@@ -240,6 +251,7 @@ void ToolsScreen::BuildButtons()
         {&m_exportButton, kExportButton, "ExportButton"},
         {&m_transferFolderButton, kTransferFolderButton, "TransferFolderButton"},
         {&m_calendarExportButton, kCalendarExportButton, "CalendarExportButton"},
+        {&m_calendarSyncButton, kCalendarSyncButton, "CalendarSyncButton"},
         {&m_backupButton, kBackupButton, "BackupButton"},
     };
     for (const Made& made : buttons) {
@@ -377,10 +389,11 @@ void ToolsScreen::OnHover(QWidget* watched, const Hover& hover)
 void ToolsScreen::ResetToolHover()
 {
     SetTextColour(m_helpLink, kLinkColour);
-    for (QLabel* button : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
-             m_importButton, m_exportButton, m_transferFolderButton, m_saveButton,
-             m_transferPanel->StartButton(), m_calendarExportButton,
-             m_calendarExportPanel->StartButton(), m_backupButton, m_backupPanel->RestoreButton()})
+    for (QLabel* button :
+        {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton, m_importButton,
+            m_exportButton, m_transferFolderButton, m_saveButton, m_transferPanel->StartButton(),
+            m_calendarExportButton, m_calendarExportPanel->StartButton(), m_calendarSyncButton,
+            m_calendarSyncPanel->SyncButton(), m_backupButton, m_backupPanel->RestoreButton()})
         SetBold(button, false);
 }
 
@@ -399,7 +412,7 @@ bool ToolsScreen::eventFilter(QObject* watched, QEvent* event)
     }
     for (QLabel* clickable : {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton,
              m_importButton, m_upcomingButton, m_exportButton, m_transferFolderButton, m_saveButton,
-             m_helpLink, m_calendarExportButton, m_backupButton}) {
+             m_helpLink, m_calendarExportButton, m_calendarSyncButton, m_backupButton}) {
         if (watched == clickable)
             return OnClick(clickable, event);
     }
@@ -440,6 +453,8 @@ void ToolsScreen::RunButton(QWidget* widget)
         OpenManual();
     else if (widget == m_calendarExportButton)
         OpenCalendarExportPanel();
+    else if (widget == m_calendarSyncButton)
+        OpenCalendarSyncPanel();
     else if (widget == m_backupButton)
         OpenBackupPanel();
 }
@@ -458,6 +473,7 @@ void ToolsScreen::HideToolPanels()
     m_photoPanel->hide();
     m_transferPanel->hide();
     m_calendarExportPanel->hide();
+    m_calendarSyncPanel->hide();
     m_backupPanel->hide();
     m_listView->hide();
     m_helpPicture->hide();
@@ -594,6 +610,13 @@ void ToolsScreen::OpenCalendarExportPanel()
     HideToolPanels();
     m_calendarExportPanel->move(kCalendarExportPanelPos);
     m_calendarExportPanel->Open();
+}
+
+void ToolsScreen::OpenCalendarSyncPanel()
+{
+    HideToolPanels();
+    m_calendarSyncPanel->move(kCalendarSyncPanelPos);
+    m_calendarSyncPanel->Open();
 }
 
 void ToolsScreen::ImportPhotoFromDialog()

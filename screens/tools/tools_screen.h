@@ -17,6 +17,7 @@ namespace memoran {
 
 class BackupPanel;
 class CalendarExportPanel;
+class CalendarSyncPanel;
 class GridView;
 class PhotoPanel;
 class TransferPanel;
@@ -62,6 +63,8 @@ public:
     void OpenTransferFolder();
     // "カレンダー書き出し": the range panel, reset to today .. a year ahead.
     void OpenCalendarExportPanel();
+    // "カレンダー同期": the calendar server's panel.
+    void OpenCalendarSyncPanel();
     // "バックアップ": the panel of the master's versions, read anew.
     void OpenBackupPanel();
     // "ヘルプ": the manual beside the program, opened by the desktop.
@@ -78,6 +81,8 @@ public:
     QLabel* TransferFolderButton() const { return m_transferFolderButton; }
     QLabel* CalendarExportButton() const { return m_calendarExportButton; }
     CalendarExportPanel* CalendarExport() const { return m_calendarExportPanel; }
+    QLabel* CalendarSyncButton() const { return m_calendarSyncButton; }
+    CalendarSyncPanel* CalendarSync() const { return m_calendarSyncPanel; }
     QLabel* BackupButton() const { return m_backupButton; }
     BackupPanel* Backups() const { return m_backupPanel; }
     QLabel* HelpLink() const { return m_helpLink; }
@@ -146,6 +151,8 @@ private:
     QLabel* m_transferFolderButton = nullptr;
     QLabel* m_calendarExportButton = nullptr;
     CalendarExportPanel* m_calendarExportPanel = nullptr;
+    QLabel* m_calendarSyncButton = nullptr;
+    CalendarSyncPanel* m_calendarSyncPanel = nullptr;
     QLabel* m_backupButton = nullptr;
     BackupPanel* m_backupPanel = nullptr;
     QLabel* m_helpPicture = nullptr;
