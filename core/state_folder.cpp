@@ -53,7 +53,7 @@ std::string StateFolderPathFor(
     std::string_view programFolder, const char* xdgStateHome, const char* home)
 {
     std::string root;
-    // The base directory specification says a relative value is to be ignored.
+    // XDG's base directory rules say a relative value is to be ignored.
     if (IsAbsolute(xdgStateHome))
         root = WithoutTrailingSeparators(xdgStateHome);
     else if (IsAbsolute(home))
