@@ -245,16 +245,15 @@ IoResult UpcomingWindow::BuildUpcomingList()
 {
     const Ymd today = Today();
     const int rangeDays = m_session.settings.upcomingRangeDays;
-    const UpcomingRange range(today, rangeDays);
-    std::vector<AnniversaryEntry> records;
-    IoResult result = ReadDbRecordsWhere(
-        [&range](std::string_view date) { return range.Contains(date); }, &records);
+    // The session's occasions, as the file holds them: the names the photos
+    // are linked by are the file's, cut to its field.
+    const std::vector<AnniversaryEntry> records
+        = StoredEntriesInDates(m_session.anniversaries.occasions, PackedDate(today),
+            PackedDate(AddDays(today, rangeDays)));
     std::vector<PhotoEntry> links;
     // The photos only decorate the list: without the link file every
     // person shows the placeholder.
-    const IoResult linksRead = LoadPhotoLinks(&links);
-    if (result.ok() && !linksRead.ok())
-        result = linksRead;
+    IoResult result = LoadPhotoLinks(&links);
     SetUpcomingList(memoran::BuildUpcomingList(records, links, today, rangeDays));
     return result;
 }
