@@ -48,8 +48,11 @@ def state_files(app):
     found = {}
     for folder, _, names in os.walk(app.state):
         for name in names:
-            with open(os.path.join(folder, name), "rb") as f:
-                found[name] = f.read()
+            try:
+                with open(os.path.join(folder, name), "rb") as f:
+                    found[name] = f.read()
+            except FileNotFoundError:
+                pass  # a temporary file renamed while the program runs
     return found
 
 
