@@ -57,11 +57,11 @@ std::optional<UpcomingList> ReadUpcomingList()
 
     const Ymd today = Today();
     const int rangeDays = settings.upcomingRangeDays;
-    const UpcomingRange range(today, rangeDays);
-    std::vector<AnniversaryEntry> records;
+    const std::int32_t first = PackedDate(today);
+    const std::int32_t last = PackedDate(AddDays(today, rangeDays));
+    OccasionTable occasions;
     bool undecodable = false;
-    const IoResult dbRead = ReadExistingDbRecordsWhere(
-        [&range](std::string_view date) { return range.Contains(date); }, &records, &undecodable);
+    const IoResult dbRead = ReadExistingOccasionsInDates(first, last, &occasions, &undecodable);
     if (!dbRead.ok() || undecodable) {
         Complain(DbFilePath() + ": "
             + (dbRead.ok() ? "text that is not Shift_JIS" : dbRead.description)
@@ -75,7 +75,7 @@ std::optional<UpcomingList> ReadUpcomingList()
         Complain(PhotoLinkFilePath() + ": " + linksRead.description + "; shown without faces");
         links.clear();
     }
-    return BuildUpcomingList(records, links, today, rangeDays);
+    return BuildUpcomingList(StoredEntriesInDates(occasions, first, last), links, today, rangeDays);
 }
 
 // The photo's path when it names a file that is there: a notification
