@@ -30,6 +30,7 @@
 #include "ui/picture_store.h"
 #include "ui/display_options.h"
 #include "ui/session.h"
+#include "ui/settings_ini.h"
 #include "ui/splash.h"
 
 #include <QCoreApplication>
@@ -476,9 +477,11 @@ StepOutcome OfferUnsavedRows(StartUpContext& context)
 StepOutcome FillTodayMonth(StartUpContext& context)
 {
     ShowSplashMessage(context, "画像データを読み込んでいます。");
-    // Before the first fill, which shows the 六曜 or not.
+    // Before the first fill, which shows the 六曜 or not; an earlier build's
+    // file of its own is taken into the one settings file first.
+    Report(context, "表示設定読込", TakeOldSettingsFile(ProgramFolder()));
     Report(context, "表示設定読込",
-        ReadDisplayOptions(DisplayOptionsPath(), &context.session.displayOptions));
+        ReadDisplayOptions(SettingsIniPath(), &context.session.displayOptions));
     context.frame.Calendar()->ShowTodayMonth();
     return StepOutcome::Continue;
 }

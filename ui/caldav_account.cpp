@@ -4,6 +4,7 @@
 #include "core/program_folder.h"
 #include "core/state_folder.h"
 #include "ui/qt_text.h"
+#include "ui/settings_ini.h"
 
 #include <QEventLoop>
 #include <QSettings>
@@ -30,7 +31,7 @@ QString KeyringKey(const CalDavAccount& account)
 
 CalDavAccount ReadCalDavAccount()
 {
-    QSettings settings(ToQString(ProgramFolder() + kCalDavSettingsFileName), QSettings::IniFormat);
+    QSettings settings(ToQString(SettingsIniPath()), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     CalDavAccount account;
     account.server = settings.value(QStringLiteral("server")).toString();
@@ -43,7 +44,7 @@ CalDavAccount ReadCalDavAccount()
 
 void WriteCalDavAccount(const CalDavAccount& account)
 {
-    QSettings settings(ToQString(ProgramFolder() + kCalDavSettingsFileName), QSettings::IniFormat);
+    QSettings settings(ToQString(SettingsIniPath()), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     settings.setValue(QStringLiteral("server"), account.server);
     settings.setValue(QStringLiteral("user"), account.user);

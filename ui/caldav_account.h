@@ -23,9 +23,7 @@ struct CalDavAccount
     bool Configured() const { return !server.isEmpty() && !user.isEmpty() && !calendar.isEmpty(); }
 };
 
-// "Memoran.ini" beside DataCabinet/ (which other installations read as it
-// is), group [CalDAV].
-inline constexpr char kCalDavSettingsFileName[] = "Memoran.ini";
+// In the settings INI file (settings_ini.h), group [CalDAV].
 CalDavAccount ReadCalDavAccount();
 void WriteCalDavAccount(const CalDavAccount& account);
 
