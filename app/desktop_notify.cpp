@@ -3,7 +3,7 @@
 #include "calc/desktop_notices.h"
 #include "calc/upcoming_list.h"
 #include "core/clock.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/photo_links.h"
 #include "store/settings_file.h"
@@ -47,10 +47,10 @@ void Complain(const std::string& line)
 
 // The list as the upcoming window builds it, read without creating or
 // writing anything; none after a line on stderr.
-std::optional<UpcomingList> ReadUpcomingList()
+std::optional<UpcomingList> ReadUpcomingList(const DataFolder& folder)
 {
     Settings settings;
-    const IoResult settingsRead = ReadExistingSettings(&settings);
+    const IoResult settingsRead = ReadExistingSettings(SettingsFilePath(folder), &settings);
     if (!settingsRead.ok())
         Complain(std::string(kSettingsFileName) + ": " + settingsRead.description + "; using "
             + std::to_string(settings.upcomingRangeDays) + " days");
@@ -60,19 +60,21 @@ std::optional<UpcomingList> ReadUpcomingList()
     const UpcomingRange range(today, rangeDays);
     std::vector<AnniversaryEntry> records;
     bool undecodable = false;
+    const std::string dbPath = DbFilePath(folder);
     const IoResult dbRead = ReadExistingDbRecordsWhere(
-        [&range](std::string_view date) { return range.Contains(date); }, &records, &undecodable);
+        dbPath, [&range](std::string_view date) { return range.Contains(date); }, &records,
+        &undecodable);
     if (!dbRead.ok() || undecodable) {
-        Complain(DbFilePath() + ": "
-            + (dbRead.ok() ? "text that is not Shift_JIS" : dbRead.description)
+        Complain(dbPath + ": " + (dbRead.ok() ? "text that is not Shift_JIS" : dbRead.description)
             + "; no notification was posted");
         return std::nullopt;
     }
     std::vector<PhotoEntry> links;
-    const IoResult linksRead = ReadExistingPhotoLinks(&links);
+    const std::string linksPath = PhotoLinkFilePath(folder);
+    const IoResult linksRead = ReadExistingPhotoLinks(linksPath, &links);
     if (!linksRead.ok()) {
         // The faces are an extra: the occasions are announced without them.
-        Complain(PhotoLinkFilePath() + ": " + linksRead.description + "; shown without faces");
+        Complain(linksPath + ": " + linksRead.description + "; shown without faces");
         links.clear();
     }
     return BuildUpcomingList(records, links, today, rangeDays);
@@ -80,11 +82,11 @@ std::optional<UpcomingList> ReadUpcomingList()
 
 // The photo's path when it names a file that is there: a notification
 // server shows a broken picture for a missing one.
-QString PhotoPath(const std::string& photoFile)
+QString PhotoPath(const std::string& photoFolder, const std::string& photoFile)
 {
     if (photoFile.empty() || !IsPlainFileName(photoFile))
         return {};
-    const std::string path = PhotoFolderPath() + photoFile;
+    const std::string path = photoFolder + photoFile;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return {};
@@ -92,13 +94,14 @@ QString PhotoPath(const std::string& photoFile)
 }
 
 // org.freedesktop.Notifications.Notify; an empty text when it was posted.
-QString PostNotice(QDBusConnection& bus, const DesktopNotice& notice)
+QString PostNotice(
+    QDBusConnection& bus, const std::string& photoFolder, const DesktopNotice& notice)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kNotifyService),
         QString::fromLatin1(kNotifyPath), QString::fromLatin1(kNotifyInterface),
         QStringLiteral("Notify"));
     QVariantMap hints;
-    const QString photo = PhotoPath(notice.photoFile);
+    const QString photo = PhotoPath(photoFolder, notice.photoFile);
     if (!photo.isEmpty())
         hints.insert(QStringLiteral("image-path"), photo);
     call << Q(kApplicationTitle) << quint32(0) << QString::fromLatin1(kIconName)
@@ -109,7 +112,8 @@ QString PostNotice(QDBusConnection& bus, const DesktopNotice& notice)
     return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
 }
 
-int PostNotices(int argc, char** argv, const std::vector<DesktopNotice>& notices)
+int PostNotices(int argc, char** argv, const std::string& photoFolder,
+    const std::vector<DesktopNotice>& notices)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(Q(kApplicationTitle));
@@ -120,7 +124,7 @@ int PostNotices(int argc, char** argv, const std::vector<DesktopNotice>& notices
         return 1;
     }
     for (const DesktopNotice& notice : notices) {
-        const QString error = PostNotice(bus, notice);
+        const QString error = PostNotice(bus, photoFolder, notice);
         if (!error.isEmpty()) {
             Complain(std::string("no notification service answered on the session bus (")
                 + kNotifyService + "): " + error.toStdString());
@@ -132,9 +136,9 @@ int PostNotices(int argc, char** argv, const std::vector<DesktopNotice>& notices
 
 } // namespace
 
-int RunDesktopNotify(int argc, char** argv, bool print)
+int RunDesktopNotify(const DataFolder& folder, int argc, char** argv, bool print)
 {
-    const std::optional<UpcomingList> list = ReadUpcomingList();
+    const std::optional<UpcomingList> list = ReadUpcomingList(folder);
     if (!list)
         return 1;
     if (print) {
@@ -145,7 +149,7 @@ int RunDesktopNotify(int argc, char** argv, bool print)
     const std::vector<DesktopNotice> notices = ComposeDesktopNotices(*list);
     if (notices.empty())
         return 0;
-    return PostNotices(argc, argv, notices);
+    return PostNotices(argc, argv, folder.photos, notices);
 }
 
 } // namespace memoran

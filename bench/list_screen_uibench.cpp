@@ -4,8 +4,7 @@
 #include "calc/anniversary_generation.h"
 #include "calc/table_columns.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "core/text.h"
 #include "store/anniversary_db.h"
 #include "ui/fonts.h"
@@ -36,6 +35,9 @@ using namespace memoran;
 
 namespace {
 
+// The folder the benchmark reads and writes.
+DataFolder g_data;
+
 // A large family: 1,000 birthdays, about 142,000 occasions.
 constexpr int kRegistrations = 1000;
 constexpr QSize kScreenSize(933, 503);
@@ -62,11 +64,12 @@ void LoadFamily(Session& session, const std::string& folder)
         master.SetText(i + 1, kMasterColFrequency, "自動計算");
         master.SetText(i + 1, kMasterColIconNumber, std::to_string(i % 20 + 1));
     }
-    SetProgramFolderForTesting(folder);
-    std::filesystem::create_directories(DataFolder());
+    g_data = DataFolderAt(folder);
+    session.folder = g_data;
+    std::filesystem::create_directories(g_data.cabinet);
     GenerateAnniversaries(master, &session.anniversaries.table);
-    if (!WriteAnniversaryTable(&session.anniversaries).ok()
-        || !LoadAnniversaryDb(&session.anniversaries).ok()) {
+    if (!WriteAnniversaryTable(DbFilePath(g_data), &session.anniversaries).ok()
+        || !LoadAnniversaryDb(DbFilePath(g_data), &session.anniversaries).ok()) {
         std::fprintf(stderr, "list bench: cannot write the database under %s\n", folder.c_str());
         std::exit(1);
     }

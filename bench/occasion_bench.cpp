@@ -10,8 +10,7 @@
 #include "calc/upcoming_list.h"
 #include "core/atomic_writer.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "export/ics_export.h"
 #include "export/list_export.h"
 #include "export/workbook_writer.h"
@@ -37,6 +36,9 @@
 namespace memoran {
 namespace {
 
+// The folder the benchmark reads and writes.
+DataFolder g_data;
+
 constexpr int kRuns = 9;
 
 struct Family
@@ -57,8 +59,8 @@ Family& FamilyOf(int registrations)
         return *family;
     family = std::make_unique<Family>();
     family->home = MakeBenchFolder("memoran-occasions");
-    SetProgramFolderForTesting(family->home);
-    std::filesystem::create_directories(DataFolder());
+    g_data = DataFolderAt(family->home);
+    std::filesystem::create_directories(g_data.cabinet);
     SetUpMasterTable(&family->master.table);
     Grid& table = family->master.table;
     table.SetRows(registrations + 1);
@@ -71,17 +73,17 @@ Family& FamilyOf(int registrations)
         table.SetText(r, kMasterColFrequency, "自動計算");
         table.SetText(r, kMasterColIconNumber, std::to_string(1 + r % 20));
     }
-    if (!SaveMasterFile(&family->master).ok()
-        || !WriteAnniversaryDb(family->master, &family->db).ok()) {
+    if (!SaveMasterFile(MasterFilePath(g_data), &family->master).ok()
+        || !WriteAnniversaryDb(DbFilePath(g_data), family->master, &family->db).ok()) {
         std::fprintf(stderr, "cannot prepare %s\n", family->home.c_str());
         std::exit(1);
     }
-    if (!ReadWholeFile(DbFilePath(), &family->dbBytes).ok()
-        || !ReadWholeFile(MasterFilePath(), &family->masterBytes).ok())
+    if (!ReadWholeFile(DbFilePath(g_data), &family->dbBytes).ok()
+        || !ReadWholeFile(MasterFilePath(g_data), &family->masterBytes).ok())
         std::exit(1);
     // As the program holds them: the save leaves the list's text table to the
     // list, which the narrowing benchmarks fill once here.
-    LoadAnniversaryDb(&family->db);
+    LoadAnniversaryDb(DbFilePath(g_data), &family->db);
     family->db.tableOnDemand = true;
     return *family;
 }
@@ -137,12 +139,13 @@ void ReadOnce(const std::string& path, std::string* into)
 void BM_LoadAnniversaryDb(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
-    SetProgramFolderForTesting(f.home);
+    g_data = DataFolderAt(f.home);
     AnniversaryDb db;
     db.tableOnDemand = true;
     std::string bytes;
     Alternate(
-        state, [&] { LoadAnniversaryDb(&db); }, [&] { ReadOnce(DbFilePath(), &bytes); });
+        state, [&] { LoadAnniversaryDb(DbFilePath(g_data), &db); },
+        [&] { ReadOnce(DbFilePath(g_data), &bytes); });
 }
 
 // 保存 with regeneration: the master and the database written, beside a
@@ -150,14 +153,14 @@ void BM_LoadAnniversaryDb(benchmark::State& state)
 void BM_SaveWithRegeneration(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
-    SetProgramFolderForTesting(f.home);
+    g_data = DataFolderAt(f.home);
     const std::string floorFolder = f.home + "floor/";
     std::filesystem::create_directories(floorFolder);
     Alternate(
         state,
         [&] {
-            SaveMasterFile(&f.master);
-            WriteAnniversaryDb(f.master, &f.db);
+            SaveMasterFile(MasterFilePath(g_data), &f.master);
+            WriteAnniversaryDb(DbFilePath(g_data), f.master, &f.db);
         },
         [&] {
             WriteOnce(floorFolder + "master", f.masterBytes, true);
@@ -266,7 +269,7 @@ void BM_XlsListExport(benchmark::State& state)
 void BM_UpcomingList(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
-    SetProgramFolderForTesting(f.home);
+    g_data = DataFolderAt(f.home);
     const UpcomingRange range(MakeDate(2026, 12, 18), 7);
     std::string bytes;
     Alternate(
@@ -274,11 +277,12 @@ void BM_UpcomingList(benchmark::State& state)
         [&] {
             std::vector<AnniversaryEntry> entries;
             ReadDbRecordsWhere(
-                [&](std::string_view date) { return range.Contains(date); }, &entries);
+                DbFilePath(g_data), [&](std::string_view date) { return range.Contains(date); },
+                &entries);
             benchmark::DoNotOptimize(
                 BuildUpcomingList(entries, {}, MakeDate(2026, 12, 18), 7).entries.size());
         },
-        [&] { ReadOnce(DbFilePath(), &bytes); });
+        [&] { ReadOnce(DbFilePath(g_data), &bytes); });
 }
 
 // The month fill from the occasion table, beside one pass over its dates.

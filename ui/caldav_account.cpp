@@ -1,8 +1,8 @@
 #include "ui/caldav_account.h"
 
 #include "core/clock.h"
-#include "core/program_folder.h"
-#include "core/state_folder.h"
+#include "core/data_folder.h"
+#include "store/master_file.h"
 #include "ui/qt_text.h"
 
 #include <QEventLoop>
@@ -28,9 +28,14 @@ QString KeyringKey(const CalDavAccount& account)
 
 } // namespace
 
-CalDavAccount ReadCalDavAccount()
+std::string CalDavSettingsPath(const DataFolder& folder)
 {
-    QSettings settings(ToQString(ProgramFolder() + kCalDavSettingsFileName), QSettings::IniFormat);
+    return folder.program + kCalDavSettingsFileName;
+}
+
+CalDavAccount ReadCalDavAccount(const std::string& path)
+{
+    QSettings settings(ToQString(path), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     CalDavAccount account;
     account.server = settings.value(QStringLiteral("server")).toString();
@@ -41,9 +46,9 @@ CalDavAccount ReadCalDavAccount()
     return account;
 }
 
-void WriteCalDavAccount(const CalDavAccount& account)
+void WriteCalDavAccount(const std::string& path, const CalDavAccount& account)
 {
-    QSettings settings(ToQString(ProgramFolder() + kCalDavSettingsFileName), QSettings::IniFormat);
+    QSettings settings(ToQString(path), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     settings.setValue(QStringLiteral("server"), account.server);
     settings.setValue(QStringLiteral("user"), account.user);
@@ -123,7 +128,8 @@ QString NoKeyringText()
         "パスワードはファイルに保存せず、同期のたびに入力していただきます。");
 }
 
-PublishRequest MakePublishRequest(const CalDavAccount& account, const QString& password)
+PublishRequest MakePublishRequest(
+    const DataFolder& folder, const CalDavAccount& account, const QString& password)
 {
     PublishRequest request;
     request.occasions = QUrl(account.calendar);
@@ -131,7 +137,8 @@ PublishRequest MakePublishRequest(const CalDavAccount& account, const QString& p
         request.holidays = QUrl(account.holidayCalendar);
     request.user = account.user;
     request.password = password;
-    request.stateFolder = StateFolderPath(ProgramFolder());
+    request.masterPath = MasterFilePath(folder);
+    request.stateFolder = folder.state;
     request.range = DefaultPublishRange(Today());
     request.stamp = std::time(nullptr);
     return request;

@@ -7,8 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace memoran {
+
+struct DataFolder;
 
 // Where the family's calendar is: kept in the data folder's settings file
 // (never the password, which only the desktop's keyring holds).
@@ -26,8 +29,9 @@ struct CalDavAccount
 // "Memoran.ini" beside DataCabinet/ (which other installations read as it
 // is), group [CalDAV].
 inline constexpr char kCalDavSettingsFileName[] = "Memoran.ini";
-CalDavAccount ReadCalDavAccount();
-void WriteCalDavAccount(const CalDavAccount& account);
+std::string CalDavSettingsPath(const DataFolder& folder);
+CalDavAccount ReadCalDavAccount(const std::string& path);
+void WriteCalDavAccount(const std::string& path, const CalDavAccount& account);
 
 // The password in the desktop's keyring (QtKeychain: the Secret Service).
 enum class KeyringState {
@@ -53,8 +57,10 @@ QString StoreCalDavPasswordNow(const CalDavAccount& account, const QString& pass
 // Why the password is asked for (no keyring runs).
 QString NoKeyringText();
 
-// The publish request for `account` over the saved master, with today's range.
-PublishRequest MakePublishRequest(const CalDavAccount& account, const QString& password);
+// The publish request for `account` over the saved master of `folder`, with
+// today's range.
+PublishRequest MakePublishRequest(
+    const DataFolder& folder, const CalDavAccount& account, const QString& password);
 
 // Runs publishes and discoveries on a thread of their own, one at a time;
 // the result comes back on the thread that started it.

@@ -1,6 +1,6 @@
 #include "ui/display_options.h"
 
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "ui/qt_text.h"
 
 #include <QDir>
@@ -37,9 +37,9 @@ IoResult WriteFailure(const QString& folder)
 
 } // namespace
 
-std::string DisplayOptionsPath()
+std::string DisplayOptionsPath(const DataFolder& folder)
 {
-    return ProgramFolder() + kDisplayOptionsFileName;
+    return folder.program + kDisplayOptionsFileName;
 }
 
 IoResult ReadDisplayOptions(const std::string& path, DisplayOptions* options)

@@ -16,8 +16,10 @@ struct DisplayOptions
 
 inline constexpr char kDisplayOptionsFileName[] = "Memoran表示設定.ini";
 
-// ProgramFolder() + kDisplayOptionsFileName.
-std::string DisplayOptionsPath();
+struct DataFolder;
+
+// In the program folder.
+std::string DisplayOptionsPath(const DataFolder& folder);
 
 // The choices kept in the file; a missing file or key leaves the defaults. A
 // file that cannot be read leaves them too and says so.

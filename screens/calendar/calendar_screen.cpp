@@ -833,7 +833,7 @@ void CalendarScreen::FillMonthList()
     m_monthListGrid.EndUpdate();
 
     std::vector<AnniversaryEntry> entries;
-    const IoResult opened = ReadDbRecords(&entries);
+    const IoResult opened = ReadDbRecords(DbFilePath(m_session.folder), &entries);
     if (!opened.ok()) {
         // An unreadable file is no empty database: say what failed, and leave
         // no list of another month open.

@@ -411,8 +411,8 @@ void ListScreen::RunExport()
         != kAnswerYes)
         return;
     const ExportTable table = ShownRowsForExport(m_session.anniversaries.table);
-    const std::string path = ListExportPath();
-    if (!ListExportFileExists()) {
+    const std::string path = ListExportPath(m_session.folder);
+    if (!ListExportFileExists(path)) {
         ShowBox(path + kExportMissing, BoxIcon::None, BoxButtons::Ok);
         return;
     }

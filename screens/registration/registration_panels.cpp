@@ -157,7 +157,7 @@ void RegistrationScreen::BuildPanels()
 IoResult RegistrationScreen::FillChoiceLists()
 {
     RegistrationLists lists;
-    IoResult result = FillRegistrationLists(&lists);
+    IoResult result = FillRegistrationLists(MasterFilePath(m_session.folder), &lists);
     // The written list ends in 2020; a child born since must be pickable.
     ExtendYearList(&lists.years, YearOf(Today()));
     FillList(m_categoryList, lists.categories, false);

@@ -248,11 +248,12 @@ IoResult UpcomingWindow::BuildUpcomingList()
     const UpcomingRange range(today, rangeDays);
     std::vector<AnniversaryEntry> records;
     IoResult result = ReadDbRecordsWhere(
+        DbFilePath(m_session.folder),
         [&range](std::string_view date) { return range.Contains(date); }, &records);
     std::vector<PhotoEntry> links;
     // The photos only decorate the list: without the link file every
     // person shows the placeholder.
-    const IoResult linksRead = LoadPhotoLinks(&links);
+    const IoResult linksRead = LoadPhotoLinks(PhotoLinkFilePath(m_session.folder), &links);
     if (result.ok() && !linksRead.ok())
         result = linksRead;
     SetUpcomingList(memoran::BuildUpcomingList(records, links, today, rangeDays));
@@ -346,7 +347,7 @@ bool UpcomingWindow::ShowPhoto(int slot, const std::string& photoFile, QString* 
     QLabel* frame = m_photos.at(slot - 1);
     const int height = TwipsToPixels(kPhotoHeight);
     const qreal scale = devicePixelRatioF();
-    const QString folder = ToQString(m_session.photoFolder);
+    const QString folder = ToQString(m_session.folder.photos);
     // A name from the link file never becomes a path of its own.
     const QString placeholderPath = folder + QString::fromUtf8(kPlaceholderPhotoFile);
     const QString path = folder + ToQString(photoFile);

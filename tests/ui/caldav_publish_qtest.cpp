@@ -4,8 +4,8 @@
 #include "calc/anniversary_generation.h"
 #include "calc/registration_keys.h"
 #include "calc/table_columns.h"
+#include "core/data_folder.h"
 #include "core/dates.h"
-#include "core/program_folder_testing.h"
 #include "store/caldav_state.h"
 #include "store/master_file.h"
 #include "store/registration_key_file.h"
@@ -136,6 +136,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RadicaleServer> m_server;
+    DataFolder m_data;
 };
 
 void CalDavPublishTest::init()
@@ -144,7 +145,7 @@ void CalDavPublishTest::init()
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(QString::fromStdString(Root() + "data")));
     QVERIFY(QDir().mkpath(QString::fromStdString(Root() + "radicale")));
-    SetProgramFolderForTesting(Root() + "data/");
+    m_data = DataFolderAt(Root() + "data/");
     m_server = std::make_unique<RadicaleServer>(Root() + "radicale/");
     QVERIFY(m_server->Running());
 }
@@ -153,7 +154,6 @@ void CalDavPublishTest::cleanup()
 {
     SetDavRequestHookForTesting({});
     m_server.reset();
-    SetProgramFolderForTesting(std::nullopt);
     m_dir.reset();
 }
 
@@ -175,13 +175,14 @@ void CalDavPublishTest::SaveFamily(const std::vector<Registration>& family)
 
 void CalDavPublishTest::LoadMaster(MasterData* master)
 {
-    QVERIFY(LoadMasterTable(master).ok());
+    QVERIFY(LoadMasterTable(MasterFilePath(m_data), master).ok());
 }
 
 void CalDavPublishTest::SaveEdited(MasterData& master)
 {
-    const std::vector<std::string> keys = KeysForSave(StateFolder(), master);
-    QVERIFY(SaveMasterFile(&master).ok());
+    const std::vector<std::string> keys
+        = KeysForSave(StateFolder(), MasterFilePath(m_data), master);
+    QVERIFY(SaveMasterFile(MasterFilePath(m_data), &master).ok());
     RecordSavedKeys(StateFolder(), master, keys);
 }
 
@@ -211,6 +212,7 @@ PublishRequest CalDavPublishTest::Request(
     request.occasions = QUrl(QString::fromStdString(collection));
     request.user = QString::fromLatin1(RadicaleServer::kUser);
     request.password = QString::fromStdString(password);
+    request.masterPath = MasterFilePath(m_data);
     request.stateFolder = StateFolder();
     request.range = DefaultPublishRange(kToday);
     request.stamp = kStamp;

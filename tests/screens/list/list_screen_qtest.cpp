@@ -7,8 +7,7 @@
 #include "core/atomic_writer.h"
 #include "core/atomic_writer_testing.h"
 #include "core/clock_testing.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "support/box_recorder.h"
@@ -192,7 +191,7 @@ private:
     void HoverOver(QWidget* widget) { HoverOver(widget, widget->rect().center()); }
     // The database file and the table loaded from it, as at start-up.
     void Load(const std::vector<Entry>& entries);
-    std::string WorkbookPath() const { return DataFolder() + kWorkbookName; }
+    std::string WorkbookPath() const { return m_session->folder.cabinet + kWorkbookName; }
     // The shell recorded instead of the desktop, answering `result`.
     void RecordShell(int result)
     {
@@ -238,8 +237,8 @@ void ListScreenTest::Load(const std::vector<Entry>& entries)
         table.SetText(r, kDbColElapsed, e.elapsed);
         table.SetText(r, kDbColIconNumber, "0");
     }
-    QVERIFY(WriteAnniversaryTable(&m_session->anniversaries).ok());
-    QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+    QVERIFY(WriteAnniversaryTable(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
+    QVERIFY(LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
     QCoreApplication::processEvents();
 }
 
@@ -643,7 +642,8 @@ void ListScreenTest::wholeNewListAfterSaveOrDelete()
     master.table.SetText(1, kMasterColDate, "2000/01/01");
     master.table.SetText(1, kMasterColFrequency, "自動計算");
     master.table.SetText(1, kMasterColIconNumber, "1");
-    QVERIFY(WriteAnniversaryDb(master, &m_session->anniversaries).ok());
+    QVERIFY(
+        WriteAnniversaryDb(DbFilePath(m_session->folder), master, &m_session->anniversaries).ok());
     QCoreApplication::processEvents();
     const QStringList generated = ShownNames();
     QCOMPARE(generated.size(), Table().Rows() - 1);
@@ -656,7 +656,7 @@ void ListScreenTest::wholeNewListAfterSaveOrDelete()
     Click(Control("YearSearchButton"));
     const qsizetype of2020 = ShownNames().size();
     QVERIFY(of2020 > 0 && of2020 < generated.size());
-    QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+    QVERIFY(LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
     QCoreApplication::processEvents();
     QCOMPARE(ShownNames().size(), generated.size());
 }
@@ -671,13 +671,15 @@ void ListScreenTest::noTypingInTheList()
     master.table.SetText(1, kMasterColName, "新井");
     master.table.SetText(1, kMasterColDate, "2000/01/01");
     master.table.SetText(1, kMasterColFrequency, "自動計算");
-    QVERIFY(WriteAnniversaryDb(master, &m_session->anniversaries).ok());
+    QVERIFY(
+        WriteAnniversaryDb(DbFilePath(m_session->folder), master, &m_session->anniversaries).ok());
     QCoreApplication::processEvents();
     // After a generation as after a load.
     GridView* view = Screen()->TableView();
     for (bool regenerated : {true, false}) {
         if (!regenerated) {
-            QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+            QVERIFY(
+                LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
             QCoreApplication::processEvents();
         }
         const std::string before(Table().Text(2, kDbColName));

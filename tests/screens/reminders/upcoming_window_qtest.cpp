@@ -2,8 +2,7 @@
 
 #include "core/clock_testing.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/photo_links.h"
@@ -151,11 +150,11 @@ private:
     std::string Photos() const { return m_home + "顔写真書庫/"; }
     void WriteDb(const std::vector<Entry>& entries)
     {
-        WriteBytes(DataFolder() + kDbFileName, memoran::test::DbFileBytes(entries));
+        WriteBytes(m_home + "DataCabinet/" + kDbFileName, memoran::test::DbFileBytes(entries));
     }
     void WriteLinks(const std::vector<PhotoEntry>& links)
     {
-        WriteBytes(DataFolder() + kPhotoLinkFileName, LinkBytes(links));
+        WriteBytes(m_home + "DataCabinet/" + kPhotoLinkFileName, LinkBytes(links));
     }
     void DrawPhoto(const std::string& file, QSize size, const QColor& colour)
     {
@@ -195,14 +194,13 @@ void UpcomingWindowTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_home = m_dir->path().toStdString() + "/";
-    SetProgramFolderForTesting(m_home);
     SetTodayForTesting(kToday);
     SetPauseScale(0);
     ClearPauseLog();
-    MakeFolderPath(DataFolder());
-    MakeFolderPath(Photos());
     m_session = std::make_unique<Session>();
-    m_session->photoFolder = Photos();
+    m_session->folder = DataFolderAt(m_home);
+    MakeFolderPath(m_session->folder.cabinet);
+    MakeFolderPath(Photos());
     const QImage placeholder = PictureStore::PlaceholderPhoto();
     QVERIFY(WriteJpegFile(Photos() + kPlaceholderPhotoFile, placeholder).ok());
     m_placeholderWidth
@@ -216,7 +214,6 @@ void UpcomingWindowTest::cleanup()
 {
     m_window.reset();
     SetTodayForTesting(std::nullopt);
-    SetProgramFolderForTesting(std::nullopt);
     m_dir.reset();
 }
 
