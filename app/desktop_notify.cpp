@@ -57,13 +57,13 @@ std::optional<UpcomingList> ReadUpcomingList(const DataFolder& folder)
 
     const Ymd today = Today();
     const int rangeDays = settings.upcomingRangeDays;
-    const UpcomingRange range(today, rangeDays);
-    std::vector<AnniversaryEntry> records;
+    const std::int32_t first = PackedDate(today);
+    const std::int32_t last = PackedDate(AddDays(today, rangeDays));
+    OccasionTable occasions;
     bool undecodable = false;
     const std::string dbPath = DbFilePath(folder);
-    const IoResult dbRead = ReadExistingDbRecordsWhere(
-        dbPath, [&range](std::string_view date) { return range.Contains(date); }, &records,
-        &undecodable);
+    const IoResult dbRead
+        = ReadExistingOccasionsInDates(dbPath, first, last, &occasions, &undecodable);
     if (!dbRead.ok() || undecodable) {
         Complain(dbPath + ": " + (dbRead.ok() ? "text that is not Shift_JIS" : dbRead.description)
             + "; no notification was posted");
@@ -77,7 +77,7 @@ std::optional<UpcomingList> ReadUpcomingList(const DataFolder& folder)
         Complain(linksPath + ": " + linksRead.description + "; shown without faces");
         links.clear();
     }
-    return BuildUpcomingList(records, links, today, rangeDays);
+    return BuildUpcomingList(StoredEntriesInDates(occasions, first, last), links, today, rangeDays);
 }
 
 // The photo's path when it names a file that is there: a notification

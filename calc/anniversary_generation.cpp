@@ -160,11 +160,6 @@ std::string IntText(long long value)
     return std::string(buffer, result.ptr);
 }
 
-std::int32_t Packed(Ymd date)
-{
-    return YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
-}
-
 class Writer
 {
 public:
@@ -179,7 +174,7 @@ public:
         const int year = YearOf(date);
         // Past year 9999 the text has five digits and reads as no date.
         if (year >= 1 && year <= 9999)
-            m_table.AddGenerated(Packed(date), m_name, LabelId(label), elapsed, m_icon);
+            m_table.AddGenerated(PackedDate(date), m_name, LabelId(label), elapsed, m_icon);
         else
             AddText(FormatDate(date), label, elapsed);
         Added();

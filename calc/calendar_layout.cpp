@@ -1,5 +1,7 @@
 #include "calc/calendar_layout.h"
 
+#include "core/font_names.h"
+
 namespace memoran {
 
 namespace {
@@ -100,7 +102,7 @@ void LayOutCalendarGrid(Grid& grid)
         grid.SetColWidth(col, ColWidthFor(col));
 
     const int last = kCalendarCols - 1;
-    grid.SetFontName(kHeaderRow, 1, kHeaderRow, last, "Times Roman");
+    grid.SetFontName(kHeaderRow, 1, kHeaderRow, last, kTimesRoman);
     grid.SetFontSize(kHeaderRow, 1, kHeaderRow, last, 10);
     grid.SetBold(kHeaderRow, 1, kHeaderRow, last, true);
     for (int d = 0; d < 7; ++d)

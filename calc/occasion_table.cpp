@@ -33,11 +33,6 @@ bool IsRealPackedDate(std::int32_t packed)
     return packed / 10000 != 0 && date.ok(); // year 0 is no year anyone writes
 }
 
-std::int32_t PackedOf(Ymd date)
-{
-    return YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
-}
-
 } // namespace
 
 bool PlainInt16(std::string_view text, std::int16_t* value)
@@ -194,7 +189,7 @@ void OccasionTable::Add(std::string_view date, std::uint32_t name, std::uint32_t
         o.flags |= Occasion::kOddDate;
         oddTexts.date = texts.Intern(date);
         if (const std::optional<Ymd> ymd = ParseDate(date)) {
-            o.date = PackedOf(*ymd);
+            o.date = PackedDate(*ymd);
             o.year = std::int16_t(o.date / 10000);
             o.flags |= Occasion::kRealDate;
         } else {

@@ -18,11 +18,6 @@ namespace {
 
 constexpr char kAgeUnit[] = "歳";
 
-int Packed(Ymd date)
-{
-    return YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
-}
-
 int Digits(std::string_view text)
 {
     int value = 0;
@@ -36,8 +31,8 @@ int Digits(std::string_view text)
 UpcomingRange::UpcomingRange(Ymd today, int rangeDays)
     : m_today(today)
     , m_rangeDays(rangeDays)
-    , m_first(Packed(today))
-    , m_last(Packed(AddDays(today, rangeDays)))
+    , m_first(PackedDate(today))
+    , m_last(PackedDate(AddDays(today, rangeDays)))
 {
 }
 

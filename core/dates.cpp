@@ -156,6 +156,11 @@ int DaysBetween(Ymd from, Ymd to)
     return int((sys_days {to} - sys_days {from}).count());
 }
 
+int PackedDate(Ymd date)
+{
+    return YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
+}
+
 int YearOf(Ymd date)
 {
     return int(date.year());

@@ -53,6 +53,8 @@ int YearOf(Ymd date);
 int MonthOf(Ymd date);
 int DayOf(Ymd date);
 Ymd LastDayOfMonth(int year, int month);
+// The date as the integer yyyymmdd, which orders as the dates do.
+int PackedDate(Ymd date);
 
 // 1 = Sunday .. 7 = Saturday.
 int Weekday(Ymd date);

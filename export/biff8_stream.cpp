@@ -1,5 +1,7 @@
 #include "export/biff8_stream.h"
 
+#include "core/font_names.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -154,7 +156,7 @@ void PutGlobalsHead(Writer& w)
 
     // Font 4 does not exist in BIFF: four records give fonts 0 to 3.
     std::string fontName;
-    AppendUtf16Le("ＭＳ Ｐゴシック", &fontName);
+    AppendUtf16Le(kMsPGothic, &fontName);
     for (int i = 0; i < 4; ++i) {
         w.Begin(kFont);
         w.Put16(220); // 11 points in twentieths

@@ -309,7 +309,7 @@ constexpr int kNoDay = -1;
 
 int DayKey(Ymd date)
 {
-    return YearOf(date) * 10000 + MonthOf(date) * 100 + DayOf(date);
+    return PackedDate(date);
 }
 
 Ymd DayOfKey(int key)

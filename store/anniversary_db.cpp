@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -244,13 +245,43 @@ private:
     bool m_filled = false;
 };
 
-// Decodes the file's records into the table in file order; returns the
-// first record (1-based) holding bytes that are not code page 932, 0 for none.
-std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table)
+// The records a reader keeps: every one, or those of real dates in a range.
+struct DateFilter
+{
+    bool all = true;
+    std::int32_t first = 0; // yyyymmdd
+    std::int32_t last = 0;
+
+    // `padded` tells the text is the padded form, which orders as its number.
+    bool Keeps(std::string_view date, bool padded) const
+    {
+        if (all)
+            return true;
+        if (padded) {
+            std::int32_t packed = 0;
+            for (char c : date) {
+                if (c != '/')
+                    packed = packed * 10 + (c - '0');
+            }
+            return packed >= first && packed <= last && ParseDate(date).has_value();
+        }
+        const std::optional<Ymd> ymd = ParseDate(date);
+        if (!ymd)
+            return false;
+        const std::int32_t packed = PackedDate(*ymd);
+        return packed >= first && packed <= last;
+    }
+};
+
+// Decodes the file's records that `filter` keeps into the table in file
+// order; returns the first record (1-based) holding bytes that are not code
+// page 932, 0 for none.
+std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table, DateFilter filter = {})
 {
     const std::size_t count = bytes.size() / kDbRecordSize;
     table.Clear();
-    table.rows.reserve(count);
+    if (filter.all)
+        table.rows.reserve(count);
     FieldMemo names, labels, elapsed;
     auto text = [&](std::string_view raw) {
         FieldMemo::Decoded d;
@@ -266,10 +297,13 @@ std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table)
         bool dateOk = true;
         std::string_view date = Field(record, kDateField);
         date = TrimSpaces(date.substr(0, date.find('\0')));
-        if (!IsPaddedDateText(date)) {
+        const bool padded = IsPaddedDateText(date);
+        if (!padded) {
             dateText = DecodeField(Field(record, kDateField), &dateOk);
             date = dateText;
         }
+        if (!filter.Keeps(date, padded))
+            continue;
         const FieldMemo::Decoded& name = names.Get(Field(record, kNameField), text);
         const FieldMemo::Decoded& label = labels.Get(Field(record, kLabelField), text);
         const FieldMemo::Decoded& years = elapsed.Get(Field(record, kElapsedField), text);
@@ -430,6 +464,46 @@ IoResult LoadAnniversaryDb(const std::string& path, AnniversaryDb* db)
     OccasionsChanged(db);
     if (result.ok() && firstBad != 0)
         result = UndecodableText(kDbFileName, std::int64_t(firstBad));
+    return result;
+}
+
+std::vector<AnniversaryEntry> StoredEntriesInDates(
+    const OccasionTable& occasions, std::int32_t first, std::int32_t last)
+{
+    std::vector<const Occasion*> kept;
+    occasions.ForEachInDates(
+        first, last, [&](int r) { kept.push_back(&occasions.rows[std::size_t(r)]); });
+    // The order a read of the file gives, whatever order the rows stand in.
+    std::sort(kept.begin(), kept.end(), [](const Occasion* a, const Occasion* b) {
+        return a->date != b->date ? a->date < b->date : a->record < b->record;
+    });
+    auto stored = [](std::string_view text, FieldSpan field) {
+        return DecodeField(EncodeField(text, field.width));
+    };
+    std::vector<AnniversaryEntry> entries;
+    entries.reserve(kept.size());
+    std::string buffer;
+    for (const Occasion* o : kept) {
+        AnniversaryEntry& entry = entries.emplace_back();
+        entry.date = stored(occasions.WrittenDateText(*o, buffer), kDateField);
+        entry.name = stored(occasions.Name(*o), kNameField);
+        entry.label = stored(occasions.Label(*o), kLabelField);
+        entry.elapsedYears = stored(occasions.ElapsedText(*o, buffer), kElapsedField);
+        entry.iconNumber = o->icon;
+        entry.sequence = o->sequence;
+    }
+    return entries;
+}
+
+IoResult ReadExistingOccasionsInDates(const std::string& path, std::int32_t first,
+    std::int32_t last, OccasionTable* occasions, bool* undecodable)
+{
+    DbFile file;
+    IoResult result = ReadDbBytes(path, &file, false);
+    const std::string_view bytes(file.bytes.data(), std::size_t(file.count) * kDbRecordSize);
+    const std::size_t firstBad = DecodeRecords(bytes, *occasions, DateFilter {false, first, last});
+    occasions->SortByDate();
+    *undecodable = firstBad != 0;
     return result;
 }
 

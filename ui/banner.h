@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QString>
 
 class QLineEdit;
 class QWidget;
@@ -9,7 +11,12 @@ class QWidget;
 namespace memoran {
 
 // The timed teal notice the screens show instead of a box when nothing was
-// found: read-only, centred, never focused, hidden until shown.
-QLineEdit* MakeBanner(QWidget* parent, const QRect& rect, const QFont& font);
+// found: teal, its text bold at 15.75 points in the family the screen names.
+QColor BannerColour();
+QFont BannerFont(const QString& family);
+
+// The banner as a text box: read-only, centred, never focused, hidden until
+// shown.
+QLineEdit* MakeBanner(QWidget* parent, const QRect& rect, const QString& family);
 
 } // namespace memoran

@@ -20,10 +20,9 @@ struct FontMapping
 
 const FontMapping kFontMappings[] = {
     {kMeiryoUi, {kJapaneseSans}},
-    {"ＭＳ Ｐゴシック", {kJapaneseSans}},
-    {"HG丸ｺﾞｼｯｸM-PRO", {kJapaneseSans}},
-    {"Times Roman",
-        {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif"), kJapaneseSerif}},
+    {kMsPGothic, {kJapaneseSans}},
+    {kHgMaruGothic, {kJapaneseSans}},
+    {kTimesRoman, {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif"), kJapaneseSerif}},
 };
 
 } // namespace

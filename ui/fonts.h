@@ -1,14 +1,13 @@
 #pragma once
 
+#include "core/font_names.h"
+
 #include <QFont>
 #include <QString>
 
 class QWidget;
 
 namespace memoran {
-
-// The family most screens ask for.
-inline constexpr char kMeiryoUi[] = "Meiryo UI";
 
 // Maps the families the screens ask for ("Meiryo UI", "ＭＳ Ｐゴシック",
 // "HG丸ｺﾞｼｯｸM-PRO", "Times Roman") to installed ones, makes Japanese the

@@ -13,6 +13,7 @@
 #include "store/anniversary_db.h"
 #include "ui/banner.h"
 #include "ui/mouse.h"
+#include "ui/back_button.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -98,11 +99,6 @@ constexpr QRect kListTitleRect = TwipsRect(225, 150, 6000, 450);
 constexpr double kTitlePoints = 11.25;
 constexpr QRect kListRect = TwipsRect(225, 645, 6000, 3195);
 constexpr QRect kBackButtonRect = TwipsRect(5085, 3990, 1140, 435);
-const QColor kBackButtonColour(192, 255, 255);
-const QColor kBackButtonBorder(128, 128, 128);
-// How much darker the face is while held down (QColor::darker's percent).
-constexpr int kPressedDarkness = 115;
-const char kBackButtonCaption[] = "戻る";
 
 struct ListColumn
 {
@@ -124,8 +120,6 @@ const char kListTitleSuffix[] = "月のイベント一覧";
 const char kMonthListLocation[] = "本月のデータ表示 :  5304   ";
 
 constexpr QRect kBannerRect = TwipsRect(1560, 2640, 7875, 465);
-const QString kBannerFont = QStringLiteral("ＭＳ Ｐゴシック");
-constexpr double kBannerPoints = 15.75;
 const char kNoDataBanner[] = "データが登録されていません。";
 constexpr double kNoDataSeconds = 2;
 const char kNoEntriesBanner[] = "本月の記念日は登録されていません。";
@@ -209,7 +203,7 @@ CalendarScreen::CalendarScreen(Session& session, QWidget* parent)
     BuildCalendar();
     BuildMonthList();
 
-    m_banner = MakeBanner(this, kBannerRect, MakeFont(kBannerFont, kBannerPoints, true));
+    m_banner = MakeBanner(this, kBannerRect, kMsPGothic);
 
     TrackHover(this, kNoHint, Emphasis::None);
     TrackHover(m_background, kNoHint, Emphasis::AllNormal);
@@ -387,16 +381,7 @@ void CalendarScreen::BuildMonthList()
     });
 
     m_monthListBackButton
-        = new QPushButton(QString::fromUtf8(kBackButtonCaption), m_monthListPanel);
-    m_monthListBackButton->setObjectName(QStringLiteral("MonthListBackButton"));
-    m_monthListBackButton->setGeometry(kBackButtonRect);
-    // The style draws its own shaded face over a palette's button colour; a
-    // style sheet's background is drawn as given.
-    m_monthListBackButton->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; }"
-                       " QPushButton:pressed { background-color: %3; }")
-            .arg(kBackButtonColour.name(), kBackButtonBorder.name(),
-                kBackButtonColour.darker(kPressedDarkness).name()));
+        = MakeBackButton(m_monthListPanel, QStringLiteral("MonthListBackButton"), kBackButtonRect);
     // A press with any button closes the list; the keyboard clicks it.
     connect(m_monthListBackButton, &QPushButton::clicked, this, &CalendarScreen::HideMonthList);
     TrackHover(m_monthListBackButton, nullptr, Emphasis::Back);

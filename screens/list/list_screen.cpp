@@ -59,7 +59,6 @@ constexpr int kTableHeight = 6615;
 constexpr int kTableBottomMargin = 700;
 
 constexpr QRect kBannerRect = TwipsRect(780, 2760, 8835, 465);
-constexpr double kBannerPoints = 15.75;
 
 const char kYearSearchCaption[] = "年度検索";
 const char kResetCaption[] = "再表示";
@@ -137,7 +136,7 @@ ListScreen::ListScreen(Session& session, QWidget* parent)
     BuildSearchRow();
     BuildTable();
 
-    m_banner = MakeBanner(this, kBannerRect, MakeFont(kMeiryoUi, kBannerPoints, true));
+    m_banner = MakeBanner(this, kBannerRect, kMeiryoUi);
 
     TrackHover(this, kNoHint, Emphasis::None);
     TrackHover(m_background, nullptr, Emphasis::AllNormal);

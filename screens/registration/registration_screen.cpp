@@ -11,6 +11,7 @@
 #include "store/master_file.h"
 #include "ui/mouse.h"
 #include "ui/background.h"
+#include "ui/banner.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
@@ -37,7 +38,6 @@ const QColor kBackgroundColour(240, 169, 185);
 const QColor kMarkerColour(255, 0, 0);
 const QColor kWhiteColour(255, 255, 255);
 const QColor kBlackColour(0, 0, 0);
-const QColor kBannerColour(0, 192, 192);
 constexpr QRect kBackgroundRect = TwipsRect(0, 0, 13935, 8655);
 
 constexpr QRect kImportButtonRect = TwipsRect(180, 120, 3840, 375);
@@ -70,11 +70,9 @@ constexpr int kIconTop = 240;
 constexpr int kIconStepX = 960;
 constexpr int kIconStepY = 1100;
 constexpr int kIconSize = 645;
-const QString kHelpFont = QStringLiteral("HG丸ｺﾞｼｯｸM-PRO");
 constexpr double kHelpPoints = 9;
 
 constexpr QRect kBannerRect = TwipsRect(360, 3000, 10095, 465);
-constexpr double kBannerPoints = 15.75;
 
 // Presses lower in the table open their panel no lower than this.
 constexpr int kPanelTopCap = 2000;
@@ -166,18 +164,7 @@ RegistrationScreen::RegistrationScreen(Session& session, QWidget* parent)
     BuildPalette();
     BuildPanels();
 
-    m_banner = new QLineEdit(this);
-    m_banner->setObjectName(QStringLiteral("Banner"));
-    m_banner->setGeometry(kBannerRect);
-    m_banner->setReadOnly(true);
-    m_banner->setAlignment(Qt::AlignCenter);
-    m_banner->setFont(MakeFont(kMeiryoUi, kBannerPoints, true));
-    m_banner->setFocusPolicy(Qt::NoFocus);
-    m_banner->setContextMenuPolicy(Qt::NoContextMenu);
-    QPalette banner = m_banner->palette();
-    banner.setColor(QPalette::Base, kBannerColour);
-    m_banner->setPalette(banner);
-    m_banner->hide();
+    m_banner = MakeBanner(this, kBannerRect, kMeiryoUi);
 
     m_unsavedMarkerTimer->setObjectName(QStringLiteral("UnsavedMarkerTimer"));
     connect(
@@ -307,7 +294,7 @@ void RegistrationScreen::BuildPalette()
     m_helpText = new QTextEdit(m_background);
     m_helpText->setObjectName(QStringLiteral("HelpText"));
     m_helpText->setReadOnly(true);
-    m_helpText->setFont(MakeFont(kHelpFont, kHelpPoints));
+    m_helpText->setFont(MakeFont(kHgMaruGothic, kHelpPoints));
     m_helpText->setHtml(HelpHtml());
     m_helpText->resize(kPaletteRect.size());
     m_helpText->hide();

@@ -1,8 +1,8 @@
 #include "screens/reminders/comment_window.h"
 
 #include "calc/comment_choice.h"
-#include "screens/reminders/back_button.h"
 #include "store/settings_file.h"
+#include "ui/back_button.h"
 #include "ui/background.h"
 #include "ui/fonts.h"
 #include "ui/pause.h"
@@ -34,11 +34,7 @@ constexpr QRect kTextRect = TwipsRect(300, 150, 7215, 1935);
 constexpr double kTextPoints = 12;
 constexpr QRect kPictureRect = TwipsRect(7740, 600, 1815, 1485);
 
-const char kBackCaption[] = "戻る";
 constexpr QRect kBackButtonRect = TwipsRect(8400, 90, 915, 435);
-const QColor kBackButtonColour(192, 255, 255);
-const QColor kBackButtonBorder(128, 128, 128);
-constexpr int kPressedDarkness = 115;
 
 constexpr double kTypingSeconds = 0.05;
 constexpr double kClosePauseSeconds = 0.2;
@@ -86,7 +82,7 @@ CommentWindow::CommentWindow(Session& session, QWidget* parent)
           ^ std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()))
     , m_textLabel(new QLabel(this))
     , m_picture(new QLabel(this))
-    , m_backButton(new QPushButton(QString::fromUtf8(kBackCaption), this))
+    , m_backButton(MakeBackButton(this, QStringLiteral("BackButton"), kBackButtonRect))
 {
     setObjectName(QStringLiteral("CommentWindow"));
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -111,13 +107,6 @@ CommentWindow::CommentWindow(Session& session, QWidget* parent)
     m_picture->setMouseTracking(true);
     m_picture->installEventFilter(this);
 
-    m_backButton->setObjectName(QStringLiteral("BackButton"));
-    m_backButton->setGeometry(kBackButtonRect);
-    m_backButton->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; }"
-                       " QPushButton:pressed { background-color: %3; }")
-            .arg(kBackButtonColour.name(), kBackButtonBorder.name(),
-                kBackButtonColour.darker(kPressedDarkness).name()));
     m_backButton->setMouseTracking(true);
     m_backButton->installEventFilter(this);
 }

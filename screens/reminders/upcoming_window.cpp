@@ -1,12 +1,13 @@
 #include "screens/reminders/upcoming_window.h"
 
-#include "screens/reminders/back_button.h"
 #include "screens/reminders/face_photo.h"
 
 #include "core/clock.h"
 #include "store/anniversary_db.h"
 #include "store/photo_links.h"
+#include "ui/back_button.h"
 #include "ui/background.h"
+#include "ui/banner.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
@@ -47,11 +48,7 @@ constexpr QRect kLastDayRect = TwipsRect(2415, 225, 1995, 300);
 constexpr QRect kRangeLengthRect = TwipsRect(240, 240, 2220, 270);
 const char kRangeDash[] = "～";
 
-const char kBackCaption[] = "戻る";
 constexpr QRect kBackButtonRect = TwipsRect(4920, 180, 915, 435);
-const QColor kBackButtonColour(192, 255, 255);
-const QColor kBackButtonBorder(128, 128, 128);
-constexpr int kPressedDarkness = 115;
 
 constexpr QRect kFrameRect = TwipsRect(240, 600, 5895, 5295);
 const QColor kFrameColour(255, 255, 255);
@@ -83,9 +80,6 @@ constexpr int kPhotoTops[UpcomingWindow::kSlotCount] = {720, 1800, 2880, 3960};
 constexpr int kPhotoHeight = 900;
 
 constexpr QRect kBannerRect = TwipsRect(240, 2640, 5895, 465);
-const QColor kBannerColour(0, 192, 192);
-const QString kBannerFont = QStringLiteral("ＭＳ Ｐゴシック");
-constexpr double kBannerPoints = 15.75;
 const char kStepForwardName[] = "次へ";
 const char kStepBackName[] = "前へ";
 const char kNoEntriesBanner[] = "直近のイベントは登録されていません。";
@@ -153,14 +147,7 @@ void UpcomingWindow::BuildControls()
     m_rangeLabels[1]->setGeometry(kLastDayRect);
     m_rangeLabels[1]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_backButton = new QPushButton(QString::fromUtf8(kBackCaption), this);
-    m_backButton->setObjectName(QStringLiteral("BackButton"));
-    m_backButton->setGeometry(kBackButtonRect);
-    m_backButton->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; }"
-                       " QPushButton:pressed { background-color: %3; }")
-            .arg(kBackButtonColour.name(), kBackButtonBorder.name(),
-                kBackButtonColour.darker(kPressedDarkness).name()));
+    m_backButton = MakeBackButton(this, QStringLiteral("BackButton"), kBackButtonRect);
     m_backButton->setMouseTracking(true);
     m_backButton->installEventFilter(this);
     m_backButton->setFocusPolicy(Qt::NoFocus);
@@ -236,8 +223,8 @@ void UpcomingWindow::BuildControls()
     m_banner->setObjectName(QStringLiteral("Banner"));
     m_banner->setGeometry(kBannerRect);
     m_banner->setAlignment(Qt::AlignCenter);
-    m_banner->setFont(MakeFont(kBannerFont, kBannerPoints, true));
-    FillBackground(m_banner, kBannerColour);
+    m_banner->setFont(BannerFont(kMsPGothic));
+    FillBackground(m_banner, BannerColour());
     m_banner->hide();
 }
 
@@ -245,17 +232,15 @@ IoResult UpcomingWindow::BuildUpcomingList()
 {
     const Ymd today = Today();
     const int rangeDays = m_session.settings.upcomingRangeDays;
-    const UpcomingRange range(today, rangeDays);
-    std::vector<AnniversaryEntry> records;
-    IoResult result = ReadDbRecordsWhere(
-        DbFilePath(m_session.folder),
-        [&range](std::string_view date) { return range.Contains(date); }, &records);
+    // The session's occasions, as the file holds them: the names the photos
+    // are linked by are the file's, cut to its field.
+    const std::vector<AnniversaryEntry> records
+        = StoredEntriesInDates(m_session.anniversaries.occasions, PackedDate(today),
+            PackedDate(AddDays(today, rangeDays)));
     std::vector<PhotoEntry> links;
     // The photos only decorate the list: without the link file every
     // person shows the placeholder.
-    const IoResult linksRead = LoadPhotoLinks(PhotoLinkFilePath(m_session.folder), &links);
-    if (result.ok() && !linksRead.ok())
-        result = linksRead;
+    IoResult result = LoadPhotoLinks(PhotoLinkFilePath(m_session.folder), &links);
     SetUpcomingList(memoran::BuildUpcomingList(records, links, today, rangeDays));
     return result;
 }

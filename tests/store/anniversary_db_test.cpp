@@ -262,6 +262,91 @@ TEST_F(AnniversaryDbTest, RecordsWhereTheDateIsKeptComeInFileOrder)
     EXPECT_TRUE(undecodable);
 }
 
+// What the upcoming window compares: every text of the entry.
+std::vector<std::string> EntryTexts(const AnniversaryEntry& e)
+{
+    return {e.date, e.name, e.label, e.elapsedYears, std::to_string(e.iconNumber)};
+}
+
+std::vector<std::vector<std::string>> AllTexts(const std::vector<AnniversaryEntry>& entries)
+{
+    std::vector<std::vector<std::string>> texts;
+    for (const AnniversaryEntry& e : entries)
+        texts.push_back(EntryTexts(e));
+    return texts;
+}
+
+TEST_F(AnniversaryDbTest, OccasionsInDatesAreTheRecordsOfTheDaysInDateOrder)
+{
+    std::string badInside = Record("2020/05/05", "X");
+    badInside[12] = '\xFF'; // a lead byte with no trail
+    std::string badOutside = Record("2019/05/05", "Y");
+    badOutside[12] = '\xFF';
+    const std::string bytes = Record("2020/05/07", "A") + Record("2019/12/31", "B")
+        + Record("2020/5/6", "C") + Record(" 2020/05/06", "D") + Record("2020/02/30", "E")
+        + Record("2020/05/06", "F") + Record("2020/05/08", "G") + badOutside;
+    WriteBytes(DbFilePath(m_data), bytes);
+
+    OccasionTable occasions;
+    bool undecodable = true;
+    ASSERT_TRUE(ReadExistingOccasionsInDates(
+        DbFilePath(m_data), 20200101, 20200507, &occasions, &undecodable)
+                    .ok());
+    EXPECT_FALSE(undecodable) << "the undecodable record lies outside the days";
+    const std::vector<AnniversaryEntry> entries
+        = StoredEntriesInDates(occasions, 20200101, 20200507);
+    // By date, one day's in file order, dates as stored; 2020/02/30 is no day.
+    EXPECT_EQ(AllTexts(entries),
+        (std::vector<std::vector<std::string>> {{"2020/5/6", "C", "誕生日", "1", "0"},
+            {"2020/05/06", "D", "誕生日", "1", "0"}, {"2020/05/06", "F", "誕生日", "1", "0"},
+            {"2020/05/07", "A", "誕生日", "1", "0"}}));
+    EXPECT_EQ(ReadBytes(DbFilePath(m_data)), bytes);
+
+    WriteBytes(DbFilePath(m_data), bytes + badInside);
+    ASSERT_TRUE(ReadExistingOccasionsInDates(
+        DbFilePath(m_data), 20200101, 20200507, &occasions, &undecodable)
+                    .ok());
+    EXPECT_TRUE(undecodable);
+
+    std::filesystem::remove(DbFilePath(m_data));
+    EXPECT_EQ(ReadExistingOccasionsInDates(
+                  DbFilePath(m_data), 20200101, 20200507, &occasions, &undecodable)
+                  .code,
+        53);
+    EXPECT_FALSE(Exists(DbFilePath(m_data)));
+}
+
+// A save leaves the session with whole texts, which the file cuts to its
+// fields: what the session shows of them is what a start would read.
+TEST_F(AnniversaryDbTest, StoredEntriesAfterAWriteAreWhatTheFileGivesBack)
+{
+    SetTable({{"2020/05/06", "佐々木小次郎左衛門尉様", "ブルースターサファイア婚式", "7", "1"},
+        {"2020/05/06", "𠮷田", "誕生日", "0", "3"},
+        {"2020/5/7", "A佐々木小次郎左衛門尉", "誕生日", "1234567890123", "-2"},
+        {"2020/05/08", "Taro", "還暦", "六十年目の節目", "4"},
+        {"2020/02/30", "no such day", "誕生日", "1", "1"},
+        {"2021/01/01", "次の年", "誕生日", "1", "1"}});
+    ASSERT_TRUE(WriteAnniversaryTable(DbFilePath(m_data), &Tables().db).ok());
+    const std::vector<AnniversaryEntry> saved
+        = StoredEntriesInDates(Tables().db.occasions, 20200101, 20201231);
+
+    std::vector<AnniversaryEntry> read;
+    ASSERT_TRUE(ReadDbRecordsWhere(
+        DbFilePath(m_data), [](std::string_view date) { return date.substr(0, 4) == "2020"; },
+        &read)
+                    .ok());
+    EXPECT_EQ(AllTexts(saved), AllTexts(read));
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[0].name, "佐々木小次郎左衛門尉");
+    EXPECT_EQ(saved[0].label, "ブルースターサファイ");
+    EXPECT_EQ(saved[1].name, "?田");
+    EXPECT_EQ(saved[2].elapsedYears, "123456789012");
+
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
+    EXPECT_EQ(
+        AllTexts(StoredEntriesInDates(Tables().db.occasions, 20200101, 20201231)), AllTexts(saved));
+}
+
 struct NameCase
 {
     const char* typed;

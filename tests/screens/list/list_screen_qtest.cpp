@@ -764,7 +764,9 @@ void ListScreenTest::startUpPutsThisYearIntoTheBox()
 {
     // A first start: the sample registration, its database, then the load.
     m_frame.reset();
+    const DataFolder folder = m_session->folder;
     m_session = std::make_unique<Session>();
+    m_session->folder = folder;
     m_frame = std::make_unique<MainFrame>(*m_session, [] {});
     m_boxes->Answer(kAnswerOk);
     const StartUpOutcome outcome = RunStartUp(*m_frame, *m_session);
@@ -937,7 +939,9 @@ void ListScreenTest::exportFailedSave()
 void ListScreenTest::firstStartThenExport()
 {
     m_frame.reset();
+    const DataFolder folder = m_session->folder;
     m_session = std::make_unique<Session>();
+    m_session->folder = folder;
     m_frame = std::make_unique<MainFrame>(*m_session, [] {});
     m_boxes->Answer(kAnswerOk);
     const StartUpOutcome outcome = RunStartUp(*m_frame, *m_session);

@@ -147,6 +147,7 @@ private slots:
     void saveWithNoRegistration();
     void saveFailingDeviceLosesNothing();
     void deleteRecordThreeOfTen();
+    void bannerIsTheTealNotice();
     void editsKeepTheCalendarUids();
     void deleteBlankRowDoesNothing();
     void deleteAnsweredNoKeepsRowCyan();
@@ -948,6 +949,21 @@ void RegistrationScreenTest::deleteRecordThreeOfTen()
         QVERIFY(list.Text(r, kDbColName) != std::string_view("人3"));
     // A reload of the database puts this year into the list's year box.
     QCOMPARE(m_frame->List()->YearBox()->text(), QString::number(int(Today().year())));
+}
+
+void RegistrationScreenTest::bannerIsTheTealNotice()
+{
+    // The notice the delete's rebuild shows, in the look of every screen's.
+    QLineEdit* banner = Screen()->Banner();
+    QVERIFY(banner->isHidden());
+    QCOMPARE(banner->geometry(), QRect(Px(360), Px(3000), Px(10095), Px(465)));
+    QCOMPARE(banner->palette().color(QPalette::Base), QColor(0, 192, 192));
+    QCOMPARE(banner->font().family(), QStringLiteral("Meiryo UI"));
+    QCOMPARE(banner->font().pointSizeF(), 15.75);
+    QVERIFY(banner->font().bold());
+    QCOMPARE(banner->alignment(), Qt::AlignCenter);
+    QVERIFY(banner->isReadOnly());
+    QCOMPARE(banner->focusPolicy(), Qt::NoFocus);
 }
 
 void RegistrationScreenTest::deleteBlankRowDoesNothing()

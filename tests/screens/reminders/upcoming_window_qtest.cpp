@@ -5,6 +5,7 @@
 #include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
+#include "store/master_file.h"
 #include "store/photo_links.h"
 #include "store/record_file.h"
 #include "support/box_recorder.h"
@@ -127,6 +128,7 @@ private slots:
 
     void buildsFromTheFilesOnOpening();
     void birthdayShowsTheAgeReached();
+    void savedTextsShowAsTheFileHoldsThem();
     void threeEntriesFillThreeSlots();
     void stepping_data();
     void stepping();
@@ -148,13 +150,15 @@ private slots:
 
 private:
     std::string Photos() const { return m_home + "顔写真書庫/"; }
+    // The file, and the session's occasions loaded from it as a start loads them.
     void WriteDb(const std::vector<Entry>& entries)
     {
-        WriteBytes(m_home + "DataCabinet/" + kDbFileName, memoran::test::DbFileBytes(entries));
+        WriteBytes(DbFilePath(m_session->folder), memoran::test::DbFileBytes(entries));
+        QVERIFY(LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
     }
     void WriteLinks(const std::vector<PhotoEntry>& links)
     {
-        WriteBytes(m_home + "DataCabinet/" + kPhotoLinkFileName, LinkBytes(links));
+        WriteBytes(PhotoLinkFilePath(m_session->folder), LinkBytes(links));
     }
     void DrawPhoto(const std::string& file, QSize size, const QColor& colour)
     {
@@ -255,6 +259,41 @@ void UpcomingWindowTest::birthdayShowsTheAgeReached()
     QCOMPARE(SlotText(1, 1, 1), std::string("山田太郎"));
     QCOMPARE(SlotText(1, 2, 1), std::string("誕生日 10歳"));
     QCOMPARE(SlotText(2, 2, 1), std::string("錫婚式"));
+}
+
+void UpcomingWindowTest::savedTextsShowAsTheFileHoldsThem()
+{
+    // A save leaves the session with the whole texts; the file cuts them to
+    // 20 bytes, and the photo is linked by the name as the file has it.
+    const std::string name = "田中家と鈴木家の皆様御一同";
+    const std::string label = "ブルースターサファイア婚式記念";
+    const std::string cutName = "田中家と鈴木家の皆様";
+    const std::string cutLabel = "ブルースターサファイ";
+    MasterData& master = m_session->master;
+    SetUpMasterTable(&master.table);
+    master.table.SetText(1, kMasterColCategory, label);
+    master.table.SetText(1, kMasterColName, name);
+    master.table.SetText(1, kMasterColDate, "2026/12/20");
+    master.table.SetText(1, kMasterColFrequency, "単独");
+    master.table.SetText(1, kMasterColIconNumber, "1");
+    QVERIFY(
+        WriteAnniversaryDb(DbFilePath(m_session->folder), master, &m_session->anniversaries).ok());
+    // The link file's name field is 20 bytes too: it holds the cut name.
+    WriteLinks({{"cut.jpg", cutName}});
+    DrawPhoto("cut.jpg", {400, 300}, Qt::red);
+
+    for (const char* when : {"after the save", "after a restart"}) {
+        if (std::string(when) == "after a restart")
+            QVERIFY(
+                LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
+        Open();
+        QCOMPARE(m_window->EntryCount(), 1);
+        QCOMPARE(SlotText(1, 0, 0), std::string("あと 2日"));
+        QCOMPARE(SlotText(1, 1, 1), cutName);
+        QCOMPARE(SlotText(1, 2, 1), cutLabel);
+        QVERIFY2(Near(CentreColour(m_window->Photo(1)), Qt::red), when);
+        m_window->hide();
+    }
 }
 
 void UpcomingWindowTest::threeEntriesFillThreeSlots()
