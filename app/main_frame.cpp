@@ -196,6 +196,9 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     // The restored master is the table, the month and the list from now on.
     connect(m_toolsScreen, &ToolsScreen::masterRestored, this, [this] {
         m_registrationScreen->TableReloaded();
+        // The name panel offers the restored names; a master that cannot be
+        // read was already reported by the restore.
+        m_registrationScreen->FillChoiceLists();
         m_registrationScreen->ForgetUnsavedRows();
         m_calendarScreen->RefreshMonth();
         m_listScreen->ShowThisYear();

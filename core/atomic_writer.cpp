@@ -280,7 +280,8 @@ IoResult ResolveLinkTarget(const std::string& path, std::string* target)
     return IoResultFromErrno(ELOOP);
 }
 
-IoResult WriteFileAtomic(const std::string& path, std::string_view bytes, LinkAtPath link)
+IoResult WriteFileAtomic(
+    const std::string& path, std::string_view bytes, LinkAtPath link, FileAccess access)
 {
     if (SplitPath(path).fileName.empty())
         return IoResultFromErrno(EISDIR);
@@ -320,12 +321,14 @@ IoResult WriteFileAtomic(const std::string& path, std::string_view bytes, LinkAt
 
     // A replacement starts private and takes the old file's bits before any
     // byte is written, so a 0600 file is never readable by others meanwhile.
+    const bool ownerOnly = access == FileAccess::OwnerOnly;
     std::string tempPath;
-    int fd = OpenUniqueTemporary(parts.folder, parts.fileName, replacing ? 0600 : 0644, &tempPath);
+    int fd = OpenUniqueTemporary(
+        parts.folder, parts.fileName, replacing || ownerOnly ? 0600 : 0644, &tempPath);
     if (fd < 0)
         return IoResultFromCreateErrno(errno);
 
-    int err = replacing ? TakeOverOwnership(fd, old) : 0;
+    int err = replacing && !ownerOnly ? TakeOverOwnership(fd, old) : 0;
     if (err == 0)
         err = WriteAll(fd, bytes, writeFault);
     if (err == 0 && SyncFile(fd) != 0)

@@ -21,9 +21,13 @@ namespace memoran {
 // LinkAtPath::Replace is for a file the program makes itself: a symlink (or
 // another non-regular entry) at `path` is replaced by the new file, in
 // `path`'s own folder, and nothing is written where it pointed.
+// FileAccess::OwnerOnly is for what the program keeps of the user's typing
+// and accounts in its state folder: the file is 0600 whatever the old one's
+// bits were (an older build wrote them 0644), so no other user reads it.
 enum class LinkAtPath { Follow, Replace };
-IoResult WriteFileAtomic(
-    const std::string& path, std::string_view bytes, LinkAtPath link = LinkAtPath::Follow);
+enum class FileAccess { AsBefore, OwnerOnly };
+IoResult WriteFileAtomic(const std::string& path, std::string_view bytes,
+    LinkAtPath link = LinkAtPath::Follow, FileAccess access = FileAccess::AsBefore);
 
 // The file a path finally names: each symlink on the chain is replaced by
 // what it points to, a relative one taken from the link's own folder; the

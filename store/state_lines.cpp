@@ -111,7 +111,9 @@ IoResult WriteStateFile(const std::string& stateFolder, const char* fileName,
     std::string bytes(header);
     bytes += '\n';
     bytes += body;
-    return WriteFileAtomic(stateFolder + fileName, bytes);
+    // Names, dates and accounts of the family: for no other user to read.
+    return WriteFileAtomic(
+        stateFolder + fileName, bytes, LinkAtPath::Follow, FileAccess::OwnerOnly);
 }
 
 } // namespace memoran

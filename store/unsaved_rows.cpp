@@ -292,7 +292,9 @@ IoResult WriteUnsavedRows(const std::string& stateFolder, const UnsavedSnapshot&
 {
     if (IoResult made = EnsureStateFolder(stateFolder); !made.ok())
         return made;
-    return WriteFileAtomic(UnsavedRowsFilePath(stateFolder), ComposeUnsavedRows(snapshot));
+    // The user's own typing: for no other user to read.
+    return WriteFileAtomic(UnsavedRowsFilePath(stateFolder), ComposeUnsavedRows(snapshot),
+        LinkAtPath::Follow, FileAccess::OwnerOnly);
 }
 
 IoResult ReadUnsavedRows(const std::string& stateFolder, UnsavedSnapshot* snapshot, bool* found)

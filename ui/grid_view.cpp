@@ -517,8 +517,13 @@ void GridView::SyncCurrentFromGrid()
     const bool autoScroll = hasAutoScroll();
     setAutoScroll(false);
     m_syncing = true;
+    // A view that selects rows shows the current row whole.
+    const QItemSelectionModel::SelectionFlags rows = selectionBehavior() == SelectRows
+        ? QItemSelectionModel::Rows
+        : QItemSelectionModel::NoUpdate;
     if (row >= 0 && col >= 0)
-        selection->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(
+            m_model->index(row, col), QItemSelectionModel::ClearAndSelect | rows);
     else
         selection->clear();
     m_syncing = false;

@@ -25,10 +25,11 @@ const char kPanelCaption[] = "バックアップ";
 const QColor kPanelColour(177, 206, 222);
 const QColor kButtonColour(255, 255, 255);
 
-constexpr QRect kPanelRect = TwipsRect(0, 0, 4935, 4215);
-constexpr QRect kPromptRect = TwipsRect(240, 300, 4500, 255);
-constexpr QRect kListRect = TwipsRect(240, 630, 4500, 2835);
-constexpr QRect kRestoreButtonRect = TwipsRect(3120, 3600, 1620, 390);
+// As wide as the prompt's one line of 28 characters at the panel's type.
+constexpr QRect kPanelRect = TwipsRect(0, 0, 5535, 4215);
+constexpr QRect kPromptRect = TwipsRect(240, 300, 5100, 255);
+constexpr QRect kListRect = TwipsRect(240, 630, 5100, 2835);
+constexpr QRect kRestoreButtonRect = TwipsRect(3720, 3600, 1620, 390);
 
 const char kPrompt[] = "残してある記念日マスタの版です。戻す版を選んでください。";
 const char kRestoreCaption[] = "この版に戻す";
@@ -51,6 +52,7 @@ BackupPanel::BackupPanel(Session& session, QWidget* parent)
     installEventFilter(this);
 
     auto* prompt = new QLabel(QString::fromUtf8(kPrompt), this);
+    prompt->setObjectName(QStringLiteral("BackupPrompt"));
     prompt->setGeometry(kPromptRect);
 
     m_listView = new GridView(&m_list, this);
@@ -60,6 +62,8 @@ BackupPanel::BackupPanel(Session& session, QWidget* parent)
     m_listView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listView->SetScrollBars(true);
     m_listView->SetSelectionHighlight(true);
+    // A version is a row: the whole of it is what is chosen.
+    m_listView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listView->setMouseTracking(true);
     m_listView->viewport()->installEventFilter(this);
 

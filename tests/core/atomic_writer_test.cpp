@@ -343,6 +343,29 @@ TEST_F(AtomicWriterTest, ReplacementKeepsTheOldPermissionBits)
     }
 }
 
+// A state file is the owner's alone: new or replacing one of any bits, under
+// any umask, and the other readers never see it wider meanwhile.
+TEST_F(AtomicWriterTest, OwnerOnlyFileIs0600WhateverWasThere)
+{
+    struct Case
+    {
+        int oldMode; // -1: no file yet
+        mode_t umask;
+    };
+    for (Case c : {Case {-1, 022}, Case {-1, 0}, Case {0644, 022}, Case {0666, 0}, Case {0400, 022},
+             Case {0600, 077}}) {
+        const std::string path = m_root + "state" + std::to_string(c.oldMode);
+        if (c.oldMode >= 0) {
+            ASSERT_TRUE(WriteFileAtomic(path, kOld).ok());
+            ASSERT_EQ(::chmod(path.c_str(), mode_t(c.oldMode)), 0);
+        }
+        ScopedUmask mask(c.umask);
+        ASSERT_TRUE(WriteFileAtomic(path, kNew, LinkAtPath::Follow, FileAccess::OwnerOnly).ok());
+        EXPECT_EQ(ModeOf(path), 0600u) << "old " << c.oldMode << " umask " << c.umask;
+        EXPECT_EQ(Read(path), kNew);
+    }
+}
+
 // As root: the owner and group are carried over; a writer that may not give
 // the file away still replaces it, as its own.
 TEST_F(AtomicWriterTest, ReplacementKeepsTheOwnerWherePermitted)

@@ -258,6 +258,24 @@ def wait_for(condition, timeout=30.0, what="a condition"):
         time.sleep(0.02)
 
 
+def wait_for_the_save(app, process, first_files=((DATA, "." + MASTER),), master_inode=None):
+    """Returns the moment a save has begun: a file whose name starts with the
+    prefix appears in one of the folders (the master's temporary file by
+    default), or the master is no longer `master_inode` (by default the one
+    there now), if its short write fell between two looks. Polls without
+    sleeping, so that a kill timed from it lands in the save and not in what
+    came before."""
+    old = os.stat(app.data(MASTER)).st_ino if master_inode is None else master_inode
+    while process.poll() is None:
+        for folder, prefix in first_files:
+            path = app.path(folder)
+            if os.path.isdir(path) and any(n.startswith(prefix) for n in os.listdir(path)):
+                return time.monotonic()
+        if os.stat(app.data(MASTER)).st_ino != old:
+            return time.monotonic()
+    raise AssertionError("the program ended without saving the master: " + stderr_of(process))
+
+
 def end(process):
     """SIGKILL, as a crash or a power cut ends it; nothing of it runs after."""
     if process.poll() is None:

@@ -19,22 +19,6 @@ REGISTRATIONS = 3000
 ROUNDS = 10
 
 
-def wait_for_the_save(app, process):
-    """Returns the moment the master's temporary file appears, or the master
-    is replaced if its short write fell between two looks: the save has
-    begun. Polls without sleeping."""
-    prefix = "." + MASTER
-    folder = app.path(DATA)
-    old = os.stat(app.data(MASTER)).st_ino
-    while process.poll() is None:
-        if any(name.startswith(prefix) for name in os.listdir(folder)):
-            return time.monotonic()
-        if os.stat(app.data(MASTER)).st_ino != old:
-            return time.monotonic()
-    raise AssertionError("the program ended without saving the master: "
-                         + e2e.stderr_of(process))
-
-
 class KilledSaveTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -45,7 +29,7 @@ class KilledSaveTest(unittest.TestCase):
         try:
             reference.write(os.path.join(DATA, MASTER), cls.old_master)
             process, log = reference.start(exit_when_shown=True)
-            saving = wait_for_the_save(reference, process)
+            saving = e2e.wait_for_the_save(reference, process)
             process.wait(timeout=120)
             # From the save's first file to the end of the start, which
             # writes nothing big after the database.
@@ -89,7 +73,7 @@ class KilledSaveTest(unittest.TestCase):
                 past = time.time() - 3600
                 os.utime(path, (past, past))
             process, _ = app.start(exit_when_shown=True)
-            saving = wait_for_the_save(app, process)
+            saving = e2e.wait_for_the_save(app, process)
             time.sleep(max(0.0, saving + delay - time.monotonic()))
             e2e.end(process)
 

@@ -1,7 +1,8 @@
 """The real program on a display, typed into and killed (SIGKILL, as a crash
 or a power cut ends it): after typing, and at many moments of the save that
 follows, with its day's version in バックアップ/ and the unsaved rows kept in
-the state folder.
+the state folder. Each kill is timed from the moment the save's first file
+appears, so that it lands in the save and not in the click before it.
 
 Afterwards each file is its old or its new version, whole; a version in
 バックアップ/ is the master as it was before the save; the typing is offered
@@ -15,7 +16,7 @@ import time
 import unittest
 
 import e2e_support as e2e
-from e2e_support import DATA, MASTER
+from e2e_support import DATA, DB, MASTER
 
 FRAME = "^Memoraku$"
 REGISTRATIONS = 3000
@@ -47,9 +48,25 @@ def state_files(app):
     found = {}
     for folder, _, names in os.walk(app.state):
         for name in names:
-            with open(os.path.join(folder, name), "rb") as f:
-                found[name] = f.read()
+            try:
+                with open(os.path.join(folder, name), "rb") as f:
+                    found[name] = f.read()
+            except FileNotFoundError:
+                pass  # a temporary file renamed while the program runs
     return found
+
+
+def save_and_wait_for_it(app, process, frame):
+    """保存 clicked; returns the moment the save's first file appears: its
+    day's version in バックアップ/ (temporary or whole), else the master's.
+    The click is not waited for: a save can end before xdotool does."""
+    inode = os.stat(app.data(MASTER)).st_ino
+    clicking = subprocess.Popen(["xdotool", "mousemove", "--window", str(frame),
+                                 str(SAVE_BUTTON[0]), str(SAVE_BUTTON[1]), "click", "1"])
+    try:
+        return e2e.wait_for_the_save(app, process, ((BACKUPS, ""), (DATA, "." + MASTER)), inode)
+    finally:
+        clicking.wait(timeout=30)
 
 
 def backups(app):
@@ -115,47 +132,60 @@ class KilledTypingTest(unittest.TestCase):
             app.remove()
 
     def test_killed_at_any_moment_of_the_save(self):
-        # How long a save of this master takes, from the click to the file's removal.
+        # How long a save of this master takes, from its first file to the
+        # new database in place and the unsaved rows removed, looked at
+        # without sleeping.
         app = e2e.Installation()
         try:
             process, frame = self.start_typed(app)
-            started = time.monotonic()
-            click(frame, SAVE_BUTTON)
-            e2e.wait_for(lambda: UNSAVED not in state_files(app), 60, "the save")
+            old_db = os.stat(app.data(DB)).st_ino
+            started = save_and_wait_for_it(app, process, frame)
+
+            def ended():
+                return UNSAVED not in state_files(app) and os.stat(app.data(DB)).st_ino != old_db
+            deadline = started + 60
+            while not ended() and time.monotonic() < deadline:
+                pass
             duration = time.monotonic() - started
-            new_master = app.read(DATA, MASTER)
+            self.assertTrue(ended(), "the save did not end")
+            new_files = (app.read(DATA, MASTER), app.read(DATA, DB))
             e2e.end(process)
         finally:
             app.remove()
-        self.assertNotEqual(new_master, self.old_master)
-        print("save of %d registrations with its backup: %.3f s" % (REGISTRATIONS, duration))
+        self.assertNotEqual(new_files[0], self.old_master)
+        print("save of %d registrations with its backup: %.3f s from its first file"
+              % (REGISTRATIONS, duration))
 
         outcomes = {}
         for n in range(ROUNDS):
             # Denser early on, where the backup and the master are written.
             delay = duration * 1.1 * (n / (ROUNDS - 1)) ** 2
             with self.subTest(round=n, delay=round(delay, 3)):
-                outcome = self.kill_during_save(delay, new_master)
-                print("killed %.3f s into the save: master %s, backup %s, unsaved rows %s"
-                      % ((delay,) + outcome))
+                outcome = self.kill_during_save(delay, new_files)
+                print("killed %.3f s into the save: master %s, backup %s, unsaved rows %s,"
+                      " database %s" % ((delay,) + outcome))
                 outcomes[outcome] = outcomes.get(outcome, 0) + 1
         print("outcomes:", outcomes)
-        # On a quiet machine the whole save can finish before the first kill
-        # lands; every round above has still checked that nothing was lost,
-        # but nothing here was killed halfway, so say so instead of passing.
-        if len(outcomes) == 1:
-            self.skipTest("every kill landed after the save ended: %s" % outcomes)
+        # Timed from the save's first file, the early kills cut it short.
+        whole = ("new", "kept", "gone", "new")
+        self.assertTrue(set(outcomes) - {whole}, outcomes)
 
-    def kill_during_save(self, delay, new_master):
+    def kill_during_save(self, delay, new_files):
+        new_master, new_db = new_files
         app = e2e.Installation()
         try:
             process, frame = self.start_typed(app)
-            click(frame, SAVE_BUTTON)
-            time.sleep(delay)
+            # Made from the old master at the start.
+            old_db = app.read(DATA, DB)
+            started = save_and_wait_for_it(app, process, frame)
+            time.sleep(max(0.0, started + delay - time.monotonic()))
             e2e.end(process)
 
             master = app.read(DATA, MASTER)
             self.assertIn(master, (self.old_master, new_master), "a master cut short")
+            db = app.read(DATA, DB) if os.path.exists(app.data(DB)) else None
+            self.assertIn(db, (None, b"", old_db, new_db),
+                          "a database cut short: %r bytes" % (db and len(db)))
             kept = {n: b for n, b in backups(app).items() if ".memoran-tmp-" not in n}
             self.assertLessEqual(len(kept), 1, kept.keys())
             for name, data in kept.items():
@@ -171,7 +201,8 @@ class KilledTypingTest(unittest.TestCase):
                 self.assertNotIn(UNSAVED, state_files(app))
             return ("new" if master == new_master else "old",
                     "kept" if kept else "none",
-                    "kept" if unsaved is not None else "gone")
+                    "kept" if unsaved is not None else "gone",
+                    "absent" if not db else "new" if db == new_db else "old")
         finally:
             app.remove()
 

@@ -214,6 +214,13 @@ TEST_F(UnsavedRowsStateTest, WrittenReadAndRemovedInTheStateFolder)
     };
     ASSERT_EQ(::stat(StateFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // The typing is the user's alone, also over a file an older build left 0644.
+    ASSERT_EQ(::stat(UnsavedRowsFilePath(StateFolder()).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::chmod(UnsavedRowsFilePath(StateFolder()).c_str(), 0644), 0);
+    ASSERT_TRUE(WriteUnsavedRows(StateFolder(), snapshot).ok());
+    ASSERT_EQ(::stat(UnsavedRowsFilePath(StateFolder()).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     UnsavedSnapshot back;
     ASSERT_TRUE(ReadUnsavedRows(StateFolder(), &back, &found).ok());
     EXPECT_TRUE(found);

@@ -18,6 +18,7 @@
 #include "ui/grid_view.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -72,6 +73,7 @@ private slots:
     void cleanup();
 
     void listsTheMastersVersionsNewestFirst();
+    void promptWholeAndTheChosenRowShownWhole();
     void restoreAfterTheQuestion_data();
     void restoreAfterTheQuestion();
     void restoreStopsWhenTheCurrentMasterCannotBeKept();
@@ -125,6 +127,43 @@ void BackupPanelTest::listsTheMastersVersionsNewestFirst()
             QCOMPARE(std::string(list.Text(r, c)), expected[std::size_t(r)][std::size_t(c)]);
     // The newest is chosen at first.
     QCOMPARE(list.Row(), 1);
+}
+
+// What the user sees: the prompt's whole line, and every cell of the chosen
+// version in the highlight (the newest at first, then the one clicked).
+void BackupPanelTest::promptWholeAndTheChosenRowShownWhole()
+{
+    KeepVersionOf({kTaro}, BackupReason::Daily, At(16, 9));
+    KeepVersionOf({kTaro, kHanako}, BackupReason::BeforeDelete, At(18, 10));
+    OpenPanel();
+    auto* prompt = Panel()->findChild<QLabel*>(QStringLiteral("BackupPrompt"));
+    QVERIFY(prompt != nullptr);
+    QVERIFY(prompt->text().endsWith(QStringLiteral("選んでください。")));
+    QVERIFY2(
+        prompt->fontMetrics().horizontalAdvance(prompt->text()) <= prompt->contentsRect().width(),
+        "the prompt is cut at its right end");
+    QVERIFY(prompt->geometry().right() < Panel()->contentsRect().right());
+
+    GridView* view = Panel()->ListView();
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    const auto shownRow = [&](int viewRow) {
+        const QImage image = view->viewport()->grab().toImage();
+        std::vector<bool> chosen;
+        for (int col = 0; col < view->model()->columnCount(); ++col) {
+            const QRect cell = view->visualRect(view->model()->index(viewRow, col));
+            // The cell's corner, clear of its text and its grid line.
+            chosen.push_back(image.pixelColor(cell.topLeft() + QPoint(2, 2)) == highlight);
+        }
+        return chosen;
+    };
+    const std::vector<bool> all(3, true), none(3, false);
+    QCOMPARE(shownRow(0), all);
+    QCOMPARE(shownRow(1), none);
+    const QRect older = view->visualRect(view->model()->index(1, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, older.center());
+    QCOMPARE(Panel()->ListGrid().Row(), 2);
+    QCOMPARE(shownRow(0), none);
+    QCOMPARE(shownRow(1), all);
 }
 
 void BackupPanelTest::restoreAfterTheQuestion_data()
@@ -187,6 +226,12 @@ void BackupPanelTest::restoreAfterTheQuestion()
     QCOMPARE(ReadFileBytes(m_session->folder.backups + kept.back().fileName), current);
     QCOMPARE(std::string(Panel()->ListGrid().Text(1, 1)), std::string("復元前"));
     QVERIFY(m_boxes->Requests().back().text.starts_with("記念日マスタを戻して"));
+    // The registration screen's name panel offers the restored names.
+    QStringList names;
+    const QListWidget* nameList = m_frame->Registration()->NameList();
+    for (int i = 0; i < nameList->count(); ++i)
+        names << nameList->item(i)->text();
+    QCOMPARE(names, (QStringList {QStringLiteral("山田太郎"), QStringLiteral("田中一郎")}));
 }
 
 void BackupPanelTest::restoreStopsWhenTheCurrentMasterCannotBeKept()
