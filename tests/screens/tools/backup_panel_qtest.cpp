@@ -133,8 +133,8 @@ void BackupPanelTest::listsTheMastersVersionsNewestFirst()
 // version in the highlight (the newest at first, then the one clicked).
 void BackupPanelTest::promptWholeAndTheChosenRowShownWhole()
 {
-    KeepVersionOf({kTaro}, BackupReason::Daily, At(16, 9));
-    KeepVersionOf({kTaro, kHanako}, BackupReason::BeforeDelete, At(18, 10));
+    KeepVersionOf(m_session->folder, {kTaro}, BackupReason::Daily, At(16, 9));
+    KeepVersionOf(m_session->folder, {kTaro, kHanako}, BackupReason::BeforeDelete, At(18, 10));
     OpenPanel();
     auto* prompt = Panel()->findChild<QLabel*>(QStringLiteral("BackupPrompt"));
     QVERIFY(prompt != nullptr);
