@@ -102,6 +102,9 @@ struct StartUpContext
     // early must not leave a file taken for missing and made anew.
     IoResult masterOpened = NotReadYet();
     IoResult dbOpened = NotReadYet();
+    // The master's bytes as the open read them: the table and the name
+    // list are filled from them, not from a second read.
+    MasterFile masterFile;
     // The master ends in a partial record: bytes the user may still want.
     bool masterPartialRecord = false;
     // The regeneration has loaded the master and written the database from
@@ -229,17 +232,16 @@ IoResult ReadMaster(StartUpContext& context, MasterFile* file)
     return result;
 }
 
-// The MasterTable from the file, or empty and never to be saved when the
-// file cannot be read.
+// The MasterTable from the bytes the open read, or empty and never to be
+// saved when they cannot be read.
 IoResult LoadMasterTableGuarded(StartUpContext& context)
 {
     MasterData& master = context.session.master;
     // Before the fill: an exception halfway must not leave it cleared.
     master.unreadable = true;
-    MasterFile file;
-    IoResult opened = ReadMaster(context, &file);
     // A failed read still goes through the fill, which sets up the empty table.
-    return Guarded([&] { return FillMasterTable(file, std::move(opened), &master); });
+    return Guarded(
+        [&] { return FillMasterTable(context.masterFile, context.masterOpened, &master); });
 }
 
 // A database older than its master is one that a kill between the two
@@ -364,10 +366,9 @@ StepOutcome LayOutCalendarScreen(StartUpContext& context)
 StepOutcome OpenDataFiles(StartUpContext& context)
 {
     Session& session = context.session;
-    MasterFile master;
-    context.masterOpened = ReadMaster(context, &master);
-    session.master.count = master.count;
-    context.masterPartialRecord = master.bytes.size() % kMasterRecordSize != 0;
+    context.masterOpened = ReadMaster(context, &context.masterFile);
+    session.master.count = context.masterFile.count;
+    context.masterPartialRecord = context.masterFile.bytes.size() % kMasterRecordSize != 0;
     if (!context.masterOpened.ok())
         session.master.unreadable = true;
     ReportMasterUnreadable(context, context.masterOpened);
@@ -387,6 +388,9 @@ void CreateSampleData(StartUpContext& context)
     // replaces it anyway and reports its own failure, so a failed delete is not.
     RemoveFile(DbFilePath(session.folder));
     Report(context, "サンプルデータ作成", CreateFirstStartRecord(session));
+    // The sample made the master anew: the start goes on with that file.
+    context.masterOpened = ReadMaster(context, &context.masterFile);
+    ReportMasterUnreadable(context, context.masterOpened);
     context.frame.Calendar()->RefreshMonth();
 }
 
@@ -459,7 +463,9 @@ StepOutcome LoadAnniversaries(StartUpContext& context)
     context.frame.List()->ShowThisYear();
     Report(context, kPhotoLinkReadLabel,
         LoadPhotoLinks(PhotoLinkFilePath(context.session.folder), &context.session.photoLinks));
-    const IoResult lists = context.frame.Registration()->FillChoiceLists();
+    const IoResult lists
+        = context.frame.Registration()->FillChoiceLists(context.masterFile, context.masterOpened);
+    context.masterFile = MasterFile {};
     // An unreadable master has been reported once already.
     if (!context.session.master.unreadable)
         Report(context, kMasterReadLabel, lists);

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -413,7 +414,19 @@ IoResult RegularFileSize(const std::string& path, std::uint64_t* size)
 
 namespace {
 
-IoResult ReadRegularFile(const std::string& path, std::size_t limit, std::string* bytes)
+// A std::string zero-fills what it grows by; a FileBytes does not.
+void GrowTo(std::string& bytes, std::size_t size)
+{
+    bytes.resize(size);
+}
+
+void GrowTo(FileBytes& bytes, std::size_t size)
+{
+    bytes.resize(size, bytes.size());
+}
+
+template<class Bytes>
+IoResult ReadRegularFile(const std::string& path, std::size_t limit, Bytes* bytes)
 {
     bytes->clear();
     int fd = -1;
@@ -426,10 +439,10 @@ IoResult ReadRegularFile(const std::string& path, std::size_t limit, std::string
         ::close(fd);
         return FileTooLarge(path, limit);
     }
-    // Straight into the string: a file of the size fstat gave takes one
+    // Straight into the buffer: a file of the size fstat gave takes one
     // read and no copy; one that grew meanwhile is read on in steps.
     std::size_t filled = 0;
-    bytes->resize(info.st_size > 0 ? std::size_t(info.st_size) : 0);
+    GrowTo(*bytes, info.st_size > 0 ? std::size_t(info.st_size) : 0);
     char probe[4096];
     for (;;) {
         const bool full = filled == bytes->size();
@@ -446,8 +459,10 @@ IoResult ReadRegularFile(const std::string& path, std::size_t limit, std::string
             bytes->clear();
             return IoResultFromErrno(err);
         }
-        if (full)
-            bytes->append(probe, std::size_t(n));
+        if (full) {
+            GrowTo(*bytes, filled + std::size_t(n));
+            std::memcpy(bytes->data() + filled, probe, std::size_t(n));
+        }
         filled += std::size_t(n);
         // Grown past the limit since the fstat.
         if (filled > limit) {
@@ -456,12 +471,31 @@ IoResult ReadRegularFile(const std::string& path, std::size_t limit, std::string
             return FileTooLarge(path, limit);
         }
     }
-    bytes->resize(filled);
+    GrowTo(*bytes, filled);
     ::close(fd);
     return IoResult::Success();
 }
 
 } // namespace
+
+void FileBytes::resize(std::size_t size, std::size_t kept)
+{
+    if (size > m_capacity) {
+        // Doubling: a file that grows while it is read is read in small steps.
+        const std::size_t capacity = std::max(size, m_capacity * 2);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (kept > 0)
+            std::memcpy(grown.get(), m_data.get(), std::min(kept, m_size));
+        m_data = std::move(grown);
+        m_capacity = capacity;
+    }
+    m_size = size;
+}
+
+IoResult ReadWholeFile(const std::string& path, FileBytes* bytes)
+{
+    return ReadRegularFile(path, std::numeric_limits<std::size_t>::max(), bytes);
+}
 
 IoResult ReadWholeFile(const std::string& path, std::string* bytes)
 {

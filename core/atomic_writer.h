@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,35 @@ std::size_t RemoveStaleTemporaryFiles(const std::string& folder);
 // FIFO, a device or a socket (also behind a symlink) is refused without
 // waiting on it or reading from it, with NotRegularFile's result.
 IoResult ReadWholeFile(const std::string& path, std::string* bytes);
+
+// A file's bytes in memory that is not zero-filled before the read fills
+// it: a large family's database is tens of MB, and the fill costs as much
+// as the read.
+class FileBytes
+{
+public:
+    const char* data() const { return m_data.get(); }
+    char* data() { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::string_view view() const { return {m_data.get(), m_size}; }
+    void clear()
+    {
+        m_data.reset();
+        m_size = 0;
+        m_capacity = 0;
+    }
+    // `size` bytes whose content is left as it was; the first `kept` stay.
+    void resize(std::size_t size, std::size_t kept = 0);
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// ReadWholeFile into such a buffer.
+IoResult ReadWholeFile(const std::string& path, FileBytes* bytes);
 
 // What a reader of a small file (settings, photo links, MyFileDir.csv) takes
 // at most: a few hundred bytes are what the program writes there, so more is

@@ -4,6 +4,7 @@
 #include "calc/occasion_table.h"
 #include "calc/records.h"
 #include "calc/table_columns.h"
+#include "core/atomic_writer.h"
 #include "core/file_error.h"
 #include "core/grid.h"
 
@@ -25,7 +26,7 @@ inline constexpr std::size_t kDbRecordSize = 70;
 // An opened database file: its bytes, read at once, and its record count.
 struct DbFile
 {
-    std::string bytes;
+    FileBytes bytes;
     std::int32_t count = 0;
 };
 

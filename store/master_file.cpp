@@ -307,6 +307,13 @@ void KeepSpareRows(Grid* table, int lastRow)
 
 IoResult FillRegistrationLists(const std::string& masterPath, RegistrationLists* lists)
 {
+    MasterFile file;
+    IoResult opened = OpenMasterFile(masterPath, &file);
+    return FillRegistrationLists(file, std::move(opened), lists);
+}
+
+IoResult FillRegistrationLists(const MasterFile& file, IoResult opened, RegistrationLists* lists)
+{
     *lists = {};
     lists->categories.assign(kCategoryChoices.begin(), kCategoryChoices.end());
     lists->selectedCategory = 0;
@@ -318,8 +325,7 @@ IoResult FillRegistrationLists(const std::string& masterPath, RegistrationLists*
     for (int d = 1; d <= 31; ++d)
         lists->days.push_back(std::to_string(d));
 
-    MasterFile file;
-    IoResult result = OpenMasterFile(masterPath, &file);
+    IoResult result = std::move(opened);
     for (int n = 1; n <= file.count; ++n) {
         bool ok = true;
         MasterRecord record = ReadMasterRecord(file, n, &ok);

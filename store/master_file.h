@@ -135,5 +135,8 @@ struct RegistrationLists
 // The fixed lists and the names of the master file. A file that cannot be
 // read is reported; the names of its readable records are still listed.
 IoResult FillRegistrationLists(const std::string& masterPath, RegistrationLists* lists);
+// The same from a file already opened, `opened` being the outcome of its
+// OpenMasterFile: a failed open lists no names and is reported back.
+IoResult FillRegistrationLists(const MasterFile& file, IoResult opened, RegistrationLists* lists);
 
 } // namespace memoran

@@ -22,21 +22,36 @@ constexpr int kNoWholeRecordCode = 59;
 
 } // namespace
 
-IoResult OpenRecordFile(const std::string& path, std::string* bytes, std::size_t limit)
+namespace {
+
+template<class Bytes, class Read>
+IoResult OpenOrCreate(const std::string& path, Bytes* bytes, Read read)
 {
-    IoResult read = ReadSmallFile(path, bytes, limit);
-    if (read.code != IoResultFromErrno(ENOENT).code)
-        return read;
+    IoResult result = read();
+    if (result.code != IoResultFromErrno(ENOENT).code)
+        return result;
     // O_EXCL: a file that appeared since the read is read, never emptied.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST)
-            return ReadSmallFile(path, bytes, limit);
+            return read();
         return IoResultFromCreateErrno(errno);
     }
     ::close(fd);
     bytes->clear();
     return IoResult::Success();
+}
+
+} // namespace
+
+IoResult OpenRecordFile(const std::string& path, std::string* bytes, std::size_t limit)
+{
+    return OpenOrCreate(path, bytes, [&] { return ReadSmallFile(path, bytes, limit); });
+}
+
+IoResult OpenRecordFile(const std::string& path, FileBytes* bytes)
+{
+    return OpenOrCreate(path, bytes, [&] { return ReadWholeFile(path, bytes); });
 }
 
 IoResult UndecodableText(std::string_view fileName, std::int64_t recordNumber)

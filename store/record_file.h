@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/atomic_writer.h"
 #include "core/file_error.h"
 #include "core/text.h" // RoundHalfEven, CellInt16
 
@@ -18,6 +19,8 @@ namespace memoran {
 // `limit` bytes as ReadSmallFile refuses it.
 IoResult OpenRecordFile(const std::string& path, std::string* bytes,
     std::size_t limit = std::numeric_limits<std::size_t>::max());
+// The same for a large file, read without zero-filling its buffer first.
+IoResult OpenRecordFile(const std::string& path, FileBytes* bytes);
 
 // The failure for text bytes that are not code page 932, naming the file and
 // the record (1-based) or line where they stand.

@@ -156,8 +156,15 @@ void RegistrationScreen::BuildPanels()
 
 IoResult RegistrationScreen::FillChoiceLists()
 {
+    MasterFile master;
+    IoResult opened = OpenMasterFile(MasterFilePath(m_session.folder), &master);
+    return FillChoiceLists(master, std::move(opened));
+}
+
+IoResult RegistrationScreen::FillChoiceLists(const MasterFile& master, IoResult opened)
+{
     RegistrationLists lists;
-    IoResult result = FillRegistrationLists(MasterFilePath(m_session.folder), &lists);
+    IoResult result = FillRegistrationLists(master, std::move(opened), &lists);
     // The written list ends in 2020; a child born since must be pickable.
     ExtendYearList(&lists.years, YearOf(Today()));
     FillList(m_categoryList, lists.categories, false);

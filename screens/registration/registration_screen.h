@@ -22,6 +22,8 @@ class QTimer;
 
 namespace memoran {
 
+struct MasterFile;
+
 class GridView;
 class InputPanel;
 struct Session;
@@ -77,6 +79,8 @@ public:
     void PlaceIconPalette();
     // The panels' lists: the fixed ones and the names of the master file.
     IoResult FillChoiceLists();
+    // The same from a master already read, `opened` being its read's outcome.
+    IoResult FillChoiceLists(const MasterFile& master, IoResult opened);
 
     // A press on the table at `pos` (pixels of the table view) on a Grid cell.
     void PressCell(int row, int col, QPoint pos);

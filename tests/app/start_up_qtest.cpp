@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -283,6 +284,8 @@ private slots:
     void reminderWindowsAtStartUp();
     void masterReadThrows_data();
     void masterReadThrows();
+    void masterReadOnce_data();
+    void masterReadOnce();
     void nonRegularMasterRefused_data();
     void nonRegularMasterRefused();
     void symlinkedMasterRewrittenInPlace_data();
@@ -923,9 +926,6 @@ void StartUpTest::masterReadThrows_data()
                                             << "エラー番号： 51";
     QTest::newRow("only the first read") << "bad_alloc" << 1 << false << "記念日マスタ読込 : 9"
                                          << "エラー番号： 7";
-    // The first read went well: the second, which fills the table, fails.
-    QTest::newRow("only the table's read") << "bad_alloc" << 2 << true << "記念日マスタ読込 : 11"
-                                           << "エラー番号： 7";
 }
 
 void StartUpTest::masterReadThrows()
@@ -977,6 +977,41 @@ void StartUpTest::masterReadThrows()
         !WriteAnniversaryDb(DbFilePath(m_data), m_session->master, &m_session->anniversaries).ok());
     QVERIFY(Stamp(MasterPath()) == master);
     QVERIFY(m_frame->isVisible());
+}
+
+void StartUpTest::masterReadOnce_data()
+{
+    QTest::addColumn<bool>("dbPresent");
+    QTest::newRow("database present") << true;
+    QTest::newRow("database missing, regenerated") << false;
+}
+
+// The table and the name list come from the bytes the open read: a second
+// read could find another file than the one the open judged.
+void StartUpTest::masterReadOnce()
+{
+    QFETCH(bool, dbPresent);
+    PrepareFinishedInstallation();
+    if (!dbPresent)
+        QVERIFY(std::filesystem::remove(DbPath()));
+    int reads = 0;
+    auto reader = [&](MasterFile* file) {
+        ++reads;
+        return OpenMasterFile(MasterFilePath(m_data), file);
+    };
+
+    BoxRecorder boxes;
+    QVERIFY(Start(reader));
+    QCOMPARE(reads, 1);
+    QVERIFY(!m_session->master.unreadable);
+    QCOMPARE(m_session->master.table.Text(2, kMasterColName), std::string("山田花子"));
+    QListWidget* names = m_frame->Registration()->NameList();
+    QStringList listed;
+    for (int i = 0; i < names->count(); ++i)
+        listed << names->item(i)->text();
+    listed.sort();
+    QCOMPARE(listed, QString::fromUtf8("北海道旅行 山田太郎 山田花子").split(u' '));
+    QVERIFY(m_session->anniversaries.occasions.Size() > 0);
 }
 
 void StartUpTest::nonRegularMasterRefused_data()

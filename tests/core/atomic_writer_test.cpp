@@ -629,6 +629,38 @@ TEST_F(AtomicWriterTest, ReadWholeFileFailures)
     EXPECT_EQ(ReadWholeFile(m_root, &bytes).code, 75);
 }
 
+// The buffer that is not zero-filled holds what the file holds, whatever its
+// size; a file whose size fstat does not give (a /proc file) is read on in steps.
+TEST_F(AtomicWriterTest, ReadWholeFileIntoBytesGivesTheFile)
+{
+    for (std::size_t size :
+        {std::size_t(0), std::size_t(1), std::size_t(4097), std::size_t(3) * 1024 * 1024 + 3}) {
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            content[i] = char('a' + i * 7 % 26);
+        ASSERT_TRUE(WriteFileAtomic(m_root + "db.dat", content).ok());
+        FileBytes bytes;
+        ASSERT_TRUE(ReadWholeFile(m_root + "db.dat", &bytes).ok());
+        EXPECT_EQ(bytes.size(), size);
+        EXPECT_TRUE(bytes.view() == content) << size << " bytes";
+    }
+
+    std::string cmdline;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/cmdline", &cmdline).ok());
+    FileBytes proc;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/cmdline", &proc).ok());
+    EXPECT_FALSE(cmdline.empty());
+    EXPECT_TRUE(proc.view() == cmdline);
+
+    FileBytes failed;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/cmdline", &failed).ok());
+    EXPECT_EQ(ReadWholeFile(m_root + "missing.dat", &failed).code, 53);
+    EXPECT_TRUE(failed.empty());
+    FailReadForTesting(EIO);
+    EXPECT_EQ(ReadWholeFile(m_root + "db.dat", &failed).code, 57);
+    EXPECT_TRUE(failed.empty());
+}
+
 TEST_F(AtomicWriterTest, ReadSmallFileRefusesMoreThanItsLimit)
 {
     std::string bytes = "left over";
