@@ -2,6 +2,7 @@
 
 #include "ui/boxes.h"
 #include "ui/caldav_account.h"
+#include "ui/settings_ini.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +24,7 @@ int RunCalendarSync(const DataFolder& folder, int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-    const CalDavAccount account = ReadCalDavAccount(CalDavSettingsPath(folder));
+    const CalDavAccount account = ReadCalDavAccount(SettingsIniPath(folder));
     if (!account.Configured())
         return Say(QStringLiteral("no calendar server is set up (ツール → カレンダー同期)"), 0);
     const KeyringAnswer password = ReadCalDavPasswordNow(account);

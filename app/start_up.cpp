@@ -28,6 +28,7 @@
 #include "ui/picture_store.h"
 #include "ui/display_options.h"
 #include "ui/session.h"
+#include "ui/settings_ini.h"
 #include "ui/splash.h"
 
 #include <QCoreApplication>
@@ -483,10 +484,12 @@ StepOutcome OfferUnsavedRows(StartUpContext& context)
 StepOutcome FillTodayMonth(StartUpContext& context)
 {
     ShowSplashMessage(context, "画像データを読み込んでいます。");
-    // Before the first fill, which shows the 六曜 or not.
+    // Before the first fill, which shows the 六曜 or not; an earlier build's
+    // file of its own is taken into the one settings file first.
+    Report(context, "表示設定読込", TakeOldSettingsFile(context.session.folder.program));
     Report(context, "表示設定読込",
         ReadDisplayOptions(
-            DisplayOptionsPath(context.session.folder), &context.session.displayOptions));
+            SettingsIniPath(context.session.folder), &context.session.displayOptions));
     context.frame.Calendar()->ShowTodayMonth();
     return StepOutcome::Continue;
 }

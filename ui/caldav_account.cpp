@@ -4,6 +4,7 @@
 #include "core/data_folder.h"
 #include "store/master_file.h"
 #include "ui/qt_text.h"
+#include "ui/settings_ini.h"
 
 #include <QEventLoop>
 #include <QSettings>
@@ -27,11 +28,6 @@ QString KeyringKey(const CalDavAccount& account)
 }
 
 } // namespace
-
-std::string CalDavSettingsPath(const DataFolder& folder)
-{
-    return folder.program + kCalDavSettingsFileName;
-}
 
 CalDavAccount ReadCalDavAccount(const std::string& path)
 {

@@ -26,10 +26,7 @@ struct CalDavAccount
     bool Configured() const { return !server.isEmpty() && !user.isEmpty() && !calendar.isEmpty(); }
 };
 
-// "Memoran.ini" beside DataCabinet/ (which other installations read as it
-// is), group [CalDAV].
-inline constexpr char kCalDavSettingsFileName[] = "Memoran.ini";
-std::string CalDavSettingsPath(const DataFolder& folder);
+// In the settings INI file at `path` (settings_ini.h), group [CalDAV].
 CalDavAccount ReadCalDavAccount(const std::string& path);
 void WriteCalDavAccount(const std::string& path, const CalDavAccount& account);
 

@@ -1,6 +1,5 @@
 #include "ui/display_options.h"
 
-#include "core/data_folder.h"
 #include "ui/qt_text.h"
 
 #include <QDir>
@@ -36,11 +35,6 @@ IoResult WriteFailure(const QString& folder)
 }
 
 } // namespace
-
-std::string DisplayOptionsPath(const DataFolder& folder)
-{
-    return folder.program + kDisplayOptionsFileName;
-}
 
 IoResult ReadDisplayOptions(const std::string& path, DisplayOptions* options)
 {

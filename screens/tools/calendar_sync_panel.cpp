@@ -2,6 +2,7 @@
 
 #include "core/data_folder.h"
 #include "store/caldav_state.h"
+#include "ui/settings_ini.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -161,7 +162,7 @@ CalendarSyncPanel::~CalendarSyncPanel()
 
 void CalendarSyncPanel::Open()
 {
-    const CalDavAccount account = ReadCalDavAccount(CalDavSettingsPath(m_folder));
+    const CalDavAccount account = ReadCalDavAccount(SettingsIniPath(m_folder));
     m_serverBox->setText(account.server);
     m_userBox->setText(account.user);
     m_passwordBox->clear();
@@ -264,7 +265,7 @@ void CalendarSyncPanel::SyncNow()
         ShowBox("ユーザー名を入力してください。", BoxIcon::Exclamation, BoxButtons::Ok);
         return;
     }
-    WriteCalDavAccount(CalDavSettingsPath(m_folder), account);
+    WriteCalDavAccount(SettingsIniPath(m_folder), account);
     const QString typed = m_passwordBox->text();
     m_passwordBox->clear();
     const auto go = [this, account](const QString& password) {
@@ -345,7 +346,7 @@ void CalendarSyncPanel::FindCalendars(const CalDavAccount& account, const QStrin
         }
         CalDavAccount chosen = account;
         chosen.calendar = found.calendars.front().url.toString();
-        WriteCalDavAccount(CalDavSettingsPath(m_folder), chosen);
+        WriteCalDavAccount(SettingsIniPath(m_folder), chosen);
         Publish(chosen, password, true);
     });
 }
@@ -373,7 +374,7 @@ void CalendarSyncPanel::Publish(
 
 void CalendarSyncPanel::PublishAfterSave()
 {
-    const CalDavAccount account = ReadCalDavAccount(CalDavSettingsPath(m_folder));
+    const CalDavAccount account = ReadCalDavAccount(SettingsIniPath(m_folder));
     if (!account.Configured() || !IsAllowedServerUrl(QUrl(account.server)))
         return;
     // A save while a publish runs: one more publish after it, with the newest master.

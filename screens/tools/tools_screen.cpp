@@ -24,6 +24,7 @@
 #include "ui/qt_text.h"
 #include "ui/display_options.h"
 #include "ui/session.h"
+#include "ui/settings_ini.h"
 #include "ui/shell.h"
 #include "ui/twips.h"
 
@@ -555,7 +556,7 @@ void ToolsScreen::SaveSettingsFromPanel()
     // Its own file: the settings file keeps the three lines others read.
     m_session.displayOptions.showRokuyo = m_showRokuyoBox->isChecked();
     const IoResult optionsWritten
-        = WriteDisplayOptions(DisplayOptionsPath(m_session.folder), m_session.displayOptions);
+        = WriteDisplayOptions(SettingsIniPath(m_session.folder), m_session.displayOptions);
     m_rangeBox->setText(QString::number(m_session.settings.upcomingRangeDays));
     Pause(kSaveBusySeconds);
     FillBackground(m_saveButton, colour);

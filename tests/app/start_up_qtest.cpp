@@ -272,6 +272,7 @@ private slots:
     void placeholderWrittenAgain();
     void placeholderFailureReportedAndStartGoesOn();
     void rokuyoSwitchSurvivesARestart();
+    void earlierDisplayOptionsFileTakenIntoTheSettingsIni();
     void unreadableDisplayOptionsReportedAndStartGoesOn();
     void unreadableMasterLeftAlone_data();
     void unreadableMasterLeftAlone();
@@ -679,8 +680,8 @@ void StartUpTest::rokuyoSwitchSurvivesARestart()
     }
     Stop();
     // Beside DataCabinet/, whose files are as before.
-    QVERIFY(Exists(Home() + "Memoran表示設定.ini"));
-    QVERIFY(!Exists(Data() + "Memoran表示設定.ini"));
+    QVERIFY(Exists(Home() + "Memoran.ini"));
+    QVERIFY(!Exists(Data() + "Memoran.ini"));
     QCOMPARE(ReadBytes(SettingsPath()), settingsBefore);
 
     MakeFrame();
@@ -696,10 +697,34 @@ void StartUpTest::rokuyoSwitchSurvivesARestart()
     QVERIFY(!m_frame->Tools()->ShowRokuyoBox()->isChecked());
 }
 
+// An earlier build kept the switch in a file of its own: the first start of
+// this one takes it into the one settings file, the calendar server's beside it.
+void StartUpTest::earlierDisplayOptionsFileTakenIntoTheSettingsIni()
+{
+    PrepareFinishedInstallation();
+    WriteBytes(Home() + "Memoran表示設定.ini", "[Calendar]\nShowRokuyo=false\n");
+    WriteBytes(Home() + "Memoran.ini", "[CalDAV]\nuser=taro\n");
+    for (int start = 0; start < 2; ++start) {
+        if (start > 0) {
+            Stop();
+            MakeFrame();
+        }
+        BoxRecorder boxes;
+        QVERIFY(Start());
+        QVERIFY(boxes.Requests().empty());
+        QVERIFY(!m_session->displayOptions.showRokuyo);
+        QVERIFY(m_frame->Calendar()->RokuyoLabel(20)->isHidden());
+        QVERIFY(!Exists(Home() + "Memoran表示設定.ini"));
+        const std::string ini = ReadBytes(Home() + "Memoran.ini");
+        QVERIFY2(ini.find("ShowRokuyo=false") != std::string::npos, ini.c_str());
+        QVERIFY2(ini.find("[CalDAV]\nuser=taro\n") != std::string::npos, ini.c_str());
+    }
+}
+
 void StartUpTest::unreadableDisplayOptionsReportedAndStartGoesOn()
 {
     PrepareFinishedInstallation();
-    QVERIFY(std::filesystem::create_directory(Home() + "Memoran表示設定.ini"));
+    QVERIFY(std::filesystem::create_directory(Home() + "Memoran.ini"));
     BoxRecorder boxes;
     boxes.Answer(kAnswerOk);
     QVERIFY(Start());

@@ -114,7 +114,7 @@ private slots:
     void savingShowsTheBusyColour();
     void aFailedWriteKeepsTheFileAndTheChoices();
     void upcomingButtonPutsTheSavedValuesBack();
-    void rokuyoSwitchTakesEffectAtOnceAndIsSavedInItsOwnFile();
+    void rokuyoSwitchTakesEffectAtOnceAndIsSavedInTheSettingsIni();
     void rokuyoSwitchIsAFailureOfTheSaveWhenItsFileCannotBeWritten();
     void rangeBoxFollowsTheUpcomingSetting();
     void logicListInTheListArea();
@@ -333,9 +333,9 @@ void ToolsScreenTest::upcomingButtonPutsTheSavedValuesBack()
     QVERIFY(!Screen()->SettingsPanel()->isVisible());
 }
 
-void ToolsScreenTest::rokuyoSwitchTakesEffectAtOnceAndIsSavedInItsOwnFile()
+void ToolsScreenTest::rokuyoSwitchTakesEffectAtOnceAndIsSavedInTheSettingsIni()
 {
-    const std::string iniPath = m_session->folder.program + "Memoran表示設定.ini";
+    const std::string iniPath = m_session->folder.program + "Memoran.ini";
     const std::string settingsBefore = FileText(SettingsFilePath(m_session->folder));
     Click(Screen()->SettingsButton());
     QCheckBox* box = Screen()->ShowRokuyoBox();
@@ -362,7 +362,7 @@ void ToolsScreenTest::rokuyoSwitchTakesEffectAtOnceAndIsSavedInItsOwnFile()
     // The three-line settings file, which other installations read, is as the
     // other three settings leave it, with nothing added.
     QCOMPARE(FileText(SettingsFilePath(m_session->folder)), settingsBefore);
-    QVERIFY(!std::filesystem::exists(m_session->folder.cabinet + "Memoran表示設定.ini"));
+    QVERIFY(!std::filesystem::exists(m_session->folder.cabinet + "Memoran.ini"));
 
     box->click();
     QVERIFY(!calendar->RokuyoLabel(18)->isHidden());
@@ -379,7 +379,7 @@ void ToolsScreenTest::rokuyoSwitchIsAFailureOfTheSaveWhenItsFileCannotBeWritten(
 {
     // A folder where the file would be: the settings file is written, the
     // display options are not, and the save says so once.
-    const std::string iniPath = m_session->folder.program + "Memoran表示設定.ini";
+    const std::string iniPath = m_session->folder.program + "Memoran.ini";
     std::filesystem::create_directory(iniPath);
     Click(Screen()->SettingsButton());
     Screen()->ShowRokuyoBox()->click();
