@@ -1,9 +1,8 @@
 #include "bench/bench_files.h"
 #include "export/list_export.h"
 
+#include "calc/list_rows.h"
 #include "calc/table_columns.h"
-#include "core/dates.h"
-#include "core/grid.h"
 #include "export/workbook_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +10,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <string>
 
@@ -27,27 +27,27 @@ struct Fixture
         path = MakeBenchFolder() + "list.xls";
         const char* const names[] = {"佐藤　花子", "鈴木　一郎", "高橋　美咲", "田中　翔太"};
         const char* const labels[] = {"誕生日", "結婚記念日", "一周忌", "還暦", "入学", "成人式"};
-        list.Reset(kRows + 1, kDbColCount);
-        list.SetFixedRows(1);
-        list.SetFixedCols(1);
-        list.SetColFormat(kDbColDate, kDateFormat);
         for (int r = 1; r <= kRows; ++r) {
-            char date[16];
-            std::snprintf(
-                date, sizeof date, "%04d/%02d/%02d", 1950 + r % 120, 1 + r % 12, 1 + (r * 7) % 28);
-            list.SetText(r, kDbColRow, std::to_string(r));
-            list.SetText(r, kDbColDate, date);
-            list.SetText(r, kDbColName, names[(r / 142) % 4] + std::to_string(r / 142));
-            list.SetText(r, kDbColLabel, labels[r % 6]);
-            list.SetText(r, kDbColElapsed, std::to_string(r % 142));
-            list.SetText(r, kDbColIconNumber, "3");
+            const std::string name = names[(r / 142) % 4] + std::to_string(r / 142);
+            occasions.AddGenerated((1950 + r % 120) * 10000 + (1 + r % 12) * 100 + 1 + (r * 7) % 28,
+                occasions.texts.Intern(name), occasions.texts.Intern(labels[r % 6]), r % 142, 3);
         }
-        table = ShownRowsForExport(list);
+        occasions.SortByDate();
+        list.Reset(&occasions);
+        table.push_back({"記念日", "氏名", "区分", "経過年"});
+        std::string buffer;
+        for (int place : list.Shown()) {
+            std::vector<std::string> row;
+            for (int col = kDbColDate; col <= kDbColElapsed; ++col)
+                row.emplace_back(list.Text(place, col, buffer));
+            table.push_back(std::move(row));
+        }
     }
     ~Fixture() { std::filesystem::remove_all(std::filesystem::path(path).parent_path()); }
 
     std::string path;
-    Grid list;
+    OccasionTable occasions;
+    ListRows list;
     ExportTable table;
 };
 
@@ -68,26 +68,27 @@ void BM_SaveTableAsWorkbook(benchmark::State& state)
 }
 BENCHMARK(BM_SaveTableAsWorkbook)->Unit(benchmark::kMillisecond);
 
-// What the export does between its two questions: the copy of the shown
-// rows, then the save. Aim: at most twice the floor.
+// What the export does between its two questions: the shown places as
+// cells of the pool's texts, then the save.
 void BM_ListExport(benchmark::State& state)
 {
     Fixture& f = Shared();
     for (auto _ : state) {
-        const ExportTable table = ShownRowsForExport(f.list);
-        if (!SaveTableAsWorkbook(f.path, table, kListExportSheetName).ok())
+        if (!SaveListWorkbook(f.path, f.list).ok())
             std::abort();
     }
 }
 BENCHMARK(BM_ListExport)->Unit(benchmark::kMillisecond);
 
-void BM_ShownRowsForExport(benchmark::State& state)
+void BM_ListExportCells(benchmark::State& state)
 {
     Fixture& f = Shared();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ShownRowsForExport(f.list));
+    for (auto _ : state) {
+        std::deque<std::string> kept;
+        benchmark::DoNotOptimize(ListExportCells(f.list, &kept).cells.data());
+    }
 }
-BENCHMARK(BM_ShownRowsForExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListExportCells)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace memoran

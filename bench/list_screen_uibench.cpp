@@ -1,5 +1,6 @@
 #include "bench/bench_files.h"
 #include "screens/list/list_screen.h"
+#include "screens/list/list_view.h"
 
 #include "calc/anniversary_generation.h"
 #include "calc/table_columns.h"
@@ -8,7 +9,6 @@
 #include "core/text.h"
 #include "store/anniversary_db.h"
 #include "ui/fonts.h"
-#include "ui/grid_view.h"
 #include "ui/session.h"
 
 #include <benchmark/benchmark.h>
@@ -73,12 +73,22 @@ void LoadFamily(Session& session, const std::string& folder)
         std::fprintf(stderr, "list bench: cannot write the database under %s\n", folder.c_str());
         std::exit(1);
     }
-    std::printf("list bench: %d occasions\n", session.anniversaries.table.Rows() - 1);
+    std::printf("list bench: %d occasions\n", session.anniversaries.occasions.Size());
 }
 
-Grid& Table()
+const ListRows& Rows()
 {
-    return g_session->anniversaries.table;
+    return g_screen->Rows();
+}
+
+// The texts of a column of every place, in list order.
+std::vector<std::string> ColumnTexts(int col)
+{
+    std::vector<std::string> texts;
+    std::string buffer;
+    for (int place = 0; place < Rows().Size(); ++place)
+        texts.emplace_back(Rows().Text(place, col, buffer));
+    return texts;
 }
 
 void Repaint()
@@ -106,7 +116,7 @@ void Click(QWidget* widget)
 void ShowEverything(benchmark::State& state)
 {
     state.PauseTiming();
-    Table().SetAllRowsHidden(false);
+    g_screen->ShowAllEntries();
     Repaint();
     state.ResumeTiming();
 }
@@ -116,11 +126,11 @@ const std::vector<std::string>& NormalizedRowTexts()
 {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> all;
-        const Grid& table = Table();
-        all.reserve(std::size_t(table.Rows()) * 4);
-        for (int r = 1; r < table.Rows(); ++r)
+        all.reserve(std::size_t(Rows().Size()) * 4);
+        std::string buffer;
+        for (int place = 0; place < Rows().Size(); ++place)
             for (int c = kDbColDate; c <= kDbColElapsed; ++c)
-                all.push_back(NormalizeInput(table.Text(r, c)));
+                all.push_back(NormalizeInput(Rows().Text(place, c, buffer)));
         return all;
     }();
     return texts;
@@ -128,12 +138,7 @@ const std::vector<std::string>& NormalizedRowTexts()
 
 const std::vector<std::string>& DateTexts()
 {
-    static const std::vector<std::string> dates = [] {
-        std::vector<std::string> all;
-        for (int r = 1; r < Table().Rows(); ++r)
-            all.emplace_back(Table().Text(r, kDbColDate));
-        return all;
-    }();
+    static const std::vector<std::string> dates = ColumnTexts(kDbColDate);
     return dates;
 }
 
@@ -218,11 +223,11 @@ BENCHMARK(BM_DatePassFloor)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderSort(benchmark::State& state)
 {
-    GridView* view = g_screen->TableView();
+    ListView* view = g_screen->TableView();
     QHeaderView* header = view->horizontalHeader();
-    const int section = view->Model()->ViewCol(kDbColName);
+    const int section = ListModel::ViewCol(kDbColName);
     const QPoint at(header->sectionViewportPosition(section) + 10, header->height() / 2);
-    Table().SetAllRowsHidden(false);
+    g_screen->ShowAllEntries();
     for (auto _ : state) {
         ClickAt(header->viewport(), at);
         Repaint();
@@ -233,9 +238,7 @@ BENCHMARK(BM_HeaderSort)->Unit(benchmark::kMillisecond);
 // The floor: std::stable_sort of the column's texts, fresh each time.
 void BM_StableSortFloor(benchmark::State& state)
 {
-    std::vector<std::string> names;
-    for (int r = 1; r < Table().Rows(); ++r)
-        names.emplace_back(Table().Text(r, kDbColName));
+    const std::vector<std::string> names = ColumnTexts(kDbColName);
     std::vector<std::string> sorted;
     for (auto _ : state) {
         state.PauseTiming();
@@ -249,7 +252,7 @@ BENCHMARK(BM_StableSortFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollPageList(benchmark::State& state)
 {
-    Table().SetAllRowsHidden(false);
+    g_screen->ShowAllEntries();
     Repaint();
     QScrollBar* bar = g_screen->TableView()->verticalScrollBar();
     for (auto _ : state) {
@@ -264,7 +267,7 @@ BENCHMARK(BM_ScrollPageList)->Unit(benchmark::kMicrosecond);
 class TrivialModel : public QAbstractTableModel
 {
 public:
-    int rowCount(const QModelIndex& = {}) const override { return Table().Rows() - 1; }
+    int rowCount(const QModelIndex& = {}) const override { return Rows().Size(); }
     int columnCount(const QModelIndex& = {}) const override { return 4; }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -306,6 +309,7 @@ int main(int argc, char** argv)
     auto screen = std::make_unique<ListScreen>(*session);
     g_screen = screen.get();
     LoadFamily(*session, folder);
+    screen->ShowOccasions();
     screen->resize(kScreenSize);
     screen->show();
     QCoreApplication::processEvents();

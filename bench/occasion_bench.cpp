@@ -5,7 +5,7 @@
 // floors that sync.
 
 #include "bench/bench_files.h"
-#include "calc/list_search.h"
+#include "calc/list_rows.h"
 #include "calc/month_fill.h"
 #include "calc/upcoming_list.h"
 #include "core/atomic_writer.h"
@@ -168,13 +168,36 @@ void BM_SaveWithRegeneration(benchmark::State& state)
         });
 }
 
+// The list over the family's occasions, as the list screen holds it, and
+// the texts of its four searched columns for the floors, made once.
+struct ListOfFamily
+{
+    ListRows rows;
+    std::vector<std::string> texts; // date, name, label, elapsed years of each row
+};
+
+ListOfFamily& ListOf(Family& f)
+{
+    static std::map<const Family*, std::unique_ptr<ListOfFamily>> lists;
+    std::unique_ptr<ListOfFamily>& list = lists[&f];
+    if (!list) {
+        list = std::make_unique<ListOfFamily>();
+        list->rows.Reset(&f.db.occasions);
+        std::string buffer;
+        for (int place = 0; place < list->rows.Size(); ++place)
+            for (int c = kDbColDate; c <= kDbColElapsed; ++c)
+                list->texts.emplace_back(list->rows.Text(place, c, buffer));
+    }
+    return *list;
+}
+
 // A plain scan of the same four columns for the keyword, byte search.
-int PlainScan(const Grid& table, const std::string& keyword)
+int PlainScan(const std::vector<std::string>& texts, const std::string& keyword)
 {
     int found = 0;
-    for (int r = 1; r < table.Rows(); ++r) {
-        for (int c = kDbColDate; c <= kDbColElapsed; ++c) {
-            if (table.Text(r, c).find(keyword) != std::string_view::npos) {
+    for (std::size_t i = 0; i < texts.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (texts[i + c].find(keyword) != std::string::npos) {
                 ++found;
                 break;
             }
@@ -188,23 +211,23 @@ int PlainScan(const Grid& table, const std::string& keyword)
 void BM_KeywordNarrowing(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
+    ListOfFamily& list = ListOf(f);
     static const char* const kKeywords[] = {"還暦", "ZZZ", "家族0123"};
     const std::string keyword = kKeywords[state.range(1)];
-    NormalizedTexts texts;
     Alternate(
-        state, [&] { NarrowByKeyword(&f.db.table, keyword, &texts); },
-        [&] { benchmark::DoNotOptimize(PlainScan(f.db.table, keyword)); },
-        [&] { f.db.table.SetAllRowsHidden(false); });
-    f.db.table.SetAllRowsHidden(false);
+        state, [&] { list.rows.NarrowByKeyword(keyword); },
+        [&] { benchmark::DoNotOptimize(PlainScan(list.texts, keyword)); },
+        [&] { list.rows.UnhideAll(); });
+    list.rows.UnhideAll();
     state.SetLabel(keyword);
 }
 
 // A plain pass over the date texts' years.
-int PlainYearPass(const Grid& table, int first, int last)
+int PlainYearPass(const std::vector<std::string>& texts, int first, int last)
 {
     int found = 0;
-    for (int r = 1; r < table.Rows(); ++r) {
-        const std::string_view date = table.Text(r, kDbColDate);
+    for (std::size_t i = 0; i < texts.size(); i += 4) {
+        const std::string& date = texts[i];
         const int year = (date[0] - '0') * 1000 + (date[1] - '0') * 100 + (date[2] - '0') * 10
             + (date[3] - '0');
         found += year >= first && year <= last ? 1 : 0;
@@ -215,21 +238,25 @@ int PlainYearPass(const Grid& table, int first, int last)
 void BM_YearRange(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
+    ListOfFamily& list = ListOf(f);
     const YearSearch search = ParseYearSearch("2000-2030", f.db.years.first, f.db.years.last);
     Alternate(
-        state, [&] { NarrowByYear(&f.db.table, search); },
-        [&] { benchmark::DoNotOptimize(PlainYearPass(f.db.table, 2000, 2030)); },
-        [&] { f.db.table.SetAllRowsHidden(false); });
+        state, [&] { list.rows.NarrowByYear(search); },
+        [&] { benchmark::DoNotOptimize(PlainYearPass(list.texts, 2000, 2030)); },
+        [&] { list.rows.UnhideAll(); });
+    list.rows.UnhideAll();
 }
 
 void BM_ShowAllRows(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
+    ListOfFamily& list = ListOf(f);
     const YearSearch search = ParseYearSearch("2000-2030", f.db.years.first, f.db.years.last);
     Alternate(
-        state, [&] { ShowAllRows(&f.db.table); },
-        [&] { benchmark::DoNotOptimize(PlainYearPass(f.db.table, 2000, 2030)); },
-        [&] { NarrowByYear(&f.db.table, search); });
+        state, [&] { list.rows.ShowAll(); },
+        [&] { benchmark::DoNotOptimize(PlainYearPass(list.texts, 2000, 2030)); },
+        [&] { list.rows.NarrowByYear(search); });
+    list.rows.UnhideAll();
 }
 
 // The .ics of the default range (one year), written as the tools screen
@@ -255,13 +282,16 @@ void BM_IcsDefaultRange(benchmark::State& state)
 void BM_XlsListExport(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
-    ShowAllRows(&f.db.table);
+    ListOfFamily& list = ListOf(f);
+    list.rows.UnhideAll();
     const std::string path = f.home + "list.xls";
+    if (!SaveListWorkbook(path, list.rows).ok())
+        std::abort();
     std::string bytes;
-    ComposeWorkbook(ShownRowsForExport(f.db.table), kListExportSheetName, &bytes);
+    if (!ReadWholeFile(path, &bytes).ok())
+        std::abort();
     Alternate(
-        state,
-        [&] { SaveTableAsWorkbook(path, ShownRowsForExport(f.db.table), kListExportSheetName); },
+        state, [&] { SaveListWorkbook(path, list.rows); },
         [&] { WriteOnce(f.home + "floor.xls", bytes, true); });
 }
 
@@ -325,18 +355,19 @@ void BM_MonthFillWithRokuyo(benchmark::State& state)
 void BM_HeaderSort(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
+    ListOfFamily& list = ListOf(f);
     SortDirection direction = SortDirection::None;
     std::vector<std::string> names;
-    for (int r = 1; r < f.db.table.Rows(); ++r)
-        names.emplace_back(f.db.table.Text(r, kDbColName));
+    for (std::size_t i = 1; i < list.texts.size(); i += 4)
+        names.push_back(list.texts[i]);
     std::vector<std::string> sorted;
     Alternate(
-        state, [&] { SortByHeader(&f.db.table, kDbColName, &direction); },
+        state, [&] { list.rows.SortByHeader(kDbColName, &direction); },
         [&] {
             sorted = names;
             std::stable_sort(sorted.begin(), sorted.end());
         });
-    ShowOccasionsInTable(&f.db);
+    list.rows.Reset(&f.db.occasions);
 }
 
 void Sizes(benchmark::internal::Benchmark* b)

@@ -160,17 +160,36 @@ std::string IntText(long long value)
     return std::string(buffer, result.ptr);
 }
 
+// The days an occasion is kept on: every day, or first..last (yyyymmdd).
+struct DayWindow
+{
+    bool all = true;
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+
+    bool Keeps(Ymd date) const
+    {
+        const std::int32_t packed = PackedDate(date);
+        return all || (packed >= first && packed <= last);
+    }
+};
+
 class Writer
 {
 public:
-    Writer(OccasionTable& table, std::vector<int>* masterRows)
+    Writer(OccasionTable& table, std::vector<int>* masterRows, DayWindow window)
         : m_table(table)
         , m_masterRows(masterRows)
+        , m_window(window)
     {
     }
 
+    const DayWindow& Window() const { return m_window; }
+
     void Add(Ymd date, std::string_view label, int elapsed)
     {
+        if (!m_window.Keeps(date))
+            return;
         const int year = YearOf(date);
         // Past year 9999 the text has five digits and reads as no date.
         if (year >= 1 && year <= 9999)
@@ -183,6 +202,11 @@ public:
     // A date as the master has it (the base date itself, spaces and all).
     void Add(std::string_view dateText, std::string_view label, int elapsed)
     {
+        if (!m_window.all) {
+            const std::optional<Ymd> date = ParseDate(dateText);
+            if (!date || !m_window.Keeps(*date))
+                return;
+        }
         AddText(dateText, label, elapsed);
         Added();
     }
@@ -218,6 +242,7 @@ private:
 
     OccasionTable& m_table;
     std::vector<int>* m_masterRows;
+    DayWindow m_window;
     std::unordered_map<const char*, std::uint32_t> m_labels;
     std::uint32_t m_name = 0;
     std::int16_t m_icon = 0;
@@ -226,6 +251,11 @@ private:
 
 void AddYearly(Writer& out, Ymd base, int first, int last, std::string_view label)
 {
+    // Year i falls in year y + i: a window needs only its own years.
+    if (const DayWindow& window = out.Window(); !window.all) {
+        first = std::max(first, window.first / 10000 - YearOf(base));
+        last = std::min(last, window.last / 10000 - YearOf(base));
+    }
     for (int i = first; i <= last; ++i)
         out.Add(AddYears(base, i), label, i);
 }
@@ -329,7 +359,10 @@ void SetUpDisplay(Grid& table)
 
 } // namespace
 
-void GenerateOccasions(const Grid& master, OccasionTable* occasions, std::vector<int>* masterRows)
+namespace {
+
+void GenerateInWindow(
+    const Grid& master, DayWindow window, OccasionTable* occasions, std::vector<int>* masterRows)
 {
     std::vector<Registration> snapshot;
     snapshot.reserve(std::size_t(std::max(0, master.Rows() - 1)));
@@ -350,18 +383,33 @@ void GenerateOccasions(const Grid& master, OccasionTable* occasions, std::vector
 
     occasions->Clear();
     // Sized once for the most the registrations can give: a large family
-    // needs more than the customary 10,000 entries.
-    occasions->rows.reserve(room);
+    // needs more than the customary 10,000 entries. A window keeps few.
+    if (window.all)
+        occasions->rows.reserve(room);
     if (masterRows != nullptr) {
         masterRows->clear();
-        masterRows->reserve(room + 1);
+        if (window.all)
+            masterRows->reserve(room + 1);
         masterRows->push_back(0);
     }
-    Writer out(*occasions, masterRows);
+    Writer out(*occasions, masterRows, window);
     for (const Registration& reg : snapshot) {
         out.StartRegistration(reg.name, CellInt16(reg.icon), reg.masterRow);
         Generate(out, reg);
     }
+}
+
+} // namespace
+
+void GenerateOccasions(const Grid& master, OccasionTable* occasions, std::vector<int>* masterRows)
+{
+    GenerateInWindow(master, DayWindow {}, occasions, masterRows);
+}
+
+void GenerateOccasionsInDates(const Grid& master, std::int32_t first, std::int32_t last,
+    OccasionTable* occasions, std::vector<int>* masterRows)
+{
+    GenerateInWindow(master, DayWindow {false, first, last}, occasions, masterRows);
 }
 
 void GenerateAnniversaries(const Grid& master, Grid* anniversaries)

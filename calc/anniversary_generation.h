@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace memoran {
@@ -15,6 +16,12 @@ struct OccasionTable;
 // comes from at (*masterRows)[r + 1]; entry 0 is 0.
 void GenerateOccasions(
     const Grid& master, OccasionTable* occasions, std::vector<int>* masterRows = nullptr);
+
+// GenerateOccasions keeping only the occasions of real dates in first..last
+// (yyyymmdd, both included), in the same order: an export of one year
+// generates that year, not a family's centuries.
+void GenerateOccasionsInDates(const Grid& master, std::int32_t first, std::int32_t last,
+    OccasionTable* occasions, std::vector<int>* masterRows = nullptr);
 
 // The same as the anniversary table's texts: refills it from a snapshot of the MasterTable (its
 // category, name, base date, frequency and icon number columns): the

@@ -125,6 +125,14 @@ std::uint32_t OccasionTexts::Intern(std::string_view text)
     return found->second;
 }
 
+std::optional<std::uint32_t> OccasionTexts::Find(std::string_view text) const
+{
+    const auto found = m_ids.find(text);
+    if (found == m_ids.end())
+        return std::nullopt;
+    return found->second;
+}
+
 const std::string& OccasionTexts::SearchForm(std::uint32_t id) const
 {
     if (!m_searchDone[id]) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,8 @@ public:
     OccasionTexts();
 
     std::uint32_t Intern(std::string_view text);
+    // The id of a text already kept, else none.
+    std::optional<std::uint32_t> Find(std::string_view text) const;
     std::string_view Text(std::uint32_t id) const { return m_texts[id]; }
     // NormalizeInput of the text; valid while the pool lives.
     const std::string& SearchForm(std::uint32_t id) const;
@@ -124,8 +127,10 @@ struct OccasionTable
     // The years of the real dates, widening first..last.
     void WidenYears(int* first, int* last) const;
 
-private:
+    // The odd texts of an occasion flagged kOddDate or kOddElapsed, else null.
     const OddTexts* OddOf(const Occasion& o) const;
+
+private:
     int LowerBound(std::int32_t date) const;
     bool m_allPadded = true;
     bool m_sorted = true; // by SortByDate, and nothing added since

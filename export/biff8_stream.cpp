@@ -195,23 +195,6 @@ void PutGlobalsHead(Writer& w)
     w.End();
 }
 
-// The shared string table: each distinct text once, cells refer to it by index.
-struct SharedStrings
-{
-    std::unordered_map<std::string_view, std::uint32_t> index;
-    std::vector<std::string_view> texts;
-    std::uint32_t references = 0;
-
-    std::uint32_t Intern(std::string_view text)
-    {
-        ++references;
-        auto [it, added] = index.try_emplace(text, std::uint32_t(texts.size()));
-        if (added)
-            texts.push_back(text);
-        return it->second;
-    }
-};
-
 std::size_t Utf16Units(std::string_view utf16)
 {
     return utf16.size() / 2;
@@ -219,14 +202,14 @@ std::size_t Utf16Units(std::string_view utf16)
 
 // Writes the SST, going on in CONTINUE records, and the EXTSST index that
 // lets a reader find every dsst-th string.
-bool PutSharedStrings(Writer& w, const SharedStrings& strings)
+bool PutSharedStrings(Writer& w, const WorkbookCells& strings, std::uint32_t references)
 {
     const std::size_t count = strings.texts.size();
     const std::size_t perBucket = std::max<std::size_t>(8, count / 128 + 1);
     std::vector<std::pair<std::uint32_t, std::uint16_t>> buckets;
 
     w.Begin(kSst);
-    w.Put32(strings.references);
+    w.Put32(references);
     w.Put32(std::uint32_t(count));
     std::string utf16;
     for (std::size_t i = 0; i < count; ++i) {
@@ -293,21 +276,22 @@ std::size_t DisplayChars(std::string_view text)
 }
 
 // The width of each column in 256ths of a character, fitted to its texts.
-std::vector<std::uint16_t> ColumnWidths(const ExportTable& table, std::size_t columns,
-    const std::vector<std::uint32_t>& cellStrings, const SharedStrings& strings)
+std::vector<std::uint16_t> ColumnWidths(const WorkbookCells& cells)
 {
     // Each distinct text is measured once.
-    std::vector<std::uint16_t> textChars(strings.texts.size());
-    for (std::size_t i = 0; i < strings.texts.size(); ++i)
-        textChars[i] = std::uint16_t(std::min(DisplayChars(strings.texts[i]), kMaxColumnChars));
-    std::vector<std::size_t> chars(columns, 0);
-    std::size_t cell = 0;
-    for (const auto& row : table)
-        for (std::size_t c = 0; c < row.size(); ++c, ++cell)
-            if (cellStrings[cell] != UINT32_MAX)
-                chars[c] = std::max<std::size_t>(chars[c], textChars[cellStrings[cell]]);
-    std::vector<std::uint16_t> widths(columns);
-    for (std::size_t c = 0; c < columns; ++c)
+    std::vector<std::uint16_t> textChars(cells.texts.size());
+    for (std::size_t i = 0; i < cells.texts.size(); ++i)
+        textChars[i] = std::uint16_t(std::min(DisplayChars(cells.texts[i]), kMaxColumnChars));
+    std::vector<std::size_t> chars(cells.columns, 0);
+    for (std::size_t cell = 0; cell < cells.cells.size(); ++cell) {
+        const std::uint32_t text = cells.cells[cell];
+        if (text != WorkbookCells::kNoText) {
+            std::size_t& column = chars[cell % cells.columns];
+            column = std::max<std::size_t>(column, textChars[text]);
+        }
+    }
+    std::vector<std::uint16_t> widths(cells.columns);
+    for (std::size_t c = 0; c < cells.columns; ++c)
         widths[c] = std::uint16_t(
             std::clamp(chars[c] + kColumnPadding, kMinColumnChars, kMaxColumnChars) * 256);
     return widths;
@@ -435,17 +419,48 @@ std::vector<std::string> WorkbookSheetNames(std::string_view sheetName, std::siz
     return names;
 }
 
+WorkbookCells CellsOfTable(const ExportTable& table)
+{
+    WorkbookCells cells;
+    for (const auto& row : table)
+        cells.columns = std::max(cells.columns, row.size());
+    cells.rows = table.size();
+    if (cells.columns > kMaxSheetColumns)
+        return cells; // refused by the stream; no cells needed
+    cells.cells.assign(cells.rows * cells.columns, WorkbookCells::kNoText);
+    std::unordered_map<std::string_view, std::uint32_t> index;
+    index.reserve(table.size() * 2);
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        for (std::size_t c = 0; c < table[r].size(); ++c) {
+            const std::string& text = table[r][c];
+            if (text.empty())
+                continue;
+            ++cells.references;
+            auto [it, added] = index.try_emplace(text, std::uint32_t(cells.texts.size()));
+            if (added)
+                cells.texts.push_back(text);
+            cells.cells[r * cells.columns + c] = it->second;
+        }
+    }
+    return cells;
+}
+
 bool ComposeWorkbookStream(
     const ExportTable& table, std::string_view sheetName, std::string* stream)
 {
+    return ComposeWorkbookStream(CellsOfTable(table), sheetName, stream);
+}
+
+bool ComposeWorkbookStream(
+    const WorkbookCells& cells, std::string_view sheetName, std::string* stream)
+{
     stream->clear();
-    std::size_t columns = 0;
-    for (const auto& row : table)
-        columns = std::max(columns, row.size());
+    const std::size_t columns = cells.columns;
     if (columns > kMaxSheetColumns)
         return false;
 
-    const std::size_t dataRows = table.empty() ? 0 : table.size() - 1;
+    const std::size_t tableRows = cells.rows;
+    const std::size_t dataRows = tableRows == 0 ? 0 : tableRows - 1;
     const std::vector<std::string> names = WorkbookSheetNames(sheetName, dataRows);
     std::vector<std::string> utf16Names(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -454,23 +469,17 @@ bool ComposeWorkbookStream(
             return false;
     }
 
-    // Every cell's string index, in table order, so the sheets need no second lookup.
-    SharedStrings strings;
-    strings.index.reserve(table.size() * 2);
-    std::vector<std::uint32_t> cellStrings;
-    for (const auto& row : table)
-        for (const auto& text : row)
-            cellStrings.push_back(text.empty() ? UINT32_MAX : strings.Intern(text));
     // The header repeats on each continuation sheet.
-    if (!table.empty())
-        for (const auto& text : table[0])
-            if (!text.empty())
-                strings.references += std::uint32_t(names.size() - 1);
+    std::uint32_t references = cells.references;
+    if (tableRows > 0)
+        for (std::size_t c = 0; c < columns; ++c)
+            if (cells.cells[c] != WorkbookCells::kNoText)
+                references += std::uint32_t(names.size() - 1);
 
-    const std::vector<std::uint16_t> widths = ColumnWidths(table, columns, cellStrings, strings);
+    const std::vector<std::uint16_t> widths = ColumnWidths(cells);
 
     std::string bytes;
-    bytes.reserve(cellStrings.size() * 16 + 4096);
+    bytes.reserve(cells.references * std::size_t(14) + cells.texts.size() * 24 + 4096);
     Writer w(&bytes);
     PutGlobalsHead(w);
     std::vector<std::size_t> sheetOffsetAt;
@@ -483,23 +492,18 @@ bool ComposeWorkbookStream(
         PutShortString(w, name);
         w.End();
     }
-    if (!table.empty())
+    if (tableRows > 0)
         PutPrintTitles(w, names.size());
-    if (!PutSharedStrings(w, strings))
+    if (!PutSharedStrings(w, cells, references))
         return false;
     PutEof(w);
-
-    // Where each row's cells start in cellStrings.
-    std::vector<std::size_t> rowStart(table.size() + 1, 0);
-    for (std::size_t r = 0; r < table.size(); ++r)
-        rowStart[r + 1] = rowStart[r] + table[r].size();
 
     const std::size_t perSheet = kMaxSheetRows - 1;
     for (std::size_t sheet = 0; sheet < names.size(); ++sheet) {
         w.Patch32(sheetOffsetAt[sheet], std::uint32_t(w.Size()));
         const std::size_t first = 1 + sheet * perSheet;
-        const std::size_t last = std::min(table.size(), first + perSheet);
-        const std::size_t rows = table.empty() ? 0 : 1 + (last > first ? last - first : 0);
+        const std::size_t last = std::min(tableRows, first + perSheet);
+        const std::size_t rows = tableRows == 0 ? 0 : 1 + (last > first ? last - first : 0);
         PutBof(w, 0x0010);
         PutPrintSetupAndColumns(w, widths);
         w.Begin(kDimensions);
@@ -511,13 +515,13 @@ bool ComposeWorkbookStream(
         w.End();
 
         auto putRow = [&](std::size_t tableRow, std::uint16_t sheetRow) {
-            for (std::size_t c = 0; c < table[tableRow].size(); ++c) {
-                const std::uint32_t sst = cellStrings[rowStart[tableRow] + c];
-                if (sst != UINT32_MAX)
-                    PutLabelSst(w, sheetRow, std::uint16_t(c), sst);
+            const std::uint32_t* row = cells.cells.data() + tableRow * columns;
+            for (std::size_t c = 0; c < columns; ++c) {
+                if (row[c] != WorkbookCells::kNoText)
+                    PutLabelSst(w, sheetRow, std::uint16_t(c), row[c]);
             }
         };
-        if (!table.empty())
+        if (tableRows > 0)
             putRow(0, 0);
         for (std::size_t r = first; r < last; ++r)
             putRow(r, std::uint16_t(r - first + 1));

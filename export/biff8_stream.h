@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,30 @@ inline constexpr std::size_t kMaxCellUnits = 65535;
 // ("記念日出力2", "記念日出力3", ...). At least one sheet.
 std::vector<std::string> WorkbookSheetNames(std::string_view sheetName, std::size_t dataRows);
 
-// The "Workbook" stream of a BIFF8 workbook holding `table` as text cells on
-// sheets of WorkbookSheetNames(), each repeating the header row, padded to at
-// least 4096 bytes. False (and `stream` empty) when the table is wider than
-// kMaxSheetColumns or a text is longer than kMaxCellUnits.
+// A table as a workbook keeps it: each distinct text once, in the order of
+// its first cell, and every cell, row by row (the header first), as the index
+// of its text or kNoText when empty. The texts are views: whatever holds them
+// must outlive the cells.
+struct WorkbookCells
+{
+    static constexpr std::uint32_t kNoText = UINT32_MAX;
+    std::vector<std::string_view> texts;
+    std::uint32_t references = 0; // cells that are not kNoText
+    std::size_t rows = 0; // header included
+    std::size_t columns = 0;
+    std::vector<std::uint32_t> cells; // rows * columns
+};
+
+// The cells of `table`, its texts viewed where the table holds them.
+WorkbookCells CellsOfTable(const ExportTable& table);
+
+// The "Workbook" stream of a BIFF8 workbook holding the cells as text cells
+// on sheets of WorkbookSheetNames(), each repeating the header row, padded to
+// at least 4096 bytes. False (and `stream` empty) when the table is wider
+// than kMaxSheetColumns or a text is longer than kMaxCellUnits.
+bool ComposeWorkbookStream(
+    const WorkbookCells& cells, std::string_view sheetName, std::string* stream);
+// The same for a table of texts.
 bool ComposeWorkbookStream(
     const ExportTable& table, std::string_view sheetName, std::string* stream);
 

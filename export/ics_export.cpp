@@ -510,28 +510,21 @@ int UsableCores()
 }
 
 // The generation's occasions in the range, in generation order, as the
-// texts the events are made of: only the chosen ones become texts.
+// texts the events are made of: only the range is generated.
 void SelectOccasions(const Grid& master, CalendarRange range, OccasionSource* source)
 {
     OccasionTable occasions;
     std::vector<int> masterRows;
-    GenerateOccasions(master, &occasions, &masterRows);
-    const std::int32_t low = DayKey(range.first);
-    const std::int32_t high = DayKey(range.last);
-    std::vector<std::size_t> chosen;
-    for (std::size_t r = 0; r < occasions.rows.size(); ++r) {
-        const Occasion& o = occasions.rows[r];
-        if (o.RealDate() && o.date >= low && o.date <= high)
-            chosen.push_back(r);
-    }
+    GenerateOccasionsInDates(
+        master, DayKey(range.first), DayKey(range.last), &occasions, &masterRows);
     Grid& table = source->table;
     table.BeginUpdate();
-    table.Reset(int(chosen.size()) + 1, kDbColCount);
+    table.Reset(occasions.Size() + 1, kDbColCount);
     source->masterRows.assign(1, 0);
-    source->masterRows.reserve(chosen.size() + 1);
+    source->masterRows.reserve(occasions.rows.size() + 1);
     std::string date, elapsed;
     int row = 0;
-    for (std::size_t r : chosen) {
+    for (std::size_t r = 0; r < occasions.rows.size(); ++r) {
         const Occasion& o = occasions.rows[r];
         ++row;
         table.SetText(row, kDbColDate, std::string(occasions.DateText(o, date)));

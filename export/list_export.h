@@ -3,11 +3,12 @@
 #include "core/file_error.h"
 #include "export/biff8_stream.h"
 
+#include <deque>
 #include <string>
 
 namespace memoran {
 
-class Grid;
+class ListRows;
 
 // The workbook the list's "エクセル出力" writes, in the data folder.
 inline constexpr char kListExportFileName[] = "◆記念日検索出力.xls";
@@ -22,9 +23,15 @@ std::string ListExportPath(const DataFolder& folder);
 ExportTable ListExportHeader();
 
 // The header, then the date, name, category label and elapsed years of each
-// row the list shows, in list order. Hidden rows and the running-number and
-// icon columns stay out; the date as the list displays it.
-ExportTable ShownRowsForExport(const Grid& list);
+// place the list shows, in list order, as workbook cells. Hidden places and
+// the running-number and icon columns stay out; the date as the list shows
+// it. The names and labels are viewed in the occasion table's pool, each
+// distinct one taken once; `kept` holds the texts no pool has (dates,
+// elapsed years) and must live as long as the cells.
+WorkbookCells ListExportCells(const ListRows& list, std::deque<std::string>* kept);
+
+// ListExportCells of the list as the workbook at `path` (SaveCellsAsWorkbook).
+IoResult SaveListWorkbook(const std::string& path, const ListRows& list);
 
 // Whether anything (a dangling link too) is at `path`.
 bool ListExportFileExists(const std::string& path);

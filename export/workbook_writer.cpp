@@ -40,17 +40,10 @@ IoResult ContainerFailure()
     return IoResult::Failure(75, "ブックを作成できません。");
 }
 
-} // namespace
-
-IoResult ComposeWorkbook(const ExportTable& table, std::string_view sheetName, std::string* bytes)
+// The container for `stream`, in memory held by `sink`: `bytes` views it
+// there, so that it is written out without another copy.
+IoResult ComposeContainer(const std::string& stream, GsfOutput* sink, std::string_view* bytes)
 {
-    bytes->clear();
-    std::string stream;
-    if (!ComposeWorkbookStream(table, sheetName, &stream))
-        return IoResult::Failure(75, "表がブックの限度を超えています。");
-
-    GsfOutput* sink = gsf_output_memory_new();
-    ObjectRef sinkRef(sink);
     GsfOutfile* container = gsf_outfile_msole_new(sink);
     if (!container)
         return ContainerFailure();
@@ -70,8 +63,32 @@ IoResult ComposeWorkbook(const ExportTable& table, std::string_view sheetName, s
     const gsf_off_t size = gsf_output_size(sink);
     if (!data || size <= 0)
         return ContainerFailure();
-    bytes->assign(reinterpret_cast<const char*>(data), std::size_t(size));
+    *bytes = std::string_view(reinterpret_cast<const char*>(data), std::size_t(size));
     return IoResult::Success();
+}
+
+// The stream of the cells, then its container; `sink` holds the bytes.
+IoResult ComposeCells(const WorkbookCells& cells, std::string_view sheetName, GsfOutput* sink,
+    std::string_view* bytes)
+{
+    std::string stream;
+    if (!ComposeWorkbookStream(cells, sheetName, &stream))
+        return IoResult::Failure(75, "表がブックの限度を超えています。");
+    return ComposeContainer(stream, sink, bytes);
+}
+
+} // namespace
+
+IoResult ComposeWorkbook(const ExportTable& table, std::string_view sheetName, std::string* bytes)
+{
+    bytes->clear();
+    GsfOutput* sink = gsf_output_memory_new();
+    ObjectRef sinkRef(sink);
+    std::string_view composed;
+    IoResult result = ComposeCells(CellsOfTable(table), sheetName, sink, &composed);
+    if (result.ok())
+        bytes->assign(composed);
+    return result;
 }
 
 IoResult CheckWorkbookReplaceable(const std::string& path)
@@ -94,15 +111,23 @@ IoResult CheckWorkbookReplaceable(const std::string& path)
     return IoResult::Success();
 }
 
-IoResult SaveTableAsWorkbook(
-    const std::string& path, const ExportTable& table, std::string_view sheetName)
+IoResult SaveCellsAsWorkbook(
+    const std::string& path, const WorkbookCells& cells, std::string_view sheetName)
 {
     if (IoResult replaceable = CheckWorkbookReplaceable(path); !replaceable.ok())
         return replaceable;
-    std::string bytes;
-    if (IoResult composed = ComposeWorkbook(table, sheetName, &bytes); !composed.ok())
+    GsfOutput* sink = gsf_output_memory_new();
+    ObjectRef sinkRef(sink);
+    std::string_view bytes;
+    if (IoResult composed = ComposeCells(cells, sheetName, sink, &bytes); !composed.ok())
         return composed;
     return WriteFileAtomic(path, bytes);
+}
+
+IoResult SaveTableAsWorkbook(
+    const std::string& path, const ExportTable& table, std::string_view sheetName)
+{
+    return SaveCellsAsWorkbook(path, CellsOfTable(table), sheetName);
 }
 
 } // namespace memoran

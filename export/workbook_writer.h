@@ -27,5 +27,9 @@ IoResult ComposeWorkbook(const ExportTable& table, std::string_view sheetName, s
 // alone and the failure returned.
 IoResult SaveTableAsWorkbook(
     const std::string& path, const ExportTable& table, std::string_view sheetName);
+// The same for a table already in cells; the container is written from
+// where it was composed.
+IoResult SaveCellsAsWorkbook(
+    const std::string& path, const WorkbookCells& cells, std::string_view sheetName);
 
 } // namespace memoran

@@ -36,26 +36,6 @@ constexpr FieldSpan kElapsedField {52, 12};
 constexpr std::size_t kIconOffset = 64;
 constexpr std::size_t kSequenceOffset = 66;
 
-constexpr int kHeaderHeight = 350;
-constexpr int kDataRowHeight = 400;
-
-struct ColumnLook
-{
-    const char* header;
-    int width; // 0: the grid's default
-    Align align;
-    bool hidden;
-};
-
-constexpr std::array<ColumnLook, kDbColCount> kColumns = {{
-    {"", 800, Align::Right, false},
-    {"年月日", 1800, Align::Center, false},
-    {"氏名", 2500, Align::Left, false},
-    {"区分", 2500, Align::Left, false},
-    {"経過年", 0, Align::Right, false},
-    {"IconNo", 0, Align::Default, true},
-}};
-
 std::string_view Field(const char* record, FieldSpan span)
 {
     return {record + span.offset, span.width};
@@ -194,7 +174,7 @@ void SetUpDbTable(Grid* grid, std::int32_t dbCount)
     table.SetFixedRows(1);
     table.SetFixedCols(1);
     for (int c = 0; c < kDbColCount; ++c) {
-        const ColumnLook& look = kColumns[std::size_t(c)];
+        const DbColumnLook& look = kDbColumnLooks[std::size_t(c)];
         table.SetText(0, c, look.header);
         if (look.width > 0)
             table.SetColWidth(c, look.width);
@@ -203,8 +183,8 @@ void SetUpDbTable(Grid* grid, std::int32_t dbCount)
     }
     table.SetCellAlign(0, 1, 0, kDbColCount - 1, Align::Center);
     table.SetColFormat(kDbColDate, kDateFormat);
-    table.SetAllRowHeights(kDataRowHeight);
-    table.SetRowHeight(0, kHeaderHeight);
+    table.SetAllRowHeights(kDbRowHeight);
+    table.SetRowHeight(0, kDbHeaderHeight);
     table.EndUpdate();
 }
 
@@ -441,6 +421,7 @@ namespace {
 
 void OccasionsChanged(AnniversaryDb* db)
 {
+    ++db->revision;
     if (db->tableOnDemand)
         db->tableStale = true;
     else

@@ -51,6 +51,9 @@ struct AnniversaryDb
     // a save needs only the occasions. Off, every load and write fills it.
     bool tableOnDemand = false;
     bool tableStale = false; // the occasions changed since the table was filled
+    // Counts the loads and generations: a screen showing the occasions
+    // knows from it that they were replaced.
+    std::uint64_t revision = 0;
 };
 
 struct DataFolder;

@@ -10,8 +10,8 @@
 #include "ui/background.h"
 #include "ui/pause.h"
 #include "ui/boxes.h"
+#include "screens/list/list_view.h"
 #include "ui/fonts.h"
-#include "ui/grid_view.h"
 #include "ui/pressable.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
@@ -144,24 +144,26 @@ ListScreen::ListScreen(Session& session, QWidget* parent)
 
 ListScreen::~ListScreen()
 {
-    // The view lets go of the session's table before the screen goes.
+    // The view goes before the rows it shows.
     delete m_tableView;
 }
 
 void ListScreen::BuildSearchRow()
 {
-    m_yearBox = MakeSearchBox(QStringLiteral("YearBox"), kYearBoxRect, m_background);
+    // On the screen above the strip, which starts above the screen's top:
+    // the places are the screen's own.
+    m_yearBox = MakeSearchBox(QStringLiteral("YearBox"), kYearBoxRect, this);
     m_yearBox->setAlignment(Qt::AlignCenter);
     m_yearBox->setFont(MakeFont(kMeiryoUi, kLargePoints));
     m_yearBox->installEventFilter(this);
     TrackHover(m_yearBox, kYearBoxHint, Emphasis::None);
 
     m_yearSearchButton = MakeTextButton(
-        QStringLiteral("YearSearchButton"), kYearSearchCaption, kYearSearchRect, m_background);
+        QStringLiteral("YearSearchButton"), kYearSearchCaption, kYearSearchRect, this);
     m_yearSearchButton->setStyleSheet(PlateStyle(true));
     TrackHover(m_yearSearchButton, kYearSearchHint, Emphasis::YearSearch);
 
-    m_resetButton = new QPushButton(QString::fromUtf8(kResetCaption), m_background);
+    m_resetButton = new QPushButton(QString::fromUtf8(kResetCaption), this);
     m_resetButton->setObjectName(QStringLiteral("ResetButton"));
     m_resetButton->setGeometry(kResetRect);
     m_resetButton->setFont(MakeFont(kMeiryoUi, kLargePoints));
@@ -173,23 +175,22 @@ void ListScreen::BuildSearchRow()
     connect(m_resetButton, &QPushButton::clicked, this, &ListScreen::ShowAllEntries);
     TrackHover(m_resetButton, kResetHint, Emphasis::Reset);
 
-    m_keywordBox = MakeSearchBox(QStringLiteral("KeywordBox"), kKeywordBoxRect, m_background);
+    m_keywordBox = MakeSearchBox(QStringLiteral("KeywordBox"), kKeywordBoxRect, this);
     m_keywordBox->installEventFilter(this);
     TrackHover(m_keywordBox, kKeywordBoxHint, Emphasis::None);
 
-    m_searchPlate
-        = MakeTextButton(QStringLiteral("SearchPlate"), "", kSearchPlateRect, m_background);
+    m_searchPlate = MakeTextButton(QStringLiteral("SearchPlate"), "", kSearchPlateRect, this);
     m_searchPlate->setStyleSheet(PlateStyle(true));
     // Transparent, so that the plate shows through behind the two texts.
     m_narrowButton
-        = MakeTextButton(QStringLiteral("NarrowButton"), kNarrowCaption, kNarrowRect, m_background);
+        = MakeTextButton(QStringLiteral("NarrowButton"), kNarrowCaption, kNarrowRect, this);
     TrackHover(m_narrowButton, kNarrowHint, Emphasis::Narrow);
     m_fullSearchButton = MakeTextButton(
-        QStringLiteral("FullSearchButton"), kFullSearchCaption, kFullSearchRect, m_background);
+        QStringLiteral("FullSearchButton"), kFullSearchCaption, kFullSearchRect, this);
     TrackHover(m_fullSearchButton, kFullSearchHint, Emphasis::FullSearch);
 
     m_exportButton
-        = MakeTextButton(QStringLiteral("ExportButton"), kExportCaption, kExportRect, m_background);
+        = MakeTextButton(QStringLiteral("ExportButton"), kExportCaption, kExportRect, this);
     for (QLabel* button : {m_yearSearchButton, m_narrowButton, m_fullSearchButton, m_exportButton})
         MarkPressable(button, button->text());
     m_exportButton->setStyleSheet(PlateStyle(true));
@@ -198,21 +199,16 @@ void ListScreen::BuildSearchRow()
 
 void ListScreen::BuildTable()
 {
-    Grid& table = m_session.anniversaries.table;
-    // Hidden until the first load or generation has filled it.
-    if (table.Rows() == 0)
-        table.SetVisible(false);
-    m_tableView = new GridView(&table, this);
+    m_tableView = new ListView(&m_rows, this);
     m_tableView->setObjectName(QStringLiteral("AnniversaryList"));
     m_tableView->setGeometry(TwipsRect(kTableLeft, kTableTop, kTableWidth, kTableHeight));
-    // Typed changes would be kept nowhere: neither the database nor the
-    // master is written from this list, after a load or a generation alike.
-    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tableView->SetSelectionHighlight(true);
-    connect(m_tableView, &GridView::mousePressed, this,
-        [this](
-            Qt::MouseButton button, int row, int col, QPoint) { OnTablePress(button, row, col); });
-    connect(m_tableView, &GridView::mouseMoved, this, [this](int, int, QPoint) {
+    // Hidden until the first load or generation has filled it.
+    m_tableView->hide();
+    connect(m_tableView, &ListView::mousePressed, this,
+        [this](Qt::MouseButton button, int place, int col, QPoint) {
+            OnTablePress(button, place, col);
+        });
+    connect(m_tableView, &ListView::mouseMoved, this, [this](int, int, QPoint) {
         OnHover({kNoHint, Emphasis::None});
     });
 }
@@ -325,6 +321,17 @@ void ListScreen::ShowThisYear()
     m_yearBox->setText(QString::number(int(Today().year())));
 }
 
+void ListScreen::ShowOccasions()
+{
+    const AnniversaryDb& db = m_session.anniversaries;
+    if (db.revision == m_shownRevision)
+        return;
+    m_shownRevision = db.revision;
+    m_rows.Reset(&db.occasions);
+    m_tableView->Refresh(ListView::Scroll::ToTop);
+    m_tableView->show();
+}
+
 void ListScreen::HideTable()
 {
     // A focused view being hidden passes the focus on, and a table view takes
@@ -332,12 +339,12 @@ void ListScreen::HideTable()
     m_tableHadFocus = m_tableView->hasFocus();
     if (m_tableHadFocus)
         m_tableView->clearFocus();
-    m_session.anniversaries.table.SetVisible(false);
+    m_tableView->hide();
 }
 
 void ListScreen::ShowTable()
 {
-    m_session.anniversaries.table.SetVisible(true);
+    m_tableView->show();
     if (m_tableHadFocus)
         m_tableView->setFocus();
 }
@@ -355,13 +362,15 @@ void ListScreen::BeginSearch(const QString& banner)
 
 void ListScreen::EndSearch()
 {
+    // The rows found may all stand above the place the view showed.
+    m_tableView->Refresh(ListView::Scroll::ToTop);
     ShowTable();
     m_banner->hide();
 }
 
 void ListScreen::RunYearSearch()
 {
-    EnsureOccasionsInTable(&m_session.anniversaries);
+    ShowOccasions();
     const YearRange& years = m_session.anniversaries.years;
     const YearSearch search
         = ParseYearSearch(m_yearBox->text().toStdString(), years.first, years.last);
@@ -371,13 +380,13 @@ void ListScreen::RunYearSearch()
         return;
     }
     BeginSearch(ToQString(YearSearchBanner(search)));
-    NarrowByYear(&m_session.anniversaries.table, search);
+    m_rows.NarrowByYear(search);
     EndSearch();
 }
 
 void ListScreen::RunKeywordNarrowing()
 {
-    EnsureOccasionsInTable(&m_session.anniversaries);
+    ShowOccasions();
     // The box keeps what was typed; only the search uses the normalised form.
     const std::string keyword = m_keywordBox->text().toStdString();
     if (keyword.empty()) {
@@ -385,38 +394,38 @@ void ListScreen::RunKeywordNarrowing()
         return;
     }
     BeginSearch(QString::fromUtf8(kKeywordBanner));
-    NarrowByKeyword(&m_session.anniversaries.table, keyword, &m_normalizedTexts);
+    m_rows.NarrowByKeyword(keyword);
     EndSearch();
 }
 
 void ListScreen::RunFullSearch()
 {
-    EnsureOccasionsInTable(&m_session.anniversaries);
-    m_session.anniversaries.table.SetAllRowsHidden(false);
+    ShowOccasions();
+    m_rows.UnhideAll();
+    m_tableView->Refresh(ListView::Scroll::KeepTop);
     RunKeywordNarrowing();
 }
 
 void ListScreen::ShowAllEntries()
 {
-    EnsureOccasionsInTable(&m_session.anniversaries);
-    ShowAllRows(&m_session.anniversaries.table);
+    ShowOccasions();
+    m_rows.ShowAll();
+    m_tableView->Refresh(ListView::Scroll::KeepTop);
 }
 
 void ListScreen::RunExport()
 {
-    EnsureOccasionsInTable(&m_session.anniversaries);
+    ShowOccasions();
     if (ShowBox(SetMessageLines(m_session.messageLines, {kExportQuestion1, kExportQuestion2}),
             BoxIcon::Question, BoxButtons::YesNo)
         != kAnswerYes)
         return;
-    const ExportTable table = ShownRowsForExport(m_session.anniversaries.table);
     const std::string path = ListExportPath(m_session.folder);
     if (!ListExportFileExists(path)) {
         ShowBox(path + kExportMissing, BoxIcon::None, BoxButtons::Ok);
         return;
     }
-    if (const IoResult saved = SaveTableAsWorkbook(path, table, kListExportSheetName);
-        !saved.ok()) {
+    if (const IoResult saved = SaveListWorkbook(path, m_rows); !saved.ok()) {
         ShowErrorBox(kExportLocation, saved);
         return;
     }
@@ -439,28 +448,31 @@ void ListScreen::RunExport()
     m_banner->hide();
 }
 
-void ListScreen::OnTablePress(Qt::MouseButton button, int gridRow, int gridCol)
+void ListScreen::OnTablePress(Qt::MouseButton button, int place, int col)
 {
-    EnsureOccasionsInTable(&m_session.anniversaries);
-    Grid& table = m_session.anniversaries.table;
-    if (gridRow < 0 || gridCol < 0 || table.Row() < 0 || table.Col() < 0)
+    ShowOccasions();
+    if (place == ListView::kNoPlace || col < 0)
         return;
     // The view made a pressed data cell current before it reported the
     // press. Until a cell has been made current the load leaves it on the
     // header, whose text is no keyword.
-    if (table.Row() >= table.FixedRows())
-        m_keywordBox->setText(ToQString(table.CurrentText()));
-    if (button != Qt::LeftButton || gridRow != 0
+    if (m_rows.CurrentRow() != ListRows::kHeaderRow) {
+        std::string buffer;
+        m_keywordBox->setText(
+            ToQString(m_rows.Text(m_rows.CurrentRow(), m_rows.CurrentCol(), buffer)));
+    }
+    if (button != Qt::LeftButton || place != ListRows::kHeaderRow
         || QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier))
         return;
     HideTable();
-    SortByHeader(&table, gridCol, &m_direction);
+    const bool toTop = m_rows.SortByHeader(col, &m_direction);
+    m_tableView->Refresh(toTop ? ListView::Scroll::ToTop : ListView::Scroll::KeepTop);
     ShowTable();
 }
 
 void ListScreen::showEvent(QShowEvent* event)
 {
-    EnsureOccasionsInTable(&m_session.anniversaries);
+    ShowOccasions();
     QWidget::showEvent(event);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "calc/list_search.h"
+#include "calc/list_rows.h"
 #include "ui/mouse.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <unordered_map>
 
 class QLabel;
@@ -13,7 +14,7 @@ class QPushButton;
 
 namespace memoran {
 
-class GridView;
+class ListView;
 struct Session;
 
 // The list and search screen: every occasion of the anniversary table,
@@ -28,6 +29,10 @@ public:
 
     // The year box to today's year, as every load of the database leaves it.
     void ShowThisYear();
+    // Every occasion again, in date order, when a load or a generation has
+    // replaced them since the list last showed them. Showing the screen
+    // and every action on it do this first.
+    void ShowOccasions();
 
     // "年度検索" or Enter in the year box.
     void RunYearSearch();
@@ -41,8 +46,9 @@ public:
     void RunExport();
 
     SortDirection Direction() const { return m_direction; }
+    const ListRows& Rows() const { return m_rows; }
 
-    // The background strip that holds the search row.
+    // The background strip behind the search row.
     QWidget* Background() const { return m_background; }
     QLineEdit* YearBox() const { return m_yearBox; }
     QLabel* YearSearchButton() const { return m_yearSearchButton; }
@@ -51,7 +57,7 @@ public:
     QLabel* NarrowButton() const { return m_narrowButton; }
     QLabel* FullSearchButton() const { return m_fullSearchButton; }
     QLabel* ExportButton() const { return m_exportButton; }
-    GridView* TableView() const { return m_tableView; }
+    ListView* TableView() const { return m_tableView; }
     QLineEdit* Banner() const { return m_banner; }
 
 signals:
@@ -77,16 +83,18 @@ private:
     void OnHover(const Hover& hover);
     bool OnClick(QWidget* widget, QEvent* event);
     bool OnBoxKey(QLineEdit* box, QEvent* event);
-    void OnTablePress(Qt::MouseButton button, int gridRow, int gridCol);
+    void OnTablePress(Qt::MouseButton button, int place, int col);
     void HideTable();
     void ShowTable();
-    // The table hidden and the banner up while a search runs, and back.
+    // The table hidden and the banner up while a search runs, and back with
+    // the first row found at the top.
     void BeginSearch(const QString& banner);
     void EndSearch();
 
     Session& m_session;
     SortDirection m_direction = SortDirection::None;
-    NormalizedTexts m_normalizedTexts;
+    ListRows m_rows;
+    std::uint64_t m_shownRevision = 0; // of the occasions m_rows stand over
 
     QWidget* m_background = nullptr;
     QLineEdit* m_yearBox = nullptr; // 検索箱1
@@ -97,7 +105,7 @@ private:
     QLabel* m_narrowButton = nullptr;
     QLabel* m_fullSearchButton = nullptr;
     QLabel* m_exportButton = nullptr;
-    GridView* m_tableView = nullptr;
+    ListView* m_tableView = nullptr;
     QLineEdit* m_banner = nullptr; // コメント表示
 
     std::unordered_map<const QObject*, Hover> m_hovers;

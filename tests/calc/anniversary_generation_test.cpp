@@ -1,9 +1,12 @@
 #include "calc/anniversary_generation.h"
 
+#include "calc/occasion_table.h"
 #include "core/grid.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -553,6 +556,78 @@ TEST_F(GenerationTest, MasterLeftUnchanged)
     EXPECT_EQ(master.Text(1, 3), "2015/4/1");
     EXPECT_EQ(master.Text(1, 6), "3");
 }
+
+struct WindowCase
+{
+    const char* title;
+    std::int32_t first;
+    std::int32_t last;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class WindowTest : public GenerationCaseTest<WindowCase>
+{
+};
+
+// An occasion as an export reads it, with the registration it comes from.
+std::vector<std::string> Described(const OccasionTable& table, std::size_t r, int masterRow)
+{
+    const Occasion& o = table.rows[r];
+    std::string date, elapsed;
+    return {std::string(table.WrittenDateText(o, date)), std::string(table.Name(o)),
+        std::string(table.Label(o)), std::string(table.ElapsedText(o, elapsed)),
+        std::to_string(o.icon), std::to_string(masterRow)};
+}
+
+// A window generates exactly the occasions of the full generation that fall
+// in it, in the same order, from the same registrations.
+TEST_P(WindowTest, KeepsTheFullGenerationsOccasionsOfTheDays)
+{
+    SetMaster({{"誕生日", "閏年の人", "2000/02/29", "自動計算", "1"},
+        {"誕生日", "短い日付", "2015/4/1", "自動計算", "2"},
+        {"誕生日", "特例の人", "2003/01/01", "自動計算", "3"},
+        {"結婚", "山田夫妻", "1996/02/29", "自動計算", "4"},
+        {"逝去", "祖父", "1990/12/31", "自動計算", "5"},
+        {"通院", "山田", "2020/02/29", "毎年", "6"},
+        {"引越し", "伊藤", " 2027/06/01 ", "単独", "7"},
+        {"誕生日", "遠い人", "9950/06/15", "自動計算", "8"},
+        {"誕生日", "日付なし", "2019/02/30", "自動計算", "9"}});
+    const WindowCase& c = GetParam();
+    OccasionTable all, window;
+    std::vector<int> allRows, windowRows;
+    GenerateOccasions(Master(), &all, &allRows);
+    GenerateOccasionsInDates(Master(), c.first, c.last, &window, &windowRows);
+
+    std::vector<std::vector<std::string>> expected, got;
+    for (std::size_t r = 0; r < all.rows.size(); ++r) {
+        const Occasion& o = all.rows[r];
+        if (o.RealDate() && o.date >= c.first && o.date <= c.last)
+            expected.push_back(Described(all, r, allRows[r + 1]));
+    }
+    for (std::size_t r = 0; r < window.rows.size(); ++r)
+        got.push_back(Described(window, r, windowRows[r + 1]));
+    ASSERT_EQ(windowRows.size(), window.rows.size() + 1);
+    EXPECT_EQ(got, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowTest,
+    testing::Values(WindowCase {"a year ahead", 20261218, 20271218},
+        WindowCase {"29 February of a leap year", 20280229, 20280229},
+        WindowCase {"1 March after a common year's 28 February", 20270228, 20270301},
+        WindowCase {"the base dates' days", 20000229, 20150401},
+        WindowCase {"over a year's end", 20271231, 20280101},
+        WindowCase {"every day", 10101, 99991231}, WindowCase {"before any", 18000101, 18991231},
+        WindowCase {"the last years", 99900101, 99991231}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* p = info.param.title; *p != '\0'; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 
 } // namespace
 } // namespace memoran

@@ -1,7 +1,7 @@
 #include "export/list_export.h"
 
+#include "calc/list_rows.h"
 #include "calc/table_columns.h"
-#include "core/grid.h"
 #include "core/data_folder.h"
 #include "export/workbook_writer.h"
 #include "support/run_program.h"
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,97 +34,129 @@ const std::vector<ListRow> kRows = {
     {"2022/07/07", "鈴木", "結婚記念日", "5"},
 };
 
-// A list as the list screen holds it: running number, the four fields and
-// the icon number, one header row.
-void FillList(Grid* list)
+// The occasions in date order, as a load leaves them.
+OccasionTable MakeOccasions(const std::vector<ListRow>& rows)
 {
-    list->Reset(int(kRows.size()) + 1, kDbColCount);
-    list->SetFixedRows(1);
-    list->SetFixedCols(1);
-    for (int c = 0; c < kDbColCount; ++c)
-        list->SetText(0, c, "見出し" + std::to_string(c));
-    for (int r = 1; r <= int(kRows.size()); ++r) {
-        const ListRow& row = kRows[std::size_t(r - 1)];
-        list->SetText(r, kDbColRow, std::to_string(r));
-        list->SetText(r, kDbColDate, row.date);
-        list->SetText(r, kDbColName, row.name);
-        list->SetText(r, kDbColLabel, row.label);
-        list->SetText(r, kDbColElapsed, row.elapsed);
-        list->SetText(r, kDbColIconNumber, "7");
-    }
+    OccasionTable table;
+    for (const ListRow& row : rows)
+        table.Add(row.date, table.texts.Intern(row.name), table.texts.Intern(row.label),
+            row.elapsed, 7, 0);
+    table.SortByDate();
+    return table;
 }
 
 const std::vector<std::string> kHeader = {"記念日", "氏名", "区分", "経過年"};
 
-std::vector<std::string> Expected(int listRow)
+ExportTable Expected(const std::vector<ListRow>& rows)
 {
-    const ListRow& row = kRows[std::size_t(listRow - 1)];
-    return {row.date, row.name, row.label, row.elapsed};
+    ExportTable table {kHeader};
+    for (const ListRow& row : rows)
+        table.push_back({row.date, row.name, row.label, row.elapsed});
+    return table;
+}
+
+// The stream of the list's cells next to the stream of the same texts given
+// as a table, which is what the export wrote before it read the pool.
+void ExpectSameStream(const ListRows& list, const ExportTable& expected)
+{
+    std::deque<std::string> kept;
+    const WorkbookCells cells = ListExportCells(list, &kept);
+    std::string fromList, fromTexts;
+    ASSERT_TRUE(ComposeWorkbookStream(cells, kListExportSheetName, &fromList));
+    ASSERT_TRUE(ComposeWorkbookStream(expected, kListExportSheetName, &fromTexts));
+    EXPECT_EQ(cells.rows, expected.size());
+    EXPECT_TRUE(fromList == fromTexts) << "the streams differ";
+}
+
+YearSearch Years(int first, int last)
+{
+    YearSearch search;
+    search.range = true;
+    search.first = first;
+    search.last = last;
+    return search;
 }
 
 struct ShownCase
 {
     const char* name;
-    std::vector<int> shown; // list rows left visible
+    const char* keyword; // narrowed by, else by the years
+    int firstYear; // 0: every row
+    int lastYear;
+    std::vector<int> shown; // of kRows
 };
 
 class ShownRowsTest : public ::testing::TestWithParam<ShownCase>
 {
 };
 
-TEST_P(ShownRowsTest, CopiesExactlyTheShownRowsInListOrder)
+TEST_P(ShownRowsTest, WritesExactlyTheShownRowsInListOrder)
 {
-    Grid list;
-    FillList(&list);
-    list.SetAllRowsHidden(true);
-    list.SetRowHidden(0, false);
-    for (int row : GetParam().shown)
-        list.SetRowHidden(row, false);
-
-    const ExportTable table = ShownRowsForExport(list);
-
-    ExportTable expected {kHeader};
-    for (int row : GetParam().shown)
-        expected.push_back(Expected(row));
-    EXPECT_EQ(table, expected);
+    const OccasionTable occasions = MakeOccasions(kRows);
+    ListRows list;
+    list.Reset(&occasions);
+    const ShownCase& c = GetParam();
+    if (c.keyword != nullptr)
+        list.NarrowByKeyword(c.keyword);
+    else if (c.firstYear != 0)
+        list.NarrowByYear(Years(c.firstYear, c.lastYear));
+    std::vector<ListRow> shown;
+    for (int row : c.shown)
+        shown.push_back(kRows[std::size_t(row)]);
+    ExpectSameStream(list, Expected(shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShownRowsTest,
-    ::testing::Values(ShownCase {"ThreeShownRowsGiveFourSheetRows", {1, 3, 4}},
-        ShownCase {"AllHiddenGiveTheHeaderOnly", {}}, ShownCase {"EveryRowShown", {1, 2, 3, 4, 5}},
-        ShownCase {"LastRowOnly", {5}}),
+    ::testing::Values(ShownCase {"TwoByKeyword", "山田", 0, 0, {0, 3}},
+        ShownCase {"TwoByYears", nullptr, 2015, 2018, {1, 2}},
+        ShownCase {"AllHiddenGiveTheHeaderOnly", nullptr, 2012, 2012, {}},
+        ShownCase {"EveryRowShown", nullptr, 0, 0, {0, 1, 2, 3, 4}},
+        ShownCase {"LastRowOnly", "鈴木", 0, 0, {4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShownRowsForExport, FollowsTheListOrderAfterASort)
+// Texts that meet across columns share one string, as they did when the
+// export interned the texts themselves: a name that is a date or a number,
+// a label that is a title; odd dates and elapsed years kept as written; the
+// empty places "再表示" adds, sorted to the top.
+TEST(ListExportCells, WritesTheSameStreamAsTheTextsForTextsThatMeet)
 {
-    Grid list;
-    FillList(&list);
-    list.Sort(kDbColName, SortOrder::Descending);
-    list.SetRowHidden(2, true);
+    const std::vector<ListRow> rows = {
+        {"2014/03/01", "2015/06/10", "区分", "40"},
+        {"2015/06/10", "40", "誕生日", "-3"},
+        {"2015/06/10", "記念日", "", "x"},
+        {"未定", "山田", "経過年", "1"},
+    };
+    const OccasionTable occasions = MakeOccasions(rows);
+    ListRows list;
+    list.Reset(&occasions);
+    ExpectSameStream(list, Expected(rows));
 
-    const ExportTable table = ShownRowsForExport(list);
-
-    ASSERT_EQ(table.size(), kRows.size());
-    EXPECT_EQ(table[0], kHeader);
-    std::size_t next = 1;
-    for (int r : list.ShownRows()) {
-        if (r == 0)
-            continue;
-        ASSERT_LT(next, table.size());
-        EXPECT_EQ(table[next][1], std::string(list.Text(r, kDbColName)));
-        ++next;
-    }
+    list.ShowAll();
+    SortDirection direction = SortDirection::None;
+    list.SortByHeader(kDbColName, &direction);
+    // Empty texts sort before every other text, after the numbers.
+    ExportTable expected = Expected({rows[1]});
+    expected.push_back({"", "", "", ""});
+    for (int i : {0, 3, 2})
+        expected.push_back({rows[std::size_t(i)].date, rows[std::size_t(i)].name,
+            rows[std::size_t(i)].label, rows[std::size_t(i)].elapsed});
+    ExpectSameStream(list, expected);
 }
 
-TEST(ShownRowsForExport, LeavesTheListAsItWas)
+TEST(ListExportCells, FollowsTheListOrderAfterASort)
 {
-    Grid list;
-    FillList(&list);
-    list.SetRowHidden(2, true);
-    const std::vector<int> before = list.ShownRows();
-    ShownRowsForExport(list);
-    EXPECT_EQ(list.ShownRows(), before);
-    EXPECT_TRUE(list.RowHidden(2));
+    const OccasionTable occasions = MakeOccasions(kRows);
+    ListRows list;
+    list.Reset(&occasions);
+    SortDirection direction = SortDirection::Ascending;
+    list.SortByHeader(kDbColName, &direction);
+    list.NarrowByKeyword("点検");
+    list.UnhideAll();
+    list.NarrowByYear(Years(2014, 2020));
+    // Names descending by code point: 鈴木 (2022) is narrowed away.
+    ExpectSameStream(list, Expected({kRows[3], kRows[0], kRows[1], kRows[2]}));
+    EXPECT_EQ(list.Size(), int(kRows.size()));
+    EXPECT_EQ(list.Shown().size(), 4u);
 }
 
 class FirstWorkbookTest : public TempFolderTest
@@ -159,22 +192,19 @@ TEST_F(FirstWorkbookTest, WritesAHeaderOnlyWorkbookWhenNoneIsThere)
 TEST_F(FirstWorkbookTest, ALongListGoesOnToAContinuationSheet)
 {
     constexpr int kListRows = 80000;
-    Grid list;
-    list.Reset(kListRows + 1, kDbColCount);
-    list.SetFixedRows(1);
-    list.SetFixedCols(1);
+    OccasionTable occasions;
     for (int r = 1; r <= kListRows; ++r) {
-        list.SetText(r, kDbColDate, "2026/01/01");
-        list.SetText(r, kDbColName, "人" + std::to_string(r));
-        list.SetText(r, kDbColLabel, "誕生日");
-        list.SetText(r, kDbColElapsed, std::to_string(r % 100));
-        // Every tenth row narrowed away: 72,000 shown.
-        list.SetRowHidden(r, r % 10 == 0);
+        // Every tenth row is narrowed away: 72,000 shown.
+        occasions.AddGenerated(20260101, occasions.texts.Intern("人" + std::to_string(r)),
+            occasions.texts.Intern(r % 10 == 0 ? "記念日" : "誕生日"), r % 100, 0);
     }
-    const ExportTable table = ShownRowsForExport(list);
-    ASSERT_EQ(table.size(), 72001u);
+    occasions.SortByDate();
+    ListRows list;
+    list.Reset(&occasions);
+    list.NarrowByKeyword("誕生日");
+    ASSERT_EQ(list.Shown().size(), 72000u);
     ASSERT_TRUE(WriteListExportIfMissing(ListExportPath(m_data)).ok());
-    ASSERT_TRUE(SaveTableAsWorkbook(ListExportPath(m_data), table, kListExportSheetName).ok());
+    ASSERT_TRUE(SaveListWorkbook(ListExportPath(m_data), list).ok());
 
     std::string listing;
     ASSERT_TRUE(test::ReadWithXlrd(ListExportPath(m_data), &listing));

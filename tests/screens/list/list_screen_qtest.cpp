@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "app/start_up.h"
 #include "app/start_up_testing.h"
+#include "screens/list/list_view.h"
 #include "calc/table_columns.h"
 #include "core/atomic_writer.h"
 #include "core/atomic_writer_testing.h"
@@ -14,7 +15,6 @@
 #include "support/frame_fixture.h"
 #include "support/run_program.h"
 #include "ui/fonts.h"
-#include "ui/grid_view.h"
 #include "ui/pause.h"
 #include "ui/qt_text.h"
 #include "ui/session.h"
@@ -24,12 +24,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QAbstractItemModelTester>
 #include <QTest>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -143,6 +145,7 @@ private slots:
     void searches();
     void emptyBoxes();
     void narrowingAfterNarrowing();
+    void searchShowsTheFirstRowFound();
     void escapeEmptiesTheBox_data();
     void escapeEmptiesTheBox();
     void resetOnThreeEntries();
@@ -166,7 +169,12 @@ private slots:
 private:
     std::unique_ptr<QAbstractItemModelTester> m_modelTester;
     ListScreen* Screen() const { return m_frame->List(); }
-    Grid& Table() const { return m_session->anniversaries.table; }
+    const ListRows& Rows() const { return Screen()->Rows(); }
+    std::string RowText(int place, int col) const
+    {
+        std::string buffer;
+        return std::string(Rows().Text(place, col, buffer));
+    }
     template<class T = QWidget> T* Control(const QString& name) const
     {
         T* widget = Screen()->findChild<T*>(name);
@@ -204,8 +212,9 @@ private:
     std::vector<ShellCall> m_shellCalls;
     // The names of the rows the list shows, top to bottom.
     QStringList ShownNames() const;
-    QPoint CellPoint(int gridRow, int gridCol) const;
-    QPoint HeaderPoint(int gridCol) const;
+    // The middle of the cell of a list place and column, and of a column's title.
+    QPoint CellPoint(int place, int col) const;
+    QPoint HeaderPoint(int col) const;
 };
 
 void ListScreenTest::init()
@@ -227,7 +236,7 @@ void ListScreenTest::cleanup()
 
 void ListScreenTest::Load(const std::vector<Entry>& entries)
 {
-    Grid& table = Table();
+    Grid& table = m_session->anniversaries.table;
     table.Reset(int(entries.size()) + 1, kDbColCount);
     for (int r = 1; r <= int(entries.size()); ++r) {
         const Entry& e = entries[std::size_t(r - 1)];
@@ -239,31 +248,33 @@ void ListScreenTest::Load(const std::vector<Entry>& entries)
     }
     QVERIFY(WriteAnniversaryTable(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
     QVERIFY(LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
+    // The program loads while another screen is shown; this one is shown now.
+    Screen()->ShowOccasions();
     QCoreApplication::processEvents();
 }
 
 QStringList ListScreenTest::ShownNames() const
 {
-    const GridModel* model = Screen()->TableView()->Model();
+    const ListModel* model = Screen()->TableView()->Model();
     QStringList names;
     for (int row = 0; row < model->rowCount(); ++row)
-        names << ToQString(Table().Text(model->GridRow(row), kDbColName));
+        names << model->index(row, ListModel::ViewCol(kDbColName)).data().toString();
     return names;
 }
 
-QPoint ListScreenTest::CellPoint(int gridRow, int gridCol) const
+QPoint ListScreenTest::CellPoint(int place, int col) const
 {
-    GridView* view = Screen()->TableView();
-    const GridModel* model = view->Model();
-    return view->visualRect(model->index(model->ViewRow(gridRow), model->ViewCol(gridCol)))
+    ListView* view = Screen()->TableView();
+    return view
+        ->visualRect(view->Model()->index(Rows().ShownIndexOf(place), ListModel::ViewCol(col)))
         .center();
 }
 
-QPoint ListScreenTest::HeaderPoint(int gridCol) const
+QPoint ListScreenTest::HeaderPoint(int col) const
 {
-    GridView* view = Screen()->TableView();
+    ListView* view = Screen()->TableView();
     QHeaderView* header = view->horizontalHeader();
-    const int section = view->Model()->ViewCol(gridCol);
+    const int section = ListModel::ViewCol(col);
     return {header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
         header->height() / 2};
 }
@@ -305,7 +316,8 @@ void ListScreenTest::controls()
     QFETCH(bool, bold);
     QFETCH(QColor, base);
     QWidget* widget = Control(name);
-    QCOMPARE(widget->geometry(), rect);
+    // Where it stands on the screen, whichever strip holds it.
+    QCOMPARE(QRect(widget->mapTo(Screen(), QPoint(0, 0)), widget->size()), rect);
     QCOMPARE(widget->font().family(), QStringLiteral("Meiryo UI"));
     QCOMPARE(widget->font().pointSizeF(), points);
     QCOMPARE(widget->font().bold(), bold);
@@ -333,7 +345,7 @@ void ListScreenTest::controls()
 
 void ListScreenTest::tableHiddenUntilLoaded()
 {
-    GridView* view = Screen()->TableView();
+    ListView* view = Screen()->TableView();
     QCOMPARE(view->objectName(), QStringLiteral("AnniversaryList"));
     QCOMPARE(view->pos(), QPoint(Px(240), Px(720)));
     QCOMPARE(view->width(), Px(240 + 9705) - Px(240));
@@ -341,6 +353,8 @@ void ListScreenTest::tableHiddenUntilLoaded()
     Load(kEntries);
     QVERIFY(view->isVisible());
     QCOMPARE(view->Model()->rowCount(), int(kEntries.size()));
+    QCOMPARE(view->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(),
+        QStringLiteral("1"));
     QCOMPARE(view->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
         QStringLiteral("年月日"));
     QCOMPARE(ShownNames().front(), QStringLiteral("山田太郎"));
@@ -421,7 +435,7 @@ void ListScreenTest::searches()
     QVERIFY(Screen()->TableView()->isVisible());
     QVERIFY(m_boxes->Requests().empty());
     // Nothing was removed: the rows are hidden.
-    QCOMPARE(Table().Rows(), int(kEntries.size()) + 1);
+    QCOMPARE(Rows().Size(), int(kEntries.size()));
 }
 
 void ListScreenTest::emptyBoxes()
@@ -491,10 +505,41 @@ void ListScreenTest::narrowingAfterNarrowing()
     year->setText(QStringLiteral("2035"));
     QTest::keyClick(year, Qt::Key_Enter);
     QCOMPARE(ShownNames(), QStringList({"山田太郎"}));
-    QCOMPARE(Table().Text(Screen()->TableView()->Model()->GridRow(0), kDbColLabel), "還暦");
+    QCOMPARE(RowText(Rows().Shown().front(), kDbColLabel), "還暦");
 
     Click(Screen()->ResetButton());
     QCOMPARE(ShownNames().size(), qsizetype(kEntries.size()));
+}
+
+void ListScreenTest::searchShowsTheFirstRowFound()
+{
+    // 40 rows of 2020 above 160 of 2030: more than a screenful of each.
+    std::vector<Entry> entries;
+    for (int i = 0; i < 200; ++i) {
+        const int year = i < 40 ? 2020 : 2030;
+        char date[16];
+        std::snprintf(date, sizeof date, "%d/%02d/%02d", year, 1 + i % 160 / 28, 1 + i % 28);
+        entries.push_back({date, "人" + std::to_string(i), i < 40 ? "誕生日" : "命日", "1"});
+    }
+    std::sort(entries.begin(), entries.end(),
+        [](const Entry& a, const Entry& b) { return a.date < b.date; });
+    Load(entries);
+    ListView* view = Screen()->TableView();
+    QScrollBar* bar = view->verticalScrollBar();
+    for (const char* box : {"YearBox", "KeywordBox"}) {
+        Click(Screen()->ResetButton());
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() > 100);
+        auto* edit = Control<QLineEdit>(QString::fromLatin1(box));
+        edit->setText(QString::fromLatin1(box) == "YearBox" ? QStringLiteral("2020")
+                                                            : QStringLiteral("誕生日"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(ShownNames().size(), 40);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(view->rowAt(0), 0);
+        QVERIFY(bar->maximum() > 0);
+    }
 }
 
 void ListScreenTest::escapeEmptiesTheBox_data()
@@ -527,7 +572,7 @@ void ListScreenTest::resetOnThreeEntries()
     QCOMPARE(ShownNames(), QStringList({"ガス点検"}));
     Click(Screen()->ResetButton());
     QCOMPARE(ShownNames(), QStringList({"山田太郎", "ガス点検", "ABC商事", "", ""}));
-    QCOMPARE(Table().Rows(), 6);
+    QCOMPARE(Rows().Size(), 5);
     // The empty rows stand in no year.
     Control<QLineEdit>("YearBox")->setText(QStringLiteral("2011-2035"));
     Click(Control("YearSearchButton"));
@@ -537,7 +582,7 @@ void ListScreenTest::resetOnThreeEntries()
 void ListScreenTest::headerSort()
 {
     Load(kEntries);
-    GridView* view = Screen()->TableView();
+    ListView* view = Screen()->TableView();
     QWidget* header = view->horizontalHeader()->viewport();
     Control<QLineEdit>("YearBox")->setText(QStringLiteral("2014-2022"));
     Click(Control("YearSearchButton"));
@@ -548,8 +593,8 @@ void ListScreenTest::headerSort()
 
     Click(header, HeaderPoint(kDbColName));
     QCOMPARE(Screen()->Direction(), SortDirection::Ascending);
-    QCOMPARE(Table().Text(0, 0), "▲");
-    QCOMPARE(Table().Col(), int(kDbColName));
+    QCOMPARE(Rows().HeaderText(0), "▲");
+    QCOMPARE(Rows().CurrentCol(), int(kDbColName));
     QStringList ascending = narrowed;
     std::sort(ascending.begin(), ascending.end(),
         [](const QString& a, const QString& b) { return a.toStdString() < b.toStdString(); });
@@ -559,13 +604,13 @@ void ListScreenTest::headerSort()
     // The second click, on another column, turns the same direction.
     Click(header, HeaderPoint(kDbColElapsed));
     QCOMPARE(Screen()->Direction(), SortDirection::Descending);
-    QCOMPARE(Table().Text(0, 0), "▼");
+    QCOMPARE(Rows().HeaderText(0), "▼");
     QCOMPARE(ShownNames(),
         QStringList({"山田太郎", "ABC商事", "鈴木", "佐藤一郎", "山田花子", "ガス点検"}));
     // The hidden rows moved with the sort and stayed hidden.
-    QCOMPARE(Table().Rows(), int(kEntries.size()) + 1);
-    QCOMPARE(Table().Text(1, kDbColElapsed), "60");
-    QVERIFY(Table().RowHidden(1));
+    QCOMPARE(Rows().Size(), int(kEntries.size()));
+    QCOMPARE(RowText(0, kDbColElapsed), "60");
+    QVERIFY(Rows().Hidden(0));
 
     Click(header, HeaderPoint(kDbColName));
     QCOMPARE(Screen()->Direction(), SortDirection::Ascending);
@@ -583,17 +628,17 @@ void ListScreenTest::headerSort()
 void ListScreenTest::pressCopiesTheCurrentCell()
 {
     Load(kEntries);
-    GridView* view = Screen()->TableView();
+    ListView* view = Screen()->TableView();
     auto* keyword = Control<QLineEdit>("KeywordBox");
-    Click(view->viewport(), CellPoint(8, kDbColName));
+    Click(view->viewport(), CellPoint(7, kDbColName));
     QCOMPARE(keyword->text(), QStringLiteral("山田太郎"));
     Click(Control("NarrowButton"));
     QCOMPARE(ShownNames(), QStringList({"山田太郎", "山田太郎"}));
 
     Click(Screen()->ResetButton());
-    Click(view->viewport(), CellPoint(5, kDbColLabel));
+    Click(view->viewport(), CellPoint(4, kDbColLabel));
     QCOMPARE(keyword->text(), QStringLiteral("七五三 3歳 男"));
-    Click(view->viewport(), CellPoint(4, kDbColDate));
+    Click(view->viewport(), CellPoint(3, kDbColDate));
     QCOMPARE(keyword->text(), QStringLiteral("2020/01/05"));
     Click(Control("NarrowButton"));
     QCOMPARE(ShownNames(), QStringList({"山田花子"}));
@@ -608,19 +653,19 @@ void ListScreenTest::pressCopiesTheCurrentCell()
 void ListScreenTest::otherPressesDoNotSort()
 {
     Load(kEntries);
-    GridView* view = Screen()->TableView();
+    ListView* view = Screen()->TableView();
     auto* keyword = Control<QLineEdit>("KeywordBox");
-    Click(view->viewport(), CellPoint(2, kDbColName));
+    Click(view->viewport(), CellPoint(1, kDbColName));
     QCOMPARE(keyword->text(), QStringLiteral("ガス点検"));
 
     // The right button copies the current cell, which it does not move.
-    Click(view->viewport(), CellPoint(3, kDbColName), Qt::RightButton);
+    Click(view->viewport(), CellPoint(2, kDbColName), Qt::RightButton);
     QCOMPARE(keyword->text(), QStringLiteral("ガス点検"));
     Click(view->horizontalHeader()->viewport(), HeaderPoint(kDbColName), Qt::RightButton);
     Click(view->horizontalHeader()->viewport(), HeaderPoint(kDbColName), Qt::LeftButton,
         Qt::ShiftModifier);
     QCOMPARE(Screen()->Direction(), SortDirection::None);
-    QCOMPARE(Table().Text(0, 0), "");
+    QCOMPARE(Rows().HeaderText(0), "");
     QCOMPARE(ShownNames().front(), QStringLiteral("山田太郎"));
     QCOMPARE(ShownNames().back(), QStringLiteral("山田太郎"));
     QCOMPARE(ShownNames()[1], QStringLiteral("ガス点検"));
@@ -644,9 +689,12 @@ void ListScreenTest::wholeNewListAfterSaveOrDelete()
     master.table.SetText(1, kMasterColIconNumber, "1");
     QVERIFY(
         WriteAnniversaryDb(DbFilePath(m_session->folder), master, &m_session->anniversaries).ok());
+    // Saved from the registration screen; the list is shown again.
+    m_frame->ShowScreen(2);
+    m_frame->ShowScreen(3);
     QCoreApplication::processEvents();
     const QStringList generated = ShownNames();
-    QCOMPARE(generated.size(), Table().Rows() - 1);
+    QCOMPARE(generated.size(), m_session->anniversaries.occasions.Size());
     QVERIFY(generated.size() > 100);
     QVERIFY(generated.count(QStringLiteral("新井")) == generated.size());
     QVERIFY(Screen()->TableView()->isVisible());
@@ -657,6 +705,8 @@ void ListScreenTest::wholeNewListAfterSaveOrDelete()
     const qsizetype of2020 = ShownNames().size();
     QVERIFY(of2020 > 0 && of2020 < generated.size());
     QVERIFY(LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
+    m_frame->ShowScreen(2);
+    m_frame->ShowScreen(3);
     QCoreApplication::processEvents();
     QCOMPARE(ShownNames().size(), generated.size());
 }
@@ -673,22 +723,24 @@ void ListScreenTest::noTypingInTheList()
     master.table.SetText(1, kMasterColFrequency, "自動計算");
     QVERIFY(
         WriteAnniversaryDb(DbFilePath(m_session->folder), master, &m_session->anniversaries).ok());
+    Screen()->ShowOccasions();
     QCoreApplication::processEvents();
     // After a generation as after a load.
-    GridView* view = Screen()->TableView();
+    ListView* view = Screen()->TableView();
     for (bool regenerated : {true, false}) {
         if (!regenerated) {
             QVERIFY(
                 LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
+            Screen()->ShowOccasions();
             QCoreApplication::processEvents();
         }
-        const std::string before(Table().Text(2, kDbColName));
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, CellPoint(2, kDbColName));
+        const std::string before = RowText(1, kDbColName);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, CellPoint(1, kDbColName));
         QTest::keyClicks(view, QStringLiteral("xyz"));
         QTest::keyClick(view, Qt::Key_F2);
         for (const QLineEdit* editor : view->findChildren<QLineEdit*>())
             QVERIFY(!editor->isVisible());
-        QCOMPARE(std::string(Table().Text(2, kDbColName)), before);
+        QCOMPARE(RowText(1, kDbColName), before);
     }
 }
 
@@ -743,7 +795,7 @@ void ListScreenTest::hover()
 void ListScreenTest::resizeKeepsTheBottomMargin()
 {
     Load(kEntries);
-    GridView* view = Screen()->TableView();
+    ListView* view = Screen()->TableView();
     m_frame->resize(m_frame->width(), 900);
     QCoreApplication::processEvents();
     QCOMPARE(view->height(), Screen()->height() - Px(720) - Px(700));

@@ -1,0 +1,419 @@
+#include "screens/list/list_view.h"
+
+#include "ui/qt_text.h"
+#include "ui/twips.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace memoran {
+
+namespace {
+
+// Pixels between a cell's left and right edges and its text, as every table
+// of the program has them.
+constexpr int kTextPadding = 2;
+// Each row whose pixel height differs from the default costs the header a
+// pass over all its rows: exact pixel edges while rows x passes stay below
+// this, otherwise every row is rounded on its own, as the other tables do.
+constexpr long long kSectionBudget = 4'000'000;
+constexpr std::size_t kResetSizedRowsAbove = 64;
+
+// Edges are rounded rather than sizes, so that a row's top edge in pixels
+// is its top edge in twips rounded.
+int TwipsEdge(long long twips)
+{
+    return int(std::min<long long>((twips + kTwipsPerPixel / 2) / kTwipsPerPixel, INT_MAX));
+}
+
+// The size most rows have, to be the header's default.
+int MostCommon(const std::vector<int>& sizes)
+{
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    std::vector<int> counts(std::size_t(largest) + 1);
+    for (int size : sizes)
+        ++counts[std::size_t(size)];
+    return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+int ColWidthTwips(int listCol)
+{
+    return kDbColumnLooks[std::size_t(listCol)].width;
+}
+
+void PaintCell(QPainter* painter, const QRect& rect, const QString& text, Qt::Alignment align,
+    const QFont& font, const QPalette& palette, bool header, bool selected)
+{
+    painter->fillRect(rect,
+        palette.color(selected ? QPalette::Highlight
+                : header       ? QPalette::Button
+                               : QPalette::Base));
+    if (!text.isEmpty()) {
+        painter->setFont(font);
+        painter->setPen(palette.color(selected ? QPalette::HighlightedText
+                : header                       ? QPalette::ButtonText
+                                               : QPalette::Text));
+        painter->drawText(rect.adjusted(kTextPadding, 0, -kTextPadding, 0),
+            int(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+    }
+    if (header) {
+        painter->setPen(palette.color(QPalette::Mid));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+}
+
+// The fixed row or column: drawn as the table draws its cells, pressed as
+// part of the table, and of a size fixed by the list's layout, so that no
+// model reset measures its sections again.
+class ListHeader : public QHeaderView
+{
+public:
+    using MouseHandler = std::function<void(QEvent::Type, Qt::MouseButton, int section, QPoint)>;
+
+    ListHeader(Qt::Orientation orientation, const ListModel* model, int thickness, QWidget* parent)
+        : QHeaderView(orientation, parent)
+        , m_model(model)
+        , m_thickness(thickness)
+    {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(false);
+        setSectionsMovable(false);
+        setHighlightSections(false);
+        setStretchLastSection(false);
+        setMinimumSectionSize(0);
+        viewport()->setMouseTracking(true);
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(thickness);
+        else
+            setFixedWidth(thickness);
+    }
+
+    MouseHandler onMouse;
+
+    QSize sizeHint() const override
+    {
+        return orientation() == Qt::Horizontal ? QSize(length(), m_thickness)
+                                               : QSize(m_thickness, length());
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        const bool horizontal = orientation() == Qt::Horizontal;
+        const int col = horizontal ? ListModel::ListCol(logicalIndex) : int(kDbColRow);
+        if (col < 0)
+            return;
+        const QString text
+            = m_model->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        painter->save();
+        PaintCell(painter, rect, text, ListModel::Alignment(col, horizontal), font(), palette(),
+            true, false);
+        painter->restore();
+    }
+
+    // Sections neither resize, move nor select: every press is the table's.
+    void mousePressEvent(QMouseEvent* event) override { Forward(QEvent::MouseButtonPress, event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        Forward(QEvent::MouseButtonPress, event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override { Forward(QEvent::MouseMove, event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    void Forward(QEvent::Type type, QMouseEvent* event)
+    {
+        const QPoint pos = event->position().toPoint();
+        if (onMouse)
+            onMouse(type, event->button(), logicalIndexAt(pos), pos);
+        event->accept();
+    }
+
+    const ListModel* m_model;
+    int m_thickness;
+};
+
+class ListDelegate : public QStyledItemDelegate
+{
+public:
+    ListDelegate(QTableView* view, const ListModel* model)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+        , m_model(model)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        const int col = ListModel::ListCol(index.column());
+        if (col < 0)
+            return;
+        PaintCell(painter, option.rect, index.data(Qt::DisplayRole).toString(),
+            ListModel::Alignment(col, false), m_view->font(), option.palette, false,
+            option.state.testFlag(QStyle::State_Selected));
+    }
+
+private:
+    QTableView* m_view;
+    const ListModel* m_model;
+};
+
+} // namespace
+
+ListView::ListView(ListRows* rows, QWidget* parent)
+    : QTableView(parent)
+    , m_rows(rows)
+    , m_model(new ListModel(rows, this))
+{
+    auto* horizontal
+        = new ListHeader(Qt::Horizontal, m_model, TwipsToPixels(kDbHeaderHeight), this);
+    auto* vertical
+        = new ListHeader(Qt::Vertical, m_model, TwipsToPixels(ColWidthTwips(kDbColRow)), this);
+    horizontal->onMouse
+        = [this](QEvent::Type type, Qt::MouseButton button, int section, QPoint pos) {
+              OnHeaderMouse(Qt::Horizontal, type, button, section, pos);
+          };
+    vertical->onMouse = [this](QEvent::Type type, Qt::MouseButton button, int section, QPoint pos) {
+        OnHeaderMouse(Qt::Vertical, type, button, section, pos);
+    };
+    setHorizontalHeader(horizontal);
+    setVerticalHeader(vertical);
+    setItemDelegate(new ListDelegate(this, m_model));
+    // Sections take the default size as they are made.
+    vertical->setDefaultSectionSize(TwipsToPixels(kDbRowHeight));
+    setModel(m_model);
+
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Whole rows at the top.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+
+    // The top-left cell shows the sort mark and is pressed like any header.
+    m_corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_corner != nullptr) {
+        m_corner->setMouseTracking(true);
+        m_corner->installEventFilter(this);
+    }
+    ApplyColWidths();
+    ApplyRowHeights();
+}
+
+void ListView::Refresh(Scroll scroll)
+{
+    const int topPlace = m_model->Place(rowAt(0));
+    m_model->Refresh();
+    ApplyRowHeights();
+    // The scroll range must fit the new rows before the top row is set.
+    updateGeometries();
+    SyncCurrent();
+    int top = 0;
+    if (scroll == Scroll::KeepTop && topPlace >= 0) {
+        const std::vector<int>& shown = m_rows->Shown();
+        top = int(std::lower_bound(shown.begin(), shown.end(), topPlace) - shown.begin());
+        top = std::min(top, m_model->rowCount() - 1);
+    }
+    verticalScrollBar()->setValue(std::max(top, 0));
+    if (m_corner != nullptr)
+        m_corner->update();
+    horizontalHeader()->viewport()->update();
+}
+
+void ListView::ApplyColWidths()
+{
+    QHeaderView* header = horizontalHeader();
+    long long left = ColWidthTwips(kDbColRow);
+    for (int col = 0; col < m_model->columnCount(); ++col) {
+        const long long right = left + ColWidthTwips(ListModel::ListCol(col));
+        header->resizeSection(col, TwipsEdge(right) - TwipsEdge(left));
+        left = right;
+    }
+}
+
+// As every table of the program: the row edges in pixels are the twips
+// edges rounded while few rows differ, else each row rounded on its own.
+void ListView::ApplyRowHeights()
+{
+    QHeaderView* header = verticalHeader();
+    const int rows = m_model->rowCount();
+    const int usual = TwipsToPixels(kDbRowHeight);
+    std::vector<int> sizes(std::size_t(std::max(rows, 0)), usual);
+    int standard = usual;
+    if (rows > 0) {
+        const long long allowed = std::max<long long>(1, kSectionBudget / rows);
+        const int largest = header->maximumSectionSize();
+        long long differing = 0;
+        long long top = kDbHeaderHeight;
+        for (int row = 0; row < rows && differing <= allowed; ++row) {
+            const long long bottom = top + kDbRowHeight;
+            const int size = std::min(TwipsEdge(bottom) - TwipsEdge(top), largest);
+            sizes[std::size_t(row)] = size;
+            differing += size != usual;
+            top = bottom;
+        }
+        bool exact = differing <= allowed;
+        if (exact) {
+            standard = MostCommon(sizes);
+            exact = std::count_if(sizes.begin(), sizes.end(), [standard](int s) {
+                return s != standard;
+            }) <= allowed;
+        }
+        if (!exact) {
+            standard = std::min(TwipsEdge(kDbRowHeight), largest);
+            std::fill(sizes.begin(), sizes.end(), standard);
+        }
+    }
+    // The header keeps section sizes across model resets: the rows sized
+    // last time go back to the default unless they are sized again.
+    if (m_sizedRows.size() > kResetSizedRowsAbove) {
+        header->reset();
+        m_sizedRows.clear();
+    }
+    if (header->defaultSectionSize() != standard)
+        header->setDefaultSectionSize(standard);
+    for (int row : m_sizedRows)
+        if (row < rows && sizes[std::size_t(row)] == standard)
+            header->resizeSection(row, standard);
+    m_sizedRows.clear();
+    for (int row = 0; row < rows; ++row) {
+        if (sizes[std::size_t(row)] != standard) {
+            header->resizeSection(row, sizes[std::size_t(row)]);
+            m_sizedRows.push_back(row);
+        }
+    }
+}
+
+void ListView::SyncCurrent()
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (selection == nullptr)
+        return;
+    const int row = m_rows->ShownIndexOf(m_rows->CurrentRow());
+    const int col = ListModel::ViewCol(m_rows->CurrentCol());
+    // Moving the current cell from the rows does not scroll.
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
+    m_syncing = true;
+    if (row >= 0 && col >= 0)
+        selection->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clear();
+    m_syncing = false;
+    setAutoScroll(autoScroll);
+}
+
+int ListView::PlaceAt(int y) const
+{
+    const int row = rowAt(y);
+    return row < 0 ? kNoPlace : m_model->Place(row);
+}
+
+int ListView::ColAt(int x) const
+{
+    const int col = columnAt(x);
+    return col < 0 ? -1 : ListModel::ListCol(col);
+}
+
+void ListView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int place = PlaceAt(pos.y());
+    const int col = ColAt(pos.x());
+    // Only the left button moves the current cell.
+    if (event->button() == Qt::LeftButton)
+        QTableView::mousePressEvent(event);
+    else
+        event->accept();
+    emit mousePressed(event->button(), place, col, viewport()->mapTo(this, pos));
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The list takes no typing: a second press is a press.
+    mousePressEvent(event);
+}
+
+void ListView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const int place = PlaceAt(pos.y());
+    const int col = ColAt(pos.x());
+    QTableView::mouseMoveEvent(event);
+    emit mouseMoved(place, col, viewport()->mapTo(this, pos));
+}
+
+void ListView::OnHeaderMouse(Qt::Orientation orientation, QEvent::Type type, Qt::MouseButton button,
+    int section, QPoint headerPos)
+{
+    const bool horizontal = orientation == Qt::Horizontal;
+    int place = ListRows::kHeaderRow;
+    int col = kDbColRow;
+    if (horizontal)
+        col = section < 0 ? -1 : ListModel::ListCol(section);
+    else
+        place = section < 0 ? kNoPlace : m_model->Place(section);
+    QHeaderView* header = horizontal ? horizontalHeader() : verticalHeader();
+    const QPoint pos = header->viewport()->mapTo(this, headerPos);
+    if (type == QEvent::MouseButtonPress)
+        emit mousePressed(button, place, col, pos);
+    else if (type == QEvent::MouseMove)
+        emit mouseMoved(place, col, pos);
+}
+
+bool ListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_corner || m_corner == nullptr)
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter painter(m_corner);
+        PaintCell(&painter, m_corner->rect(), ToQString(m_rows->HeaderText(kDbColRow)),
+            ListModel::Alignment(kDbColRow, true), font(), palette(), true, false);
+        return true;
+    }
+    // Eaten, so that the corner never selects the whole table.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = m_corner->mapTo(this, mouse->position().toPoint());
+        if (event->type() == QEvent::MouseMove)
+            emit mouseMoved(ListRows::kHeaderRow, kDbColRow, pos);
+        else if (event->type() != QEvent::MouseButtonRelease)
+            emit mousePressed(mouse->button(), ListRows::kHeaderRow, kDbColRow, pos);
+        return true;
+    }
+    default:
+        return QTableView::eventFilter(watched, event);
+    }
+}
+
+void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid())
+        return;
+    m_rows->SetCurrentCell(m_model->Place(current.row()), ListModel::ListCol(current.column()));
+}
+
+// Letters typed leave the current cell where it is.
+void ListView::keyboardSearch(const QString&) { }
+
+} // namespace memoran
