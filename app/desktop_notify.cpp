@@ -3,8 +3,10 @@
 #include "calc/desktop_notices.h"
 #include "calc/upcoming_list.h"
 #include "core/clock.h"
+#include "core/dates.h"
 #include "core/data_folder.h"
 #include "store/anniversary_db.h"
+#include "store/notice_state.h"
 #include "store/photo_links.h"
 #include "store/settings_file.h"
 #include "ui/boxes.h"
@@ -16,6 +18,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -93,27 +98,49 @@ QString PhotoPath(const std::string& photoFolder, const std::string& photoFile)
     return Q(path);
 }
 
-// org.freedesktop.Notifications.Notify; an empty text when it was posted.
-QString PostNotice(
-    QDBusConnection& bus, const std::string& photoFolder, const DesktopNotice& notice)
+QDBusMessage NotifyCall(const char* method)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kNotifyService),
+    return QDBusMessage::createMethodCall(QString::fromLatin1(kNotifyService),
         QString::fromLatin1(kNotifyPath), QString::fromLatin1(kNotifyInterface),
-        QStringLiteral("Notify"));
+        QString::fromLatin1(method));
+}
+
+// org.freedesktop.Notifications.Notify in place of the notice `replaces`
+// (0: a new one); an empty text when it was posted, with the id the server
+// gave it (0 when it gave none).
+QString PostNotice(QDBusConnection& bus, const std::string& photoFolder,
+    const DesktopNotice& notice, quint32 replaces, quint32* id)
+{
+    QDBusMessage call = NotifyCall("Notify");
     QVariantMap hints;
     const QString photo = PhotoPath(photoFolder, notice.photoFile);
     if (!photo.isEmpty())
         hints.insert(QStringLiteral("image-path"), photo);
-    call << Q(kApplicationTitle) << quint32(0) << QString::fromLatin1(kIconName)
-         << Q(notice.summary) << Q(notice.body) << QStringList() << hints << qint32(-1);
+    call << Q(kApplicationTitle) << replaces << QString::fromLatin1(kIconName) << Q(notice.summary)
+         << Q(notice.body) << QStringList() << hints << qint32(-1);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return {};
-    return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+    const QList<QVariant> answer = reply.arguments();
+    *id = answer.isEmpty() ? 0 : answer.front().toUInt();
+    return {};
 }
 
+// An earlier day's notice that no new one took the place of. A server that
+// has dropped it already answers with an error, which changes nothing.
+void CloseNotice(QDBusConnection& bus, quint32 id)
+{
+    QDBusMessage call = NotifyCall("CloseNotification");
+    call << id;
+    bus.call(call, QDBus::Block, kCallTimeoutMs);
+}
+
+// Posts the notices, each in place of the one the last posting left at its
+// place, and closes the rest of those; `state` then holds today's ids. On a
+// failure it keeps the ids of what stands on the screen, and the day
+// untouched, so that the next run posts the day again, replacing them.
 int PostNotices(int argc, char** argv, const std::string& photoFolder,
-    const std::vector<DesktopNotice>& notices)
+    const std::vector<DesktopNotice>& notices, NoticeState* state)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(Q(kApplicationTitle));
@@ -123,14 +150,29 @@ int PostNotices(int argc, char** argv, const std::string& photoFolder,
             + "); no notification was posted");
         return 1;
     }
-    for (const DesktopNotice& notice : notices) {
-        const QString error = PostNotice(bus, photoFolder, notice);
+    const std::vector<std::uint32_t> earlier = state->ids;
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < notices.size(); ++i) {
+        const quint32 replaces = i < earlier.size() ? earlier[i] : 0;
+        quint32 id = 0;
+        const QString error = PostNotice(bus, photoFolder, notices[i], replaces, &id);
         if (!error.isEmpty()) {
             Complain(std::string("no notification service answered on the session bus (")
                 + kNotifyService + "): " + error.toStdString());
+            ids.insert(ids.end(), earlier.begin() + std::ptrdiff_t(std::min(i, earlier.size())),
+                earlier.end());
+            state->ids = std::move(ids);
             return 1;
         }
+        if (id != 0)
+            ids.push_back(id);
+        else if (replaces != 0)
+            CloseNotice(bus, replaces); // a server that gives no ids replaces nothing
     }
+    for (std::size_t i = notices.size(); i < earlier.size(); ++i)
+        CloseNotice(bus, earlier[i]);
+    state->ids = std::move(ids);
+    state->day = FormatDate(Today());
     return 0;
 }
 
@@ -146,10 +188,33 @@ int RunDesktopNotify(const DataFolder& folder, int argc, char** argv, bool print
         std::fwrite(lines.data(), 1, lines.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    const std::vector<DesktopNotice> notices = ComposeDesktopNotices(*list);
-    if (notices.empty())
+    // A day's notices are posted once: the login entry and the morning
+    // timer both run on a morning the machine was off.
+    const std::string& stateFolder = folder.state;
+    NoticeState state;
+    if (stateFolder.empty()) {
+        Complain("no state folder (neither XDG_STATE_HOME nor HOME is an absolute path); "
+                 "the notices may come again today");
+    } else if (const IoResult read = ReadNoticeState(stateFolder, &state); !read.ok()) {
+        Complain(stateFolder + kNoticeStateFileName + ": " + read.description
+            + "; the notices may come again today");
+        state = {};
+    }
+    if (!state.day.empty() && state.day == FormatDate(Today()))
         return 0;
-    return PostNotices(argc, argv, folder.photos, notices);
+    const std::vector<DesktopNotice> notices = ComposeDesktopNotices(*list);
+    const NoticeState before = state;
+    int status = 0;
+    if (notices.empty() && state.ids.empty())
+        state.day = FormatDate(Today()); // nothing to post, nothing to take down
+    else
+        status = PostNotices(argc, argv, folder.photos, notices, &state);
+    if (!stateFolder.empty() && (state.day != before.day || state.ids != before.ids)) {
+        if (const IoResult written = WriteNoticeState(stateFolder, state); !written.ok())
+            Complain(stateFolder + kNoticeStateFileName + ": " + written.description
+                + "; the notices may come again today");
+    }
+    return status;
 }
 
 } // namespace memoran

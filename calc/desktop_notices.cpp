@@ -54,7 +54,7 @@ std::string NoticeSummary(const UpcomingEntry& entry)
     summary += kFieldGap;
     summary += entry.name;
     summary += kFieldGap;
-    summary += entry.label;
+    summary += UpcomingLabelText(entry); // a birthday with the age it reaches
     return summary;
 }
 

@@ -20,7 +20,8 @@ struct DesktopNotice
 // of the screen than a full one.
 inline constexpr int kMaxDesktopNotices = 5;
 
-// "あと N日　氏名　区分", "今日" in place of the days for today.
+// "あと N日　氏名　区分", "今日" in place of the days for today; a birthday's
+// 区分 with the age it reaches, as the upcoming window shows it ("誕生日 18歳").
 std::string NoticeSummary(const UpcomingEntry& entry);
 
 // The notices for the list, in its order: one per occasion (its photo

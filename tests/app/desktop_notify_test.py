@@ -76,11 +76,17 @@ class Server:
                 raise RuntimeError("the notification server did not start")
             time.sleep(0.02)
 
-    def calls(self):
+    def lines(self):
         if not os.path.exists(self.record):
             return []
         with open(self.record, encoding="utf-8") as f:
             return [json.loads(line) for line in f]
+
+    def calls(self):
+        return [line for line in self.lines() if "closed" not in line]
+
+    def closed(self):
+        return [line["closed"] for line in self.lines() if "closed" in line]
 
     def clear(self):
         if os.path.exists(self.record):
@@ -99,6 +105,8 @@ class NotifyTest(unittest.TestCase):
         self.photos = os.path.join(self.home, PHOTO_FOLDER)
         os.makedirs(self.data)
         os.makedirs(self.photos)
+        # The state (the day last notified) lives outside the program folder.
+        self.state_home = os.path.join(self.work, "state")
         self.server = None
 
     def tearDown(self):
@@ -117,14 +125,16 @@ class NotifyTest(unittest.TestCase):
             self.write(SETTINGS_NAME, settings_bytes(range_days))
 
     def run_memoran(self, *arguments, env_extra=None):
-        env = dict(os.environ, MEMORAKU_HOME=self.home, MEMORAKU_TODAY=TODAY, LANG="C.UTF-8")
+        env = dict(os.environ, MEMORAKU_HOME=self.home, MEMORAKU_TODAY=TODAY, LANG="C.UTF-8",
+                   XDG_STATE_HOME=self.state_home)
         # A --notify run must not need a display.
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
         env.update(env_extra or {})
         before = snapshot(self.home)
-        result = subprocess.run([MEMORAN, "--notify", *arguments], env=env,
-                                capture_output=True, timeout=60)
+        command = list(arguments) if arguments and arguments[0] == "--sync" else [
+            "--notify", *arguments]
+        result = subprocess.run([MEMORAN, *command], env=env, capture_output=True, timeout=60)
         self.assertEqual(snapshot(self.home), before, "the program folder changed")
         return result
 
@@ -152,10 +162,10 @@ class NotifyTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         calls = server.calls()
         self.assertEqual([c["summary"] for c in calls], [
-            "今日　山田花子　誕生日",
-            "あと 1日　田中三郎　誕生日",
+            "今日　山田花子　誕生日 1歳",
+            "あと 1日　田中三郎　誕生日 1歳",
             "あと 2日　山田太郎　結婚記念日",
-            "あと 4日　高橋四郎　誕生日",
+            "あと 4日　高橋四郎　誕生日 1歳",
             "ほか 2件",
         ])
         self.assertEqual([c["body"] for c in calls[:4]], [
@@ -191,7 +201,7 @@ class NotifyTest(unittest.TestCase):
         server = self.start_server()
         result = self.run_memoran()
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        self.assertEqual([c["summary"] for c in server.calls()], ["あと 3日　三日後　誕生日"])
+        self.assertEqual([c["summary"] for c in server.calls()], ["あと 3日　三日後　誕生日 1歳"])
 
     def test_nothing_to_announce_posts_nothing_and_succeeds(self):
         self.prepare([("2026/12/17", "昨日", "誕生日")])
@@ -262,6 +272,7 @@ class NotifyTest(unittest.TestCase):
             with self.subTest(what):
                 shutil.rmtree(self.data)
                 os.makedirs(self.data)
+                shutil.rmtree(self.state_home, ignore_errors=True)
                 server.clear()
                 self.prepare([("2026/12/18", "山田花子", "誕生日")])
                 spoil()
@@ -276,6 +287,72 @@ class NotifyTest(unittest.TestCase):
                 self.assertIn("山田花子", calls[0]["summary"])
                 self.assertNotIn("image-path", calls[0]["hints"])
                 self.assertEqual(os.path.exists(os.path.join(self.data, LINKS_NAME)), stays)
+
+    def notice_state(self):
+        found = []
+        for root, _, files in os.walk(self.state_home):
+            found += [os.path.join(root, f) for f in files if f == "notice_state"]
+        self.assertEqual(len(found), 1, found)
+        return found[0]
+
+    def test_a_days_notices_are_posted_once_and_the_next_days_replace_them(self):
+        self.prepare([("2026/12/18", "山田花子", "誕生日"), ("2026/12/19", "田中三郎", "還暦"),
+                      ("2026/12/20", "山田太郎", "結婚記念日")])
+        server = self.start_server()
+        # The morning timer: the calendar sync first (none set up), then the notices.
+        self.assertEqual(self.run_memoran("--sync").returncode, 0)
+        result = self.run_memoran()
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        first = server.calls()
+        self.assertEqual([c["replaces_id"] for c in first], [0, 0, 0])
+        self.assertTrue(self.notice_state().startswith(
+            os.path.join(self.state_home, "memoraku") + os.sep))
+
+        # The login entry on the same morning posts nothing more.
+        server.clear()
+        result = self.run_memoran()
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(server.calls(), [])
+
+        # The next day's two notices take the places of the first two; the
+        # third is taken down.
+        ids = [int(line.split("\t")[1]) for line in open(self.notice_state(), encoding="utf-8")
+               if line.startswith("id\t")]
+        self.assertEqual(len(ids), 3)
+        result = self.run_memoran(env_extra={"MEMORAKU_TODAY": "2026-12-19"})
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual([(c["summary"], c["replaces_id"]) for c in server.calls()], [
+            ("今日　田中三郎　還暦", ids[0]), ("あと 1日　山田太郎　結婚記念日", ids[1])])
+        self.assertEqual(server.closed(), [ids[2]])
+
+        # A day with nothing ahead takes the rest down and posts nothing.
+        server.clear()
+        result = self.run_memoran(env_extra={"MEMORAKU_TODAY": "2026-12-21"})
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(server.calls(), [])
+        self.assertEqual(len(server.closed()), 2)
+
+    def test_a_failed_posting_is_posted_again(self):
+        self.prepare([("2026/12/18", "山田花子", "誕生日")])
+        result = self.run_memoran()
+        self.assertNotEqual(result.returncode, 0)
+        server = self.start_server()
+        result = self.run_memoran()
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(len(server.calls()), 1)
+
+    def test_without_a_state_folder_the_notices_are_posted_with_a_warning(self):
+        self.prepare([("2026/12/18", "山田花子", "誕生日")])
+        server = self.start_server()
+        for run in range(2):
+            result = self.run_memoran(env_extra={"XDG_STATE_HOME": "relative", "HOME": ""})
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+            lines = result.stderr.decode().splitlines()
+            self.assertEqual(len(lines), 1, lines)
+            self.assertIn("no state folder", lines[0])
+        self.assertEqual(len(server.calls()), 2)
+        self.assertFalse(os.path.exists(self.state_home))
 
     def test_print_writes_one_line_per_occasion_without_a_bus(self):
         records = [("2026/12/25", "佐藤一郎", "還暦"), ("2026/12/18", "山田花子", "誕生日"),

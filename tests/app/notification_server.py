@@ -2,7 +2,8 @@
 
 Owns org.freedesktop.Notifications on the session bus and appends each
 Notify call to a file as one JSON line: app name, replaces id, icon,
-summary, body, actions, hints (strings only) and timeout. Touches the file
+summary, body, actions, hints (strings only) and timeout, and each
+CloseNotification as {"closed": id}. Touches the file
 named by --ready once the name is owned.
 """
 
@@ -40,6 +41,11 @@ class Server(dbus.service.Object):
             out.write(json.dumps(call, ensure_ascii=False) + "\n")
         self.next_id += 1
         return dbus.UInt32(self.next_id - 1)
+
+    @dbus.service.method(NAME, in_signature="u")
+    def CloseNotification(self, notification_id):
+        with open(self.record_path, "a", encoding="utf-8") as out:
+            out.write(json.dumps({"closed": int(notification_id)}) + "\n")
 
     @dbus.service.method(NAME, out_signature="as")
     def GetCapabilities(self):

@@ -19,15 +19,18 @@ Ymd Date(int y, int m, int d)
 // 2026/12/18 is a Friday.
 const Ymd kToday = Date(2026, 12, 18);
 
-AnniversaryEntry Record(std::string date, std::string name, std::string label)
+AnniversaryEntry Record(
+    std::string date, std::string name, std::string label, std::string elapsed = "1")
 {
-    return {std::move(date), std::move(name), std::move(label), "1", 1, 0};
+    return {std::move(date), std::move(name), std::move(label), std::move(elapsed), 1, 0};
 }
 
 struct SummaryCase
 {
     const char* what;
     const char* date;
+    const char* label;
+    const char* elapsed;
     const char* summary;
     const char* body;
 };
@@ -45,7 +48,7 @@ TEST_P(NoticeSummaryTest, DaysNameAndLabelWithFullWidthGaps)
 {
     const SummaryCase& c = GetParam();
     const UpcomingList list
-        = BuildUpcomingList({Record(c.date, "山田花子", "還暦")}, {}, kToday, 14);
+        = BuildUpcomingList({Record(c.date, "山田花子", c.label, c.elapsed)}, {}, kToday, 14);
     const std::vector<DesktopNotice> notices = ComposeDesktopNotices(list);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].summary, c.summary);
@@ -54,11 +57,16 @@ TEST_P(NoticeSummaryTest, DaysNameAndLabelWithFullWidthGaps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, NoticeSummaryTest,
-    ::testing::Values(
-        SummaryCase {"today", "2026/12/18", "今日　山田花子　還暦", "2026/12/18 金曜日"},
-        SummaryCase {"tomorrow", "2026/12/19", "あと 1日　山田花子　還暦", "2026/12/19 土曜日"},
-        SummaryCase {"past the year end, unpadded", "2027/1/1", "あと 14日　山田花子　還暦",
-            "2027/01/01 金曜日"}));
+    ::testing::Values(SummaryCase {"today", "2026/12/18", "還暦", "60", "今日　山田花子　還暦",
+                          "2026/12/18 金曜日"},
+        SummaryCase {"tomorrow", "2026/12/19", "還暦", "60", "あと 1日　山田花子　還暦",
+            "2026/12/19 土曜日"},
+        SummaryCase {"past the year end, unpadded", "2027/1/1", "還暦", "60",
+            "あと 14日　山田花子　還暦", "2027/01/01 金曜日"},
+        SummaryCase {"a birthday with the age reached", "2026/12/19", "誕生日", "18",
+            "あと 1日　山田花子　誕生日 18歳", "2026/12/19 土曜日"},
+        SummaryCase {"the day of birth itself", "2026/12/18", "誕生日", "0",
+            "今日　山田花子　誕生日", "2026/12/18 金曜日"}));
 
 TEST(DesktopNoticesTest, EachOccasionTakesTheFirstPhotoOfItsName)
 {
@@ -70,9 +78,9 @@ TEST(DesktopNoticesTest, EachOccasionTakesTheFirstPhotoOfItsName)
     ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[0].summary, "今日　A　一周忌");
     EXPECT_EQ(notices[0].photoFile, "a1.jpg");
-    EXPECT_EQ(notices[1].summary, "あと 1日　C　誕生日");
+    EXPECT_EQ(notices[1].summary, "あと 1日　C　誕生日 1歳");
     EXPECT_EQ(notices[1].photoFile, "");
-    EXPECT_EQ(notices[2].summary, "あと 2日　B　誕生日");
+    EXPECT_EQ(notices[2].summary, "あと 2日　B　誕生日 1歳");
     EXPECT_EQ(notices[2].photoFile, "b.jpg");
 }
 
@@ -112,16 +120,16 @@ TEST_P(NoticeCountTest, FiveAreShownAndMoreFoldIntoOneNotice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, NoticeCountTest,
-    ::testing::Values(CountCase {0, {}}, CountCase {1, {"あと 1日　P1　誕生日"}},
+    ::testing::Values(CountCase {0, {}}, CountCase {1, {"あと 1日　P1　誕生日 1歳"}},
         CountCase {5,
-            {"あと 1日　P1　誕生日", "あと 2日　P2　誕生日", "あと 3日　P3　誕生日",
-                "あと 4日　P4　誕生日", "あと 5日　P5　誕生日"}},
+            {"あと 1日　P1　誕生日 1歳", "あと 2日　P2　誕生日 1歳", "あと 3日　P3　誕生日 1歳",
+                "あと 4日　P4　誕生日 1歳", "あと 5日　P5　誕生日 1歳"}},
         CountCase {6,
-            {"あと 1日　P1　誕生日", "あと 2日　P2　誕生日", "あと 3日　P3　誕生日",
-                "あと 4日　P4　誕生日", "ほか 2件"}},
+            {"あと 1日　P1　誕生日 1歳", "あと 2日　P2　誕生日 1歳", "あと 3日　P3　誕生日 1歳",
+                "あと 4日　P4　誕生日 1歳", "ほか 2件"}},
         CountCase {11,
-            {"あと 1日　P1　誕生日", "あと 2日　P2　誕生日", "あと 3日　P3　誕生日",
-                "あと 4日　P4　誕生日", "ほか 7件"}}));
+            {"あと 1日　P1　誕生日 1歳", "あと 2日　P2　誕生日 1歳", "あと 3日　P3　誕生日 1歳",
+                "あと 4日　P4　誕生日 1歳", "ほか 7件"}}));
 
 struct PrintCase
 {
