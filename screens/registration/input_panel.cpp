@@ -3,9 +3,13 @@
 #include "ui/background.h"
 #include "ui/fonts.h"
 #include "ui/pressable.h"
+#include "ui/qt_text.h"
+#include "ui/session.h"
 #include "ui/twips.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -25,8 +29,11 @@ const char kConfirmCaption[] = "確定";
 
 } // namespace
 
-InputPanel::InputPanel(const QString& name, const char* title, QSize size, QWidget* parent)
+InputPanel::InputPanel(Session& session, const SelectedCell& selected, const QString& name,
+    const char* title, QSize size, QWidget* parent)
     : QFrame(parent)
+    , m_session(session)
+    , m_selected(selected)
     , m_title(new QLabel(QString::fromUtf8(title), this))
     , m_confirmButton(new QPushButton(QString::fromUtf8(kConfirmCaption), this))
 {
@@ -50,8 +57,44 @@ InputPanel::InputPanel(const QString& name, const char* title, QSize size, QWidg
     m_confirmButton->setStyleSheet(
         QStringLiteral("QPushButton { background-color: %1; border: 1px solid %2; }")
             .arg(kConfirmColour.name(), kConfirmBorder.name()));
-    connect(m_confirmButton, &QPushButton::clicked, this, &InputPanel::confirmed);
+    connect(m_confirmButton, &QPushButton::clicked, this, [this] { Confirm(); });
     hide();
+}
+
+Grid& InputPanel::Table() const
+{
+    return m_session.master.table;
+}
+
+void InputPanel::MarkUnsaved()
+{
+    m_session.unsavedEdits = true;
+}
+
+QLineEdit* InputPanel::AddBox(const QString& name, const QRect& rect)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(name);
+    box->setGeometry(rect);
+    return box;
+}
+
+QListWidget* InputPanel::AddList(const QString& name, const QRect& rect)
+{
+    auto* list = new QListWidget(this);
+    list->setObjectName(name);
+    list->setGeometry(rect);
+    return list;
+}
+
+void FillList(QListWidget* list, const std::vector<std::string>& items, bool rightAligned)
+{
+    list->clear();
+    for (const std::string& text : items) {
+        auto* item = new QListWidgetItem(ToQString(text), list);
+        if (rightAligned)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 void InputPanel::Grasp(QPoint globalPos)

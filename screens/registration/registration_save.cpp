@@ -60,7 +60,7 @@ bool RegistrationScreen::ConfirmMasterOnDisk(bool forDelete)
         BoxIcon::Exclamation, BoxButtons::YesNoCancel);
     if (answer == kAnswerNo)
         return true;
-    PaintDataCells(kCellWhite);
+    PaintDataCells(m_session.master.table, kCellWhite);
     if (answer == kAnswerYes)
         ReloadKeepingUnsavedRows(location);
     return false;
@@ -136,14 +136,14 @@ bool RegistrationScreen::RefuseUnstorable(const char* action)
     if (check.refusal != SaveRefusal::UnstorableText)
         return false;
     for (const auto& [row, col] : check.cells)
-        PaintCell(row, col, kCellSaveRed);
+        PaintCell(m_session.master.table, row, col, kCellSaveRed);
     const std::string stop = std::string(action) + "を中止します。";
     ShowBox(SetMessageLines(m_session.messageLines,
                 {"赤装飾の欄に記念日ファイルに保存できない文字があります。",
                     "「" + check.characters + "」", "別の文字に変更してください。", stop}),
         BoxIcon::Critical, BoxButtons::Ok);
     Pause(kFlashSeconds);
-    PaintDataCells(kCellWhite);
+    PaintDataCells(m_session.master.table, kCellWhite);
     return true;
 }
 
@@ -163,9 +163,9 @@ void RegistrationScreen::Save()
     }
 
     Grid& table = m_session.master.table;
-    PaintDataCells(kCellWhite);
-    m_selectedRow = 0;
-    m_selectedCol = 0;
+    PaintDataCells(m_session.master.table, kCellWhite);
+    m_selected.row = 0;
+    m_selected.col = 0;
     const SaveCheck check = CheckForSave(table, UnstorableCharacters);
     switch (check.refusal) {
     case SaveRefusal::None:
@@ -173,7 +173,7 @@ void RegistrationScreen::Save()
     case SaveRefusal::MissingCells:
     case SaveRefusal::AutomaticFrequency:
         for (const auto& [row, col] : check.cells)
-            PaintCell(row, col, kCellSaveRed);
+            PaintCell(m_session.master.table, row, col, kCellSaveRed);
         if (check.refusal == SaveRefusal::MissingCells) {
             ShowBox(SetMessageLines(m_session.messageLines,
                         {"赤装飾の空欄にデータ入力をお願いします。　保存を中止します。"}),
@@ -185,21 +185,21 @@ void RegistrationScreen::Save()
                 BoxIcon::Critical, BoxButtons::Ok);
         }
         Pause(kFlashSeconds);
-        PaintDataCells(kCellWhite);
+        PaintDataCells(m_session.master.table, kCellWhite);
         return;
     case SaveRefusal::UnstorableText:
         RefuseUnstorable("保存");
         return;
     case SaveRefusal::InvalidDate: {
         for (const auto& [row, col] : check.cells)
-            PaintCell(row, col, kCellSaveRed);
+            PaintCell(m_session.master.table, row, col, kCellSaveRed);
         const int row = check.cells.front().first;
         BringRowIntoView(row);
         ShowBox(SetMessageLines(m_session.messageLines,
                     {std::to_string(row) + "行目の日付が正しくありません。保存を中止します。"}),
             BoxIcon::Exclamation, BoxButtons::Ok);
         Pause(kFlashSeconds);
-        PaintDataCells(kCellWhite);
+        PaintDataCells(m_session.master.table, kCellWhite);
         // The cursor on the date to mend, as a typed date is mended.
         table.SetCurrentCell(row, kMasterColDate);
         m_rowPicked = true;
@@ -244,8 +244,8 @@ void RegistrationScreen::Save()
 void RegistrationScreen::TableReloaded()
 {
     m_rowPicked = false;
-    m_selectedRow = 0;
-    m_selectedCol = 0;
+    m_selected.row = 0;
+    m_selected.col = 0;
 }
 
 void RegistrationScreen::DeleteRow()
@@ -254,7 +254,7 @@ void RegistrationScreen::DeleteRow()
         return;
     const WriteHold hold;
     HideAllPanels();
-    PaintDataCells(kCellWhite);
+    PaintDataCells(m_session.master.table, kCellWhite);
     Grid& table = m_session.master.table;
     // Without a row picked since the last load, the current row is only
     // where the load left the cursor, not a row the user chose.
@@ -277,15 +277,15 @@ void RegistrationScreen::DeleteRow()
         return;
 
     for (int col = kMasterColCategory; col <= kMasterColIcon; ++col) {
-        PaintCell(row, col, kCellCyan);
+        PaintCell(m_session.master.table, row, col, kCellCyan);
         table.SetText(row, col, {});
         Pause(kClearSeconds);
-        PaintCell(row, col, kCellWhite);
+        PaintCell(m_session.master.table, row, col, kCellWhite);
     }
     table.SetPicture(row, kMasterColIcon, 0);
     table.RemoveRow(row);
-    m_selectedRow = 0;
-    m_selectedCol = 0;
+    m_selected.row = 0;
+    m_selected.col = 0;
 
     auto step = [](int k) {
         return std::string(kDeleteStep) + std::to_string(k) + "/" + std::to_string(kDeleteSteps);

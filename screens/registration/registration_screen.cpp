@@ -1,10 +1,14 @@
 #include "screens/registration/registration_screen.h"
 
-#include "screens/registration/input_panel.h"
+#include "screens/registration/category_panel.h"
+#include "screens/registration/date_panel.h"
+#include "screens/registration/frequency_panel.h"
+#include "screens/registration/name_panel.h"
 #include "screens/registration/registration_look.h"
 
 #include "calc/registration_rules.h"
 #include "calc/table_columns.h"
+#include "core/clock.h"
 #include "core/dates.h"
 #include "core/text.h"
 #include "store/field_text.h"
@@ -302,6 +306,50 @@ void RegistrationScreen::BuildPalette()
     TrackHover(m_helpText->viewport(), nullptr, Emphasis::AllNormal);
 }
 
+void RegistrationScreen::BuildPanels()
+{
+    m_categoryPanel = new CategoryPanel(m_session, m_selected, this);
+    m_namePanel = new NamePanel(m_session, m_selected, this);
+    m_datePanel = new DatePanel(m_session, m_selected, this);
+    m_frequencyPanel = new FrequencyPanel(m_session, m_selected, this);
+    m_panels = {m_categoryPanel, m_namePanel, m_datePanel, m_frequencyPanel};
+}
+
+IoResult RegistrationScreen::FillChoiceLists()
+{
+    MasterFile master;
+    IoResult opened = OpenMasterFile(MasterFilePath(m_session.folder), &master);
+    return FillChoiceLists(master, std::move(opened));
+}
+
+IoResult RegistrationScreen::FillChoiceLists(const MasterFile& master, IoResult opened)
+{
+    RegistrationLists lists;
+    IoResult result = FillRegistrationLists(master, std::move(opened), &lists);
+    // The written list ends in 2020; a child born since must be pickable.
+    ExtendYearList(&lists.years, YearOf(Today()));
+    m_categoryPanel->Fill(lists.categories, lists.selectedCategory);
+    m_namePanel->Fill(lists.names);
+    m_datePanel->Fill(lists.years, lists.months, lists.days);
+    return result;
+}
+
+void RegistrationScreen::OpenPanel(Panel panel, int topPixels, int leftPixels)
+{
+    if (panel == Panel::Frequency)
+        m_frequencyPanel->FillFor(m_session.master.table.Text(m_selected.row, kMasterColCategory));
+    InputPanel* shown = PanelOf(panel);
+    shown->move(leftPixels, topPixels);
+    shown->show();
+    shown->raise();
+}
+
+void RegistrationScreen::HideAllPanels()
+{
+    for (InputPanel* panel : m_panels)
+        panel->hide();
+}
+
 void RegistrationScreen::PlaceIconPalette()
 {
     for (int n = 1; n <= kIconCount; ++n) {
@@ -461,33 +509,21 @@ void RegistrationScreen::RefreshUnsavedMarker()
     m_unsavedMarker->setText(m_session.unsavedEdits ? QStringLiteral("*") : QString());
 }
 
-void RegistrationScreen::PaintDataCells(Color colour)
-{
-    Grid& table = m_session.master.table;
-    if (table.Rows() > 1)
-        table.SetBackColor(1, 1, table.Rows() - 1, table.Cols() - 1, colour);
-}
-
-void RegistrationScreen::PaintCell(int row, int col, Color colour)
-{
-    m_session.master.table.SetBackColor(row, col, row, col, colour);
-}
-
 void RegistrationScreen::PressCell(int row, int col, QPoint pos)
 {
     const int top = std::min(pos.y(), TwipsToPixels(kPanelTopCap));
     if (row <= 0 || col <= 0)
         return;
     HideAllPanels();
-    m_selectedRow = row;
-    m_selectedCol = col;
+    m_selected.row = row;
+    m_selected.col = col;
     m_rowPicked = true;
 
     Grid& table = m_session.master.table;
     table.BeginUpdate();
-    PaintDataCells(kCellWhite);
+    PaintDataCells(m_session.master.table, kCellWhite);
     table.SetBackColor(row, 1, row, table.Cols() - 1, kCellCyan);
-    PaintCell(row, kMasterColIcon, kCellWhite);
+    PaintCell(m_session.master.table, row, kMasterColIcon, kCellWhite);
     table.EndUpdate();
 
     if (col > kMasterColFrequency)
@@ -499,7 +535,7 @@ void RegistrationScreen::PressCell(int row, int col, QPoint pos)
 void RegistrationScreen::FinishTyping(int row, int col)
 {
     Grid& table = m_session.master.table;
-    m_selectedRow = row;
+    m_selected.row = row;
     m_rowPicked = true;
     m_session.unsavedEdits = true;
     if (col == kMasterColCategory || col == kMasterColName) {
@@ -517,10 +553,10 @@ void RegistrationScreen::FinishTyping(int row, int col)
     table.SetText(row, col, date);
     if (IsValidDate(date))
         return;
-    PaintCell(row, col, kCellRed);
+    PaintCell(m_session.master.table, row, col, kCellRed);
     ShowBox(SetMessageLines(m_session.messageLines, {kDateRefused}), BoxIcon::None, BoxButtons::Ok);
     Pause(kFlashSeconds);
-    PaintCell(row, col, kCellWhite);
+    PaintCell(m_session.master.table, row, col, kCellWhite);
 }
 
 void RegistrationScreen::JumpToBlankRows()
@@ -557,20 +593,13 @@ void RegistrationScreen::ShowPalette()
     m_paletteCaption->show();
 }
 
-void RegistrationScreen::ShowIconOnRow(int row, int n)
-{
-    Grid& table = m_session.master.table;
-    table.SetPicture(row, kMasterColIcon, n);
-    table.SetText(row, kMasterColIconNumber, std::to_string(n));
-}
-
 void RegistrationScreen::PutIcon(int n)
 {
     Grid& table = m_session.master.table;
     for (int r = 1; r < table.Rows(); ++r) {
         if (table.Style(r, kMasterColCategory).back != kCellCyan)
             continue;
-        ShowIconOnRow(r, n);
+        ShowIconOnRow(table, r, n);
         m_session.unsavedEdits = true;
         if (r > table.BottomRow() && table.Rows() > kScrollingRows)
             table.SetTopRow(r - 1);

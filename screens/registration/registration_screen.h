@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/registration/registration_cells.h"
+
 #include "calc/contact_import.h"
 #include "core/file_error.h"
 #include "core/grid.h"
@@ -15,17 +17,18 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QTextEdit;
 class QTimer;
 
 namespace memoran {
 
-struct MasterFile;
-
+class CategoryPanel;
+class DatePanel;
+class FrequencyPanel;
 class GridView;
 class InputPanel;
+struct MasterFile;
+class NamePanel;
 struct Session;
 
 // The registration screen: the MasterTable with its input panels, the icon
@@ -57,18 +60,12 @@ public:
     QLabel* PaletteIcon(int n) const { return m_paletteIcons.at(std::size_t(n - 1)); }
     QTextEdit* HelpText() const { return m_helpText; }
     InputPanel* PanelOf(Panel panel) const { return m_panels.at(std::size_t(int(panel) - 1)); }
-    QLineEdit* CategoryBox() const { return m_categoryBox; }
-    QListWidget* CategoryList() const { return m_categoryList; }
-    QLineEdit* NameBox() const { return m_nameBox; }
-    QListWidget* NameList() const { return m_nameList; }
-    QLineEdit* DateBox(int i) const
-    {
-        return m_dateBoxes.at(std::size_t(i));
-    } // 0 year, 1 month, 2 day
-    QListWidget* DateList(int i) const { return m_dateLists.at(std::size_t(i)); }
-    QListWidget* FrequencyList() const { return m_frequencyList; }
-    int SelectedRow() const { return m_selectedRow; }
-    int SelectedCol() const { return m_selectedCol; }
+    CategoryPanel* Category() const { return m_categoryPanel; }
+    NamePanel* Names() const { return m_namePanel; }
+    DatePanel* Dates() const { return m_datePanel; }
+    FrequencyPanel* Frequency() const { return m_frequencyPanel; }
+    int SelectedRow() const { return m_selected.row; }
+    int SelectedCol() const { return m_selected.col; }
 
     // Start-up gives the marker timer its 500 ms interval and starts it; the
     // marker stays as it is until then.
@@ -113,16 +110,6 @@ public:
     // where the load left the cursor, so "行削除" waits for the user to pick one.
     void TableReloaded();
 
-    // The panels' confirm buttons and list double clicks.
-    void ConfirmCategory();
-    void ConfirmName();
-    void ConfirmDate();
-    void ConfirmFrequency();
-    void PickCategory(QListWidgetItem* item);
-    void DoubleClickCategory(QListWidgetItem* item);
-    void DoubleClickName(QListWidgetItem* item);
-    void DoubleClickFrequency(QListWidgetItem* item);
-
 signals:
     // A hint for the frame's hint strip.
     void hintRequested(const QString& text);
@@ -155,13 +142,6 @@ private:
     void OnTableHover(int row);
     void OnClick(QWidget* widget);
     void OpenPanel(Panel panel, int topPixels, int leftPixels);
-    void PaintDataCells(Color colour);
-    void PaintCell(int row, int col, Color colour);
-    // Yellow, the text, 0.2 s, cyan.
-    void WriteFlash(int row, int col, const std::string& text);
-    void ShowIconOnRow(int row, int n);
-    void FlashBox(QLineEdit* box);
-    void SetSelectedText(const std::string& text);
     bool RefuseUnstorable(const char* action);
     // Before the master is written over: true when the file on disk is still
     // the one the table was loaded from, or the user chose to write over
@@ -196,17 +176,13 @@ private:
     QTextEdit* m_helpText = nullptr;
     QLineEdit* m_banner = nullptr;
 
+    CategoryPanel* m_categoryPanel = nullptr;
+    NamePanel* m_namePanel = nullptr;
+    DatePanel* m_datePanel = nullptr;
+    FrequencyPanel* m_frequencyPanel = nullptr;
     std::array<InputPanel*, 4> m_panels {};
-    QLineEdit* m_categoryBox = nullptr;
-    QListWidget* m_categoryList = nullptr;
-    QLineEdit* m_nameBox = nullptr;
-    QListWidget* m_nameList = nullptr;
-    std::array<QLineEdit*, 3> m_dateBoxes {};
-    std::array<QListWidget*, 3> m_dateLists {};
-    QListWidget* m_frequencyList = nullptr;
 
-    int m_selectedRow = 0; // SelectedCell; 0 before the first press
-    int m_selectedCol = 0;
+    SelectedCell m_selected;
     // The user has put the cursor on a row (press, keys, typing) since the
     // table was last loaded; "行削除" acts on the current row only then.
     bool m_rowPicked = false;

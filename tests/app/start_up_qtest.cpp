@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/data_folder.h"
 #include "screens/calendar/calendar_screen.h"
+#include "screens/registration/name_panel.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/registration/sample_data.h"
 #include "screens/reminders/comment_window.h"
@@ -1030,7 +1031,7 @@ void StartUpTest::masterReadOnce()
     QCOMPARE(reads, 1);
     QVERIFY(!m_session->master.unreadable);
     QCOMPARE(m_session->master.table.Text(2, kMasterColName), std::string("山田花子"));
-    QListWidget* names = m_frame->Registration()->NameList();
+    QListWidget* names = m_frame->Registration()->Names()->List();
     QStringList listed;
     for (int i = 0; i < names->count(); ++i)
         listed << names->item(i)->text();

@@ -10,7 +10,11 @@
 #include "core/state_folder.h"
 #include "export/ics_export.h"
 #include "screens/list/list_screen.h"
+#include "screens/registration/category_panel.h"
+#include "screens/registration/date_panel.h"
+#include "screens/registration/frequency_panel.h"
 #include "screens/registration/input_panel.h"
+#include "screens/registration/name_panel.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
@@ -417,7 +421,7 @@ void RegistrationScreenTest::categoryConfirm()
     QFETCH(bool, closed);
     Load({{"命日", "祖父", "1990/01/01", "毎年", 5}});
     PressCell(1, kMasterColCategory);
-    Screen()->CategoryBox()->setText(typed);
+    Screen()->Category()->Box()->setText(typed);
     ClickConfirm(RegistrationScreen::Panel::Category);
     QCOMPARE(QString::fromStdString(std::string(Table().Text(1, kMasterColCategory))), category);
     QCOMPARE(QString::fromStdString(std::string(Table().Text(1, kMasterColFrequency))), frequency);
@@ -433,14 +437,14 @@ void RegistrationScreenTest::categoryDoubleClickManualEntry()
 {
     Load({kTaro});
     PressCell(1, kMasterColCategory);
-    QListWidget* list = Screen()->CategoryList();
-    Screen()->DoubleClickCategory(list->item(1));
+    QListWidget* list = Screen()->Category()->List();
+    Screen()->Category()->DoubleClick(list->item(1));
     QCOMPARE(Table().Text(1, kMasterColCategory), std::string_view("結婚"));
     // No frequency, no icon from a double click.
     QCOMPARE(Table().Text(1, kMasterColIconNumber), std::string_view("1"));
-    Screen()->DoubleClickCategory(list->item(3));
+    Screen()->Category()->DoubleClick(list->item(3));
     QCOMPARE(Table().Text(1, kMasterColCategory), std::string_view());
-    QCOMPARE(Screen()->CategoryBox()->text(), QString());
+    QCOMPARE(Screen()->Category()->Box()->text(), QString());
 
     // A click on "手入力" blinks its prompt three times in red, then leaves the
     // box empty and black.
@@ -448,15 +452,15 @@ void RegistrationScreenTest::categoryDoubleClickManualEntry()
     QString prompt;
     QColor during;
     QTimer::singleShot(0, Screen(), [&] {
-        prompt = Screen()->CategoryBox()->text();
-        during = Screen()->CategoryBox()->palette().color(QPalette::Text);
+        prompt = Screen()->Category()->Box()->text();
+        during = Screen()->Category()->Box()->palette().color(QPalette::Text);
     });
-    Screen()->PickCategory(list->item(3));
+    Screen()->Category()->Pick(list->item(3));
     QCOMPARE(PauseLog().size(), 6u);
     QCOMPARE(prompt, QStringLiteral("手入力してください"));
     QCOMPARE(during, QColor(255, 0, 0));
-    QCOMPARE(Screen()->CategoryBox()->text(), QString());
-    QCOMPARE(Screen()->CategoryBox()->palette().color(QPalette::Text), QColor(0, 0, 0));
+    QCOMPARE(Screen()->Category()->Box()->text(), QString());
+    QCOMPARE(Screen()->Category()->Box()->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
 void RegistrationScreenTest::datePanel_data()
@@ -501,9 +505,9 @@ void RegistrationScreenTest::datePanel()
     QFETCH(QString, written);
     Load({kTaro});
     PressCell(1, kMasterColDate);
-    Screen()->DateBox(0)->setText(year);
-    Screen()->DateBox(1)->setText(month);
-    Screen()->DateBox(2)->setText(day);
+    Screen()->Dates()->Box(0)->setText(year);
+    Screen()->Dates()->Box(1)->setText(month);
+    Screen()->Dates()->Box(2)->setText(day);
     ClickConfirm(RegistrationScreen::Panel::Date);
     const bool ok = flashed < 0;
     QCOMPARE(QString::fromStdString(std::string(Table().Text(1, kMasterColDate))),
@@ -514,24 +518,24 @@ void RegistrationScreenTest::datePanel()
         = ok ? std::vector<double> {0.2, 0.2} : std::vector<double> {0.2};
     QCOMPARE(PauseLog(), pauses);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(Screen()->DateBox(i)->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(Screen()->Dates()->Box(i)->palette().color(QPalette::Base), QColor(Qt::white));
     // The boxes show what was read.
     if (year.startsWith(QChar(0xFF12)))
-        QCOMPARE(Screen()->DateBox(0)->text(), QStringLiteral("2019"));
+        QCOMPARE(Screen()->Dates()->Box(0)->text(), QStringLiteral("2019"));
 }
 
 void RegistrationScreenTest::datePanelYearsReachThisYear()
 {
     Load({kTaro});
-    QListWidget* years = Screen()->DateList(0);
+    QListWidget* years = Screen()->Dates()->List(0);
     QCOMPARE(years->item(0)->text(), QStringLiteral("1901"));
     QCOMPARE(years->item(years->count() - 1)->text(), QStringLiteral("2026"));
     QCOMPARE(years->count(), 2026 - 1901 + 1);
-    QCOMPARE(Screen()->DateList(2)->count(), 31);
+    QCOMPARE(Screen()->Dates()->List(2)->count(), 31);
     PressCell(1, kMasterColDate);
     QTest::mouseClick(
         years->viewport(), Qt::LeftButton, {}, years->visualItemRect(years->item(5)).center());
-    QCOMPARE(Screen()->DateBox(0)->text(), QStringLiteral("1906"));
+    QCOMPARE(Screen()->Dates()->Box(0)->text(), QStringLiteral("1906"));
 }
 
 void RegistrationScreenTest::frequencyPanelChoices_data()
@@ -549,10 +553,10 @@ void RegistrationScreenTest::frequencyPanelChoices()
     Load({{category.toStdString(), "誰か", "2000/01/01", "", 0}});
     PressCell(1, kMasterColFrequency);
     QStringList shown;
-    for (int i = 0; i < Screen()->FrequencyList()->count(); ++i)
-        shown << Screen()->FrequencyList()->item(i)->text();
+    for (int i = 0; i < Screen()->Frequency()->List()->count(); ++i)
+        shown << Screen()->Frequency()->List()->item(i)->text();
     QCOMPARE(shown, choices);
-    Screen()->DoubleClickFrequency(Screen()->FrequencyList()->item(0));
+    Screen()->Frequency()->DoubleClick(Screen()->Frequency()->List()->item(0));
     QCOMPARE(
         QString::fromStdString(std::string(Table().Text(1, kMasterColFrequency))), choices.front());
     QVERIFY(Screen()->PanelOf(RegistrationScreen::Panel::Frequency)->isVisible());
@@ -562,7 +566,7 @@ void RegistrationScreenTest::frequencyConfirmWithoutItem()
 {
     Load({kTaro});
     PressCell(1, kMasterColFrequency);
-    Screen()->FrequencyList()->clearSelection();
+    Screen()->Frequency()->List()->clearSelection();
     ClickConfirm(RegistrationScreen::Panel::Frequency);
     QCOMPARE(Table().Text(1, kMasterColFrequency), std::string_view());
     QVERIFY(!Screen()->PanelOf(RegistrationScreen::Panel::Frequency)->isVisible());
@@ -571,7 +575,7 @@ void RegistrationScreenTest::frequencyConfirmWithoutItem()
 void RegistrationScreenTest::namePanelListsEachNameOnce()
 {
     Load({kTaro, {"結婚", "山田太郎", "1975/10/10", "自動計算", 2}, kTrip, kHanako});
-    QListWidget* names = Screen()->NameList();
+    QListWidget* names = Screen()->Names()->List();
     QStringList shown;
     for (int i = 0; i < names->count(); ++i)
         shown << names->item(i)->text();
@@ -579,10 +583,10 @@ void RegistrationScreenTest::namePanelListsEachNameOnce()
     expected.sort();
     QCOMPARE(shown, expected);
     PressCell(2, kMasterColName);
-    Screen()->DoubleClickName(names->item(0));
+    Screen()->Names()->DoubleClick(names->item(0));
     QCOMPARE(
         QString::fromStdString(std::string(Table().Text(2, kMasterColName))), expected.front());
-    Screen()->NameBox()->setText(QStringLiteral("新しい名前"));
+    Screen()->Names()->Box()->setText(QStringLiteral("新しい名前"));
     ClickConfirm(RegistrationScreen::Panel::Name);
     QCOMPARE(Table().Text(2, kMasterColName), std::string_view("新しい名前"));
     QVERIFY(!Screen()->PanelOf(RegistrationScreen::Panel::Name)->isVisible());

@@ -4,6 +4,7 @@
 #include "calc/table_columns.h"
 #include "core/data_folder.h"
 #include "core/state_folder.h"
+#include "screens/registration/name_panel.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/tools/tools_screen.h"
 #include "store/anniversary_db.h"
@@ -228,7 +229,7 @@ void BackupPanelTest::restoreAfterTheQuestion()
     QVERIFY(m_boxes->Requests().back().text.starts_with("記念日マスタを戻して"));
     // The registration screen's name panel offers the restored names.
     QStringList names;
-    const QListWidget* nameList = m_frame->Registration()->NameList();
+    const QListWidget* nameList = m_frame->Registration()->Names()->List();
     for (int i = 0; i < nameList->count(); ++i)
         names << nameList->item(i)->text();
     QCOMPARE(names, (QStringList {QStringLiteral("山田太郎"), QStringLiteral("田中一郎")}));
