@@ -38,6 +38,9 @@ test_packages=(
     # CalDAV: a server of the tests' own, its htpasswd user and TLS
     # certificate, and an independent client to read it back
     radicale python3-caldav apache2-utils openssl
+    # the CalDAV password in a private keyring: the Secret Service and the
+    # desktop's own tool that looks it up
+    gnome-keyring libsecret-tools
     # helgrind, for the calendar composed on several threads
     valgrind
     # the time zones the clock's tests run in

@@ -99,7 +99,8 @@ const ToolButton kCalendarSyncButton = {"カレンダー同期", 120, 5580, 1815
     "記念日を家族の CalDAV サーバー (Nextcloud, Radicale など) のカレンダーに載せ、"
     "保存のたびに最新に保ちます。",
     true};
-constexpr QPoint kCalendarSyncPanelPos = TwipsPoint(2040, 4980);
+// High enough that its foot stays on the screen (503 px under the hint strip).
+constexpr QPoint kCalendarSyncPanelPos = TwipsPoint(2040, 2580);
 // At the column's foot, a row kept free above it.
 const ToolButton kBackupButton = {"バックアップ", 120, 6180, 1675, 495,
     "保存や削除の前に残した記念日マスタの版を一覧し、選んだ版に戻します。", true};

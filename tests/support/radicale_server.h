@@ -30,8 +30,13 @@ public:
         std::string key;
     };
 
+    // How the storage writes: a test's temporary storage need not reach the
+    // disk; a benchmark's server writes as one in use does.
+    enum class Writes { Unsynced, Synced };
+
     // Started and answering, or `Running()` false.
-    explicit RadicaleServer(const std::string& folder, const Tls* tls = nullptr)
+    explicit RadicaleServer(
+        const std::string& folder, const Tls* tls = nullptr, Writes writes = Writes::Unsynced)
         : m_folder(folder)
         , m_port(FreePort())
     {
@@ -48,11 +53,14 @@ public:
                    << "\n";
         config << "[auth]\ntype = htpasswd\nhtpasswd_filename = " << m_folder
                << "users\nhtpasswd_encryption = md5\n"
+               // No pause after a wrong password: the tests give one on purpose.
+               << "delay = 0\n"
                << "[rights]\ntype = owner_only\n"
                << "[storage]\nfilesystem_folder = " << m_folder << "collections\n"
                << "[web]\ntype = none\n"
                << "[logging]\nlevel = info\nmask_passwords = True\n";
         config.close();
+        m_synced = writes == Writes::Synced;
         Start();
     }
 
@@ -96,8 +104,21 @@ public:
                 ::dup2(out, STDERR_FILENO);
             }
             const std::string config = m_folder + "radicale.conf";
-            ::execl("/usr/bin/python3", "/usr/bin/python3", "-m", "radicale", "--config",
-                config.c_str(), static_cast<char*>(nullptr));
+            if (m_synced) {
+                ::execl("/usr/bin/python3", "/usr/bin/python3", "-m", "radicale", "--config",
+                    config.c_str(), static_cast<char*>(nullptr));
+            } else {
+                // Radicale's switch for syncing its writes has no place in a
+                // configuration file; its default is set before it runs.
+                const char* unsynced
+                    = "from radicale import config\n"
+                      "config.DEFAULT_CONFIG_SCHEMA['storage']['_filesystem_fsync']['value'] = "
+                      "'False'\n"
+                      "from radicale.__main__ import run\n"
+                      "run()\n";
+                ::execl("/usr/bin/python3", "/usr/bin/python3", "-c", unsynced, "--config",
+                    config.c_str(), static_cast<char*>(nullptr));
+            }
             ::_exit(127);
         }
         m_pid = pid;
@@ -146,6 +167,7 @@ private:
     }
 
     std::string m_folder;
+    bool m_synced = false;
     int m_port = 0;
     pid_t m_pid = -1;
 };

@@ -94,10 +94,14 @@ std::string IsoDate(std::string_view slashed)
 
 } // namespace
 
+// One Radicale for all cases (each starts in about half a second): every
+// case has calendars of its own on it, and its own data and state folders.
 class CalDavPublishTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -118,6 +122,12 @@ private slots:
 private:
     std::string Root() const { return m_dir->path().toStdString() + "/"; }
     std::string StateFolder() const { return Root() + "state/"; }
+    std::string ServerFolder() const { return m_serverDir->path().toStdString() + "/"; }
+    // The case's own collection `id` on the shared server.
+    std::string CaseCollection(const std::string& id) const
+    {
+        return m_server->CollectionUrl(m_case + "-" + id);
+    }
 
     // Saves the registrations as the registration screen does: the master,
     // then the keys carried through the table.
@@ -134,26 +144,44 @@ private:
     // Requests Radicale has logged so far.
     int LoggedRequests();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_serverDir;
     std::unique_ptr<RadicaleServer> m_server;
+    // Every calendar made on the server so far, by URL: the discovery's answer.
+    std::map<std::string, QString> m_made;
+    int m_cases = 0;
+    std::string m_case;
+    std::unique_ptr<QTemporaryDir> m_dir;
     DataFolder m_data;
 };
 
+void CalDavPublishTest::initTestCase()
+{
+    m_serverDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_serverDir->isValid());
+    m_server = std::make_unique<RadicaleServer>(ServerFolder());
+    QVERIFY(m_server->Running());
+}
+
+void CalDavPublishTest::cleanupTestCase()
+{
+    m_server.reset();
+    m_serverDir.reset();
+}
+
 void CalDavPublishTest::init()
 {
+    m_case = "case" + std::to_string(++m_cases);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(QString::fromStdString(Root() + "data")));
-    QVERIFY(QDir().mkpath(QString::fromStdString(Root() + "radicale")));
     m_data = DataFolderAt(Root() + "data/");
-    m_server = std::make_unique<RadicaleServer>(Root() + "radicale/");
-    QVERIFY(m_server->Running());
+    // Up again after a case that stopped it and failed before its restart.
+    QVERIFY(m_server->Start());
 }
 
 void CalDavPublishTest::cleanup()
 {
     SetDavRequestHookForTesting({});
-    m_server.reset();
     m_dir.reset();
 }
 
@@ -231,12 +259,14 @@ int CalDavPublishTest::Python(const std::vector<std::string>& args, std::string*
 std::string CalDavPublishTest::MakeCalendar(const std::string& id, const std::string& name)
 {
     std::string output;
-    if (Python(
-            {m_server->Url(), RadicaleServer::kUser, RadicaleServer::kPassword, "make", id, name},
+    if (Python({m_server->Url(), RadicaleServer::kUser, RadicaleServer::kPassword, "make",
+                   m_case + "-" + id, name},
             &output)
         != 0)
         return {};
-    return m_server->CollectionUrl(id);
+    const std::string url = CaseCollection(id);
+    m_made[url] = QString::fromStdString(name);
+    return url;
 }
 
 std::vector<ServerEvent> CalDavPublishTest::ServerEvents(const std::string& collection)
@@ -275,7 +305,7 @@ std::vector<Occasion> OccasionsOf(const std::vector<ServerEvent>& events)
 
 int CalDavPublishTest::LoggedRequests()
 {
-    std::ifstream log(Root() + "radicale/radicale.log");
+    std::ifstream log(ServerFolder() + "radicale.log");
     std::string line;
     int count = 0;
     while (std::getline(log, line)) {
@@ -454,7 +484,7 @@ void CalDavPublishTest::testFailuresAreReportedAndTouchNothing()
     SaveFamily(TestFamily());
     const std::string made = MakeCalendar("family", "家族");
     QVERIFY(!made.empty());
-    const std::string url = m_server->CollectionUrl(collection.toStdString());
+    const std::string url = CaseCollection(collection.toStdString());
     const PublishOutcome outcome = PublishCalendars(
         Request(url, password.isEmpty() ? RadicaleServer::kPassword : password.toStdString()));
     QCOMPARE(int(outcome.failure), failure);
@@ -546,7 +576,6 @@ void CalDavPublishTest::testEventChangedOnTheServerGetsTheProgramsVersion()
 
 void CalDavPublishTest::testRefusedCertificate()
 {
-    m_server.reset();
     const std::string folder = Root() + "tls/";
     QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
     std::string ignored;
@@ -556,11 +585,10 @@ void CalDavPublishTest::testRefusedCertificate()
                  &ignored),
         0);
     const RadicaleServer::Tls tls {folder + "cert.pem", folder + "key.pem"};
-    m_server = std::make_unique<RadicaleServer>(folder, &tls);
-    QVERIFY(m_server->Running());
+    const RadicaleServer server(folder, &tls);
+    QVERIFY(server.Running());
     SaveFamily(TestFamily());
-    const std::string url
-        = "https://127.0.0.1:" + std::to_string(m_server->Port()) + "/family/cal/";
+    const std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/family/cal/";
     const PublishOutcome outcome = PublishCalendars(Request(url));
     QCOMPARE(int(outcome.failure), int(CalDavFailure::Certificate));
     QCOMPARE(outcome.counts.puts, 0);
@@ -614,7 +642,9 @@ void CalDavPublishTest::testCalendarsAreDiscovered()
     std::map<std::string, QString> names;
     for (const FoundCalendar& calendar : found.calendars)
         names[calendar.url.toString().toStdString()] = calendar.name;
-    QCOMPARE(names.size(), std::size_t(2));
+    // Exactly the calendars python3-caldav made on the server, this case's
+    // two among them.
+    QCOMPARE(names, m_made);
     QCOMPARE(names[family], QStringLiteral("家族の記念日"));
     QCOMPARE(names[holidays], QStringLiteral("祝日"));
     // A collection's own address is the collection.
