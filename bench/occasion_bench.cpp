@@ -4,6 +4,7 @@
 // runs (counters op_ms, floor_ms, ratio). Writes that sync stand beside
 // floors that sync.
 
+#include "bench/alternate.h"
 #include "bench/bench_files.h"
 #include "calc/list_rows.h"
 #include "calc/month_fill.h"
@@ -36,8 +37,6 @@
 
 namespace memoran {
 namespace {
-
-constexpr int kRuns = 9;
 
 struct Family
 {
@@ -84,41 +83,6 @@ Family& FamilyOf(int registrations)
     LoadAnniversaryDb(&family->db);
     family->db.tableOnDemand = true;
     return *family;
-}
-
-double Milliseconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// `prepare` runs before each timed operation, untimed.
-void Alternate(benchmark::State& state, const std::function<void()>& operation,
-    const std::function<void()>& floor, const std::function<void()>& prepare = {})
-{
-    std::vector<double> op, base;
-    for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
-            if (prepare)
-                prepare();
-            op.push_back(Milliseconds(operation));
-            base.push_back(Milliseconds(floor));
-        }
-    }
-    const double o = Median(op);
-    const double f = Median(base);
-    state.counters["op_ms"] = o;
-    state.counters["floor_ms"] = f;
-    state.counters["ratio"] = f > 0 ? o / f : 0;
 }
 
 void ReadOnce(const std::string& path, std::string* into)
