@@ -1,14 +1,18 @@
+// The list screen's searches, 再表示 and header sort as a user starts them
+// (a click, then the repaint), over the occasions of 100, 1,000 and 5,000
+// registrations of birthdays (142 occasions each), each beside its floor
+// measured in the same run: operation and floor alternate, and each reports
+// the median of its runs (counters op_ms, floor_ms, ratio).
 #include "bench/bench_files.h"
 #include "screens/list/list_screen.h"
 #include "screens/list/list_view.h"
 
-#include "calc/anniversary_generation.h"
 #include "calc/table_columns.h"
-#include "core/dates.h"
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
 #include "core/text.h"
 #include "store/anniversary_db.h"
+#include "store/master_file.h"
 #include "ui/fonts.h"
 #include "ui/session.h"
 
@@ -25,9 +29,11 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,56 +42,64 @@ using namespace memoran;
 
 namespace {
 
-// A large family: 1,000 birthdays, about 142,000 occasions.
-constexpr int kRegistrations = 1000;
+constexpr int kRuns = 9;
 constexpr QSize kScreenSize(933, 503);
 
+std::string g_folder;
 Session* g_session = nullptr;
 ListScreen* g_screen = nullptr;
-
-// The family written as the program writes it, then loaded as at start-up,
-// so that the table has the storage a running program has.
-void LoadFamily(Session& session, const std::string& folder)
-{
-    const char* family[]
-        = {"山田", "佐藤", "鈴木", "髙橋", "田中", "渡辺", "伊藤", "中村", "小林", "加藤"};
-    const char* given[]
-        = {"太郎", "花子", "一郎", "美咲", "健太", "由美", "翔", "さくら", "ｹﾝｼﾞ", "Mary"};
-    Grid& master = session.master.table;
-    master.Reset(kRegistrations + 1, kMasterColCount);
-    for (int i = 0; i < kRegistrations; ++i) {
-        const Ymd birth = MakeDate(1920 + i % 100, 1 + i % 12, 1 + i % 28);
-        master.SetText(i + 1, kMasterColCategory, "誕生日");
-        master.SetText(i + 1, kMasterColName,
-            std::string(family[i % 10]) + given[(i / 10) % 10] + std::to_string(i / 100));
-        master.SetText(i + 1, kMasterColDate, FormatDate(birth));
-        master.SetText(i + 1, kMasterColFrequency, "自動計算");
-        master.SetText(i + 1, kMasterColIconNumber, std::to_string(i % 20 + 1));
-    }
-    SetProgramFolderForTesting(folder);
-    std::filesystem::create_directories(DataFolder());
-    GenerateAnniversaries(master, &session.anniversaries.table);
-    if (!WriteAnniversaryTable(&session.anniversaries).ok()
-        || !LoadAnniversaryDb(&session.anniversaries).ok()) {
-        std::fprintf(stderr, "list bench: cannot write the database under %s\n", folder.c_str());
-        std::exit(1);
-    }
-    std::printf("list bench: %d occasions\n", session.anniversaries.occasions.Size());
-}
+int g_registrations = 0;
 
 const ListRows& Rows()
 {
     return g_screen->Rows();
 }
 
-// The texts of a column of every place, in list order.
-std::vector<std::string> ColumnTexts(int col)
+// The texts of the four searched columns of every place, normalised, and
+// the names, for the floors; made once per family.
+struct FloorTexts
 {
-    std::vector<std::string> texts;
+    std::vector<std::string> searched; // date, name, label, elapsed years of each place
+    std::vector<std::string> names;
+};
+FloorTexts g_floor;
+
+// A family of birthdays saved and loaded as the program does it, shown in
+// the list. Each size is generated once into its own folder.
+void UseFamily(int registrations)
+{
+    if (registrations == g_registrations)
+        return;
+    g_registrations = registrations;
+    const std::string home = g_folder + std::to_string(registrations) + "/";
+    SetProgramFolderForTesting(home);
+    std::filesystem::create_directories(DataFolder());
+    MasterData master;
+    SetUpMasterTable(&master.table);
+    master.table.SetRows(registrations + 1);
+    for (int r = 1; r <= registrations; ++r) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d/%02d/%02d", 1930 + r % 90, 1 + r % 12, 1 + r % 28);
+        master.table.SetText(r, kMasterColCategory, "誕生日");
+        master.table.SetText(r, kMasterColName, "家族" + std::to_string(r));
+        master.table.SetText(r, kMasterColDate, date);
+        master.table.SetText(r, kMasterColFrequency, "自動計算");
+        master.table.SetText(r, kMasterColIconNumber, std::to_string(1 + r % 20));
+    }
+    if (!SaveMasterFile(&master).ok() || !WriteAnniversaryDb(master, &g_session->anniversaries).ok()
+        || !LoadAnniversaryDb(&g_session->anniversaries).ok()) {
+        std::fprintf(stderr, "list bench: cannot prepare %s\n", home.c_str());
+        std::exit(1);
+    }
+    g_screen->ShowOccasions();
+    QCoreApplication::processEvents();
+    g_floor = {};
     std::string buffer;
-    for (int place = 0; place < Rows().Size(); ++place)
-        texts.emplace_back(Rows().Text(place, col, buffer));
-    return texts;
+    for (int place = 0; place < Rows().Size(); ++place) {
+        for (int c = kDbColDate; c <= kDbColElapsed; ++c)
+            g_floor.searched.push_back(NormalizeInput(Rows().Text(place, c, buffer)));
+        g_floor.names.emplace_back(Rows().Text(place, kDbColName, buffer));
+    }
 }
 
 void Repaint()
@@ -109,148 +123,159 @@ void Click(QWidget* widget)
     ClickAt(widget, widget->rect().center());
 }
 
-// Every row shown again, repainted, before the part that is timed.
-void ShowEverything(benchmark::State& state)
+double Milliseconds(const std::function<void()>& work)
 {
-    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// `prepare` runs before each timed operation, untimed.
+void Alternate(benchmark::State& state, const std::function<void()>& operation,
+    const std::function<void()>& floor, const std::function<void()>& prepare = {})
+{
+    std::vector<double> op, base;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            if (prepare)
+                prepare();
+            op.push_back(Milliseconds(operation));
+            base.push_back(Milliseconds(floor));
+        }
+    }
+    const double o = Median(op);
+    const double f = Median(base);
+    state.counters["op_ms"] = o;
+    state.counters["floor_ms"] = f;
+    state.counters["ratio"] = f > 0 ? o / f : 0;
+    state.counters["occasions"] = Rows().Size();
+}
+
+// Every row shown again and drawn.
+void ShowEverything()
+{
     g_screen->ShowAllEntries();
     Repaint();
-    state.ResumeTiming();
 }
 
-// The texts the narrowing searches, normalised once, outside the floor's time.
-const std::vector<std::string>& NormalizedRowTexts()
+// The floor of the narrowing: a plain substring scan over texts normalised
+// beforehand.
+int PlainScan(const std::string& keyword)
 {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> all;
-        all.reserve(std::size_t(Rows().Size()) * 4);
-        std::string buffer;
-        for (int place = 0; place < Rows().Size(); ++place)
-            for (int c = kDbColDate; c <= kDbColElapsed; ++c)
-                all.push_back(NormalizeInput(Rows().Text(place, c, buffer)));
-        return all;
-    }();
-    return texts;
+    int found = 0;
+    const std::vector<std::string>& texts = g_floor.searched;
+    for (std::size_t i = 0; i < texts.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (texts[i + c].find(keyword) != std::string::npos) {
+                ++found;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
-const std::vector<std::string>& DateTexts()
+// The floor of the year search and 再表示: one plain pass over the date
+// texts, reading each year.
+int PlainYearPass()
 {
-    static const std::vector<std::string> dates = ColumnTexts(kDbColDate);
-    return dates;
+    int inRange = 0;
+    const std::vector<std::string>& texts = g_floor.searched;
+    for (std::size_t i = 0; i < texts.size(); i += 4) {
+        const std::string& date = texts[i];
+        int year = 0;
+        for (std::size_t k = 0; k < 4 && k < date.size(); ++k)
+            year = year * 10 + (date[k] - '0');
+        inRange += year >= 2000 && year <= 2030;
+    }
+    return inRange;
 }
 
-const char* const kKeywords[] = {"還暦", "ZZZ", "ｹﾝｼﾞ"};
+const char* const kKeywords[] = {"還暦", "ZZZ", "家族0123"};
 
 void BM_KeywordNarrowing(benchmark::State& state)
 {
-    const char* keyword = kKeywords[state.range(0)];
+    UseFamily(int(state.range(0)));
+    const char* keyword = kKeywords[state.range(1)];
+    const std::string normalized = NormalizeInput(keyword);
     g_screen->KeywordBox()->setText(QString::fromUtf8(keyword));
-    for (auto _ : state) {
-        ShowEverything(state);
-        Click(g_screen->NarrowButton());
-        Repaint();
-    }
+    Alternate(
+        state,
+        [] {
+            Click(g_screen->NarrowButton());
+            Repaint();
+        },
+        [&] { benchmark::DoNotOptimize(PlainScan(normalized)); }, ShowEverything);
     state.SetLabel(keyword);
 }
-BENCHMARK(BM_KeywordNarrowing)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-
-// The floor: a plain substring scan over texts normalised beforehand.
-void BM_KeywordScanFloor(benchmark::State& state)
-{
-    const std::string keyword = NormalizeInput(kKeywords[state.range(0)]);
-    const std::vector<std::string>& texts = NormalizedRowTexts();
-    for (auto _ : state) {
-        int found = 0;
-        for (std::size_t i = 0; i < texts.size(); i += 4) {
-            for (std::size_t c = 0; c < 4; ++c) {
-                if (texts[i + c].find(keyword) != std::string::npos) {
-                    ++found;
-                    break;
-                }
-            }
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetLabel(kKeywords[state.range(0)]);
-}
-BENCHMARK(BM_KeywordScanFloor)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_YearRangeSearch(benchmark::State& state)
 {
-    for (auto _ : state) {
-        ShowEverything(state);
-        g_screen->YearBox()->setText(QStringLiteral("2000-2030"));
-        Click(g_screen->YearSearchButton());
-        Repaint();
-    }
+    UseFamily(int(state.range(0)));
+    Alternate(
+        state,
+        [] {
+            g_screen->YearBox()->setText(QStringLiteral("2000-2030"));
+            Click(g_screen->YearSearchButton());
+            Repaint();
+        },
+        [] { benchmark::DoNotOptimize(PlainYearPass()); }, ShowEverything);
 }
-BENCHMARK(BM_YearRangeSearch)->Unit(benchmark::kMillisecond);
 
 // "再表示" after a search that left a few rows.
 void BM_ShowAllEntries(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        g_screen->YearBox()->setText(QStringLiteral("2020"));
-        g_screen->RunYearSearch();
-        Repaint();
-        state.ResumeTiming();
-        Click(g_screen->ResetButton());
-        Repaint();
-    }
+    UseFamily(int(state.range(0)));
+    Alternate(
+        state,
+        [] {
+            Click(g_screen->ResetButton());
+            Repaint();
+        },
+        [] { benchmark::DoNotOptimize(PlainYearPass()); },
+        [] {
+            g_screen->YearBox()->setText(QStringLiteral("2020"));
+            g_screen->RunYearSearch();
+            Repaint();
+        });
 }
-BENCHMARK(BM_ShowAllEntries)->Unit(benchmark::kMillisecond);
 
-// The floor of both: one plain pass over the date texts, reading each year.
-void BM_DatePassFloor(benchmark::State& state)
-{
-    const std::vector<std::string>& dates = DateTexts();
-    for (auto _ : state) {
-        int inRange = 0;
-        for (const std::string& date : dates) {
-            int year = 0;
-            for (std::size_t i = 0; i < 4 && i < date.size(); ++i)
-                year = year * 10 + (date[i] - '0');
-            inRange += year >= 2000 && year <= 2030;
-        }
-        benchmark::DoNotOptimize(inRange);
-    }
-}
-BENCHMARK(BM_DatePassFloor)->Unit(benchmark::kMillisecond);
-
+// A click on the name column's title, beside std::stable_sort of a fresh
+// copy of the names.
 void BM_HeaderSort(benchmark::State& state)
 {
+    UseFamily(int(state.range(0)));
+    ShowEverything();
     ListView* view = g_screen->TableView();
     QHeaderView* header = view->horizontalHeader();
     const int section = ListModel::ViewCol(kDbColName);
     const QPoint at(header->sectionViewportPosition(section) + 10, header->height() / 2);
-    g_screen->ShowAllEntries();
-    for (auto _ : state) {
-        ClickAt(header->viewport(), at);
-        Repaint();
-    }
-}
-BENCHMARK(BM_HeaderSort)->Unit(benchmark::kMillisecond);
-
-// The floor: std::stable_sort of the column's texts, fresh each time.
-void BM_StableSortFloor(benchmark::State& state)
-{
-    const std::vector<std::string> names = ColumnTexts(kDbColName);
     std::vector<std::string> sorted;
-    for (auto _ : state) {
-        state.PauseTiming();
-        sorted = names;
-        state.ResumeTiming();
-        std::stable_sort(sorted.begin(), sorted.end());
-        benchmark::DoNotOptimize(sorted.data());
-    }
+    Alternate(
+        state,
+        [&] {
+            ClickAt(header->viewport(), at);
+            Repaint();
+        },
+        [&] {
+            sorted = g_floor.names;
+            std::stable_sort(sorted.begin(), sorted.end());
+            benchmark::DoNotOptimize(sorted.data());
+        });
 }
-BENCHMARK(BM_StableSortFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollPageList(benchmark::State& state)
 {
-    g_screen->ShowAllEntries();
-    Repaint();
+    UseFamily(1000);
+    ShowEverything();
     QScrollBar* bar = g_screen->TableView()->verticalScrollBar();
     for (auto _ : state) {
         const int next = bar->value() + bar->pageStep();
@@ -258,7 +283,6 @@ void BM_ScrollPageList(benchmark::State& state)
         g_screen->TableView()->viewport()->repaint();
     }
 }
-BENCHMARK(BM_ScrollPageList)->Unit(benchmark::kMicrosecond);
 
 // The floor: a model that only formats numbers, as many rows, the same view size.
 class TrivialModel : public QAbstractTableModel
@@ -276,6 +300,7 @@ public:
 
 void BM_ScrollPageTrivialModelFloor(benchmark::State& state)
 {
+    UseFamily(1000);
     TrivialModel model;
     QTableView view;
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -291,6 +316,25 @@ void BM_ScrollPageTrivialModelFloor(benchmark::State& state)
         view.viewport()->repaint();
     }
 }
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+void KeywordSizes(benchmark::internal::Benchmark* b)
+{
+    for (int size : {100, 1000, 5000})
+        for (int keyword = 0; keyword < 3; ++keyword)
+            b->Args({size, keyword});
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_KeywordNarrowing)->Apply(KeywordSizes);
+BENCHMARK(BM_YearRangeSearch)->Apply(Sizes);
+BENCHMARK(BM_ShowAllEntries)->Apply(Sizes);
+BENCHMARK(BM_HeaderSort)->Apply(Sizes);
+BENCHMARK(BM_ScrollPageList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollPageTrivialModelFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -300,13 +344,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetUpFonts();
-    const std::string folder = MakeBenchFolder("memoran-list-bench");
+    g_folder = MakeBenchFolder("memoran-list-bench");
     auto session = std::make_unique<Session>();
     g_session = session.get();
     auto screen = std::make_unique<ListScreen>(*session);
     g_screen = screen.get();
-    LoadFamily(*session, folder);
-    screen->ShowOccasions();
     screen->resize(kScreenSize);
     screen->show();
     QCoreApplication::processEvents();
@@ -318,6 +360,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     screen.reset();
     std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::remove_all(g_folder, ignored);
     return 0;
 }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -121,7 +122,8 @@ void Alternate(benchmark::State& state, const std::function<void()>& operation,
     state.counters["ratio"] = f > 0 ? o / f : 0;
 }
 
-void ReadOnce(const std::string& path, std::string* into)
+// One read() into memory that is not zero-filled first.
+void ReadOnce(const std::string& path, FileBytes* into)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -140,9 +142,66 @@ void BM_LoadAnniversaryDb(benchmark::State& state)
     SetProgramFolderForTesting(f.home);
     AnniversaryDb db;
     db.tableOnDemand = true;
-    std::string bytes;
+    FileBytes bytes;
     Alternate(
         state, [&] { LoadAnniversaryDb(&db); }, [&] { ReadOnce(DbFilePath(), &bytes); });
+}
+
+constexpr char kFreshLoadFlag[] = "--fresh-load";
+constexpr char kFreshReadFlag[] = "--fresh-read";
+
+// One timed step in this process, just started: LoadAnniversaryDb of the
+// folder's database, or one read() of it into new memory. Prints the
+// milliseconds.
+int RunFreshStep(const char* flag, const char* home)
+{
+    SetProgramFolderForTesting(std::string(home));
+    double ms = 0;
+    if (std::strcmp(flag, kFreshLoadFlag) == 0) {
+        AnniversaryDb db;
+        db.tableOnDemand = true;
+        ms = Milliseconds([&] { LoadAnniversaryDb(&db); });
+        benchmark::DoNotOptimize(db.occasions.Size());
+    } else {
+        FileBytes bytes;
+        ms = Milliseconds([&] { ReadOnce(DbFilePath(), &bytes); });
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    std::printf("%.6f\n", ms);
+    return 0;
+}
+
+// The milliseconds of one fresh step, in a new process of this program.
+double FreshStep(const char* flag, const std::string& home)
+{
+    const std::string command
+        = "/proc/" + std::to_string(::getpid()) + "/exe " + flag + " '" + home + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    double ms = -1;
+    if (child == nullptr || std::fscanf(child, "%lf", &ms) != 1)
+        std::abort();
+    ::pclose(child);
+    return ms;
+}
+
+// LoadAnniversaryDb in a process of its own, as at a start: every page of
+// the buffer and the table is new memory. Beside one read() of the file in
+// a process of its own.
+void BM_LoadAnniversaryDbFresh(benchmark::State& state)
+{
+    Family& f = FamilyOf(int(state.range(0)));
+    std::vector<double> op, base;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            op.push_back(FreshStep(kFreshLoadFlag, f.home));
+            base.push_back(FreshStep(kFreshReadFlag, f.home));
+        }
+    }
+    const double o = Median(op);
+    const double b = Median(base);
+    state.counters["op_ms"] = o;
+    state.counters["floor_ms"] = b;
+    state.counters["ratio"] = b > 0 ? o / b : 0;
 }
 
 // 保存 with regeneration: the master and the database written, beside a
@@ -292,21 +351,22 @@ void BM_XlsListExport(benchmark::State& state)
         [&] { WriteOnce(f.home + "floor.xls", bytes, true); });
 }
 
-// The upcoming list's data, beside a read of the database.
+// The upcoming list's data as the window builds it, from the session's
+// occasions (the links left out), beside a read of the database.
 void BM_UpcomingList(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
     SetProgramFolderForTesting(f.home);
-    const UpcomingRange range(MakeDate(2026, 12, 18), 7);
-    std::string bytes;
+    const Ymd today = MakeDate(2026, 12, 18);
+    const int rangeDays = 14;
+    FileBytes bytes;
     Alternate(
         state,
         [&] {
-            std::vector<AnniversaryEntry> entries;
-            ReadDbRecordsWhere(
-                [&](std::string_view date) { return range.Contains(date); }, &entries);
+            const std::vector<AnniversaryEntry> entries = StoredEntriesInDates(
+                f.db.occasions, PackedDate(today), PackedDate(AddDays(today, rangeDays)));
             benchmark::DoNotOptimize(
-                BuildUpcomingList(entries, {}, MakeDate(2026, 12, 18), 7).entries.size());
+                BuildUpcomingList(entries, {}, today, rangeDays).entries.size());
         },
         [&] { ReadOnce(DbFilePath(), &bytes); });
 }
@@ -380,6 +440,7 @@ void KeywordSizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_LoadAnniversaryDb)->Apply(Sizes);
+BENCHMARK(BM_LoadAnniversaryDbFresh)->Apply(Sizes);
 BENCHMARK(BM_SaveWithRegeneration)->Apply(Sizes);
 BENCHMARK(BM_KeywordNarrowing)->Apply(KeywordSizes);
 BENCHMARK(BM_YearRange)->Apply(Sizes);
@@ -396,6 +457,10 @@ BENCHMARK(BM_HeaderSort)->Apply(Sizes);
 
 int main(int argc, char** argv)
 {
+    if (argc == 3
+        && (std::strcmp(argv[1], memoran::kFreshLoadFlag) == 0
+            || std::strcmp(argv[1], memoran::kFreshReadFlag) == 0))
+        return memoran::RunFreshStep(argv[1], argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,14 +13,6 @@ namespace memoran {
 
 namespace {
 
-std::string_view NumberText(int value, std::string& buffer)
-{
-    char digits[16];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    buffer.assign(digits, written.ptr);
-    return buffer;
-}
-
 bool OnlyOf(std::string_view text, std::string_view characters)
 {
     return std::all_of(text.begin(), text.end(),
@@ -79,7 +71,7 @@ std::string_view ListRows::Text(int place, int col, std::string& buffer) const
     const Occasion& o = m_table->rows[std::size_t(row)];
     switch (col) {
     case kDbColRow:
-        return NumberText(row + 1, buffer);
+        return DecimalText(row + 1, buffer);
     case kDbColDate:
         return m_table->DateText(o, buffer);
     case kDbColName:
@@ -89,7 +81,7 @@ std::string_view ListRows::Text(int place, int col, std::string& buffer) const
     case kDbColElapsed:
         return m_table->ElapsedText(o, buffer);
     case kDbColIconNumber:
-        return NumberText(o.icon, buffer);
+        return DecimalText(o.icon, buffer);
     default:
         return {};
     }

@@ -1,10 +1,8 @@
 #include "calc/list_search.h"
 
-#include "calc/table_columns.h"
 #include "core/text.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 
 namespace memoran {
@@ -13,10 +11,6 @@ namespace {
 
 // Far beyond any year, small enough that a sign never overflows.
 constexpr long long kNumberCap = 100'000'000;
-
-// Above this many distinct texts the memo starts afresh: a table of only
-// distinct names would otherwise keep a copy of each for the whole session.
-constexpr std::size_t kMemoLimit = 1 << 16;
 
 // The first `count` characters (code points, not bytes) of a UTF-8 text.
 std::string_view FirstCharacters(std::string_view text, int count)
@@ -28,19 +22,6 @@ std::string_view FirstCharacters(std::string_view text, int count)
             ++end;
     }
     return text.substr(0, end);
-}
-
-bool Matches(const YearSearch& search, int year)
-{
-    return search.range ? search.first <= year && year <= search.last : year == search.first;
-}
-
-int ShownDataRows(const Grid& table)
-{
-    int shown = 0;
-    for (int r = table.FixedRows(); r < table.Rows(); ++r)
-        shown += table.RowHidden(r) ? 0 : 1;
-    return shown;
 }
 
 } // namespace
@@ -112,119 +93,10 @@ std::string YearSearchBanner(const YearSearch& search)
     return search.boxText + "年で絞込検索中です。";
 }
 
-int NarrowByYear(Grid* table, const YearSearch& search)
-{
-    if (search.empty)
-        return ShownDataRows(*table);
-    int shown = 0;
-    table->BeginUpdate();
-    for (int r = table->FixedRows(); r < table->Rows(); ++r) {
-        if (table->RowHidden(r))
-            continue;
-        int year = 0;
-        if (RowYear(table->Text(r, kDbColDate), &year) && Matches(search, year))
-            ++shown;
-        else
-            table->SetRowHidden(r, true);
-    }
-    table->EndUpdate();
-    return shown;
-}
-
-std::string_view NormalizedTexts::Get(std::string_view text)
-{
-    bool ascii = true;
-    bool lower = false;
-    for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
-            ascii = false;
-            break;
-        }
-        lower = lower || (c >= 'a' && c <= 'z');
-    }
-    // ASCII has nothing to narrow: upper case is all NormalizeInput does to it.
-    if (ascii) {
-        if (!lower)
-            return text;
-        m_buffer.assign(text);
-        for (char& c : m_buffer) {
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
-        }
-        return m_buffer;
-    }
-    Recent& recent = m_recent[(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) % kRecentSlots];
-    if (recent.data == text.data() && recent.size == text.size() && *recent.source == text)
-        return *recent.normalized;
-    auto found = m_memo.find(text);
-    if (found == m_memo.end()) {
-        if (m_memo.size() >= kMemoLimit) {
-            m_memo.clear();
-            std::fill(m_recent.begin(), m_recent.end(), Recent {});
-        }
-        found = m_memo.emplace(std::string(text), NormalizeInput(text)).first;
-    }
-    // Memo entries stay where they are until the memo is cleared.
-    recent = {text.data(), text.size(), &found->first, &found->second};
-    return found->second;
-}
-
-int NarrowByKeyword(Grid* table, std::string_view keyword, NormalizedTexts* texts)
-{
-    const std::string wanted = NormalizeInput(keyword);
-    if (wanted.empty())
-        return ShownDataRows(*table);
-    int shown = 0;
-    table->BeginUpdate();
-    for (int r = table->FixedRows(); r < table->Rows(); ++r) {
-        if (table->RowHidden(r))
-            continue;
-        bool found = false;
-        for (int c = kDbColDate; c <= kDbColElapsed && !found; ++c)
-            found = texts->Get(table->Text(r, c)).find(wanted) != std::string_view::npos;
-        if (found)
-            ++shown;
-        else
-            table->SetRowHidden(r, true);
-    }
-    table->EndUpdate();
-    return shown;
-}
-
-void ShowAllRows(Grid* table)
-{
-    table->BeginUpdate();
-    table->SetAllRowsHidden(false);
-    if (table->Rows() - table->FixedRows() < kMinimumListRows)
-        table->SetRows(table->FixedRows() + kMinimumListRows);
-    table->EndUpdate();
-}
-
 SortDirection NextSortDirection(SortDirection direction)
 {
     return direction == SortDirection::Ascending ? SortDirection::Descending
                                                  : SortDirection::Ascending;
-}
-
-void SortByHeader(Grid* table, int col, SortDirection* direction)
-{
-    if (col < 0 || col >= table->Cols())
-        return;
-    *direction = NextSortDirection(*direction);
-    const bool ascending = *direction == SortDirection::Ascending;
-    // More than a screenful: the view goes back to the top of the sorted list.
-    constexpr int kScrollFromRows = 10;
-    table->BeginUpdate();
-    table->SetCol(col);
-    // A current cell still on the header (as a load leaves it) comes down
-    // to the data, so that a view keeps the column rather than picking its own.
-    if (table->Row() < table->FixedRows() && table->Rows() > table->FixedRows())
-        table->SetRow(table->FixedRows());
-    table->Sort(col, ascending ? SortOrder::Ascending : SortOrder::Descending);
-    table->SetText(0, 0, ascending ? kAscendingMark : kDescendingMark);
-    if (table->Rows() > kScrollFromRows)
-        table->SetTopRow(table->FixedRows());
-    table->EndUpdate();
 }
 
 } // namespace memoran

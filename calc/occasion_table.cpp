@@ -54,14 +54,6 @@ bool PlainInt16(std::string_view text, std::int16_t* value)
 
 namespace {
 
-std::string_view IntText(int value, std::string& buffer)
-{
-    char digits[16];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    buffer.assign(digits, written.ptr);
-    return buffer;
-}
-
 // The table's sort rule for one text: numbers first by value, then texts.
 struct CellKey
 {
@@ -70,6 +62,14 @@ struct CellKey
 };
 
 } // namespace
+
+std::string_view DecimalText(int value, std::string& buffer)
+{
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    buffer.assign(digits, written.ptr);
+    return buffer;
+}
 
 void WritePackedDate(std::int32_t yyyymmdd, char* out)
 {
@@ -247,7 +247,7 @@ std::string_view OccasionTable::ElapsedText(const Occasion& o, std::string& buff
 {
     if ((o.flags & Occasion::kOddElapsed) != 0)
         return texts.Text(OddOf(o)->elapsed);
-    return IntText(o.elapsed, buffer);
+    return DecimalText(o.elapsed, buffer);
 }
 
 void OccasionTable::SortByDate()

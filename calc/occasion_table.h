@@ -146,6 +146,9 @@ void OccasionsFromTable(const Grid& table, OccasionTable* occasions);
 // "07", "+7" or " 7"), and its value.
 bool PlainInt16(std::string_view text, std::int16_t* value);
 
+// The decimal text of a number, held by `buffer`.
+std::string_view DecimalText(int value, std::string& buffer);
+
 // yyyymmdd as "yyyy/mm/dd" into 10 bytes.
 void WritePackedDate(std::int32_t yyyymmdd, char* out);
 

@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 #include "ui/picture_store.h"
 #include "ui/qt_text.h"
+#include "ui/row_heights.h"
 #include "ui/twips.h"
 
 #include <QAbstractButton>
@@ -28,33 +29,9 @@ namespace memoran {
 namespace {
 
 constexpr int kTextPadding = GridView::kTextPadding;
-// Each row whose pixel height differs from the default costs the header a pass
-// over all its rows; exact pixel edges are kept while rows x passes stay below
-// this (a few milliseconds), otherwise every row is rounded on its own.
-constexpr long long kSectionBudget = 4'000'000;
-// Rows sized last time beyond which the header is rebuilt rather than each
-// row put back on its own.
-constexpr std::size_t kResetSizedRowsAbove = 64;
 // Texts measured exactly per column when fitting widths: the widest by a
 // per-character estimate, which kerning and shaping change only slightly.
 constexpr std::size_t kFitCandidates = 8;
-// Edges are rounded rather than sizes, so that a row's top edge in pixels is
-// its top edge in twips rounded, as the screens place their frames by twips.
-int TwipsEdge(long long twips)
-{
-    return int(std::min<long long>((twips + kTwipsPerPixel / 2) / kTwipsPerPixel, INT_MAX));
-}
-
-// The size most rows have, to be the header's default.
-int MostCommon(const std::vector<int>& sizes)
-{
-    const int largest = *std::max_element(sizes.begin(), sizes.end());
-    std::vector<int> counts(std::size_t(largest) + 1);
-    for (int size : sizes)
-        ++counts[std::size_t(size)];
-    return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
-}
-
 int PictureSide(const QRect& rect)
 {
     return std::min(rect.width(), rect.height());
@@ -432,57 +409,10 @@ void GridView::ApplyRowHeights()
             header->setDefaultSectionSize(TwipsToPixels(g->DefaultRowHeight()));
         return;
     }
-
-    const long long allowed = std::max<long long>(1, kSectionBudget / rows);
-    const int largest = header->maximumSectionSize();
-    auto differingFrom = [](const std::vector<int>& sizes, int standard) {
-        return std::count_if(
-            sizes.begin(), sizes.end(), [standard](int s) { return s != standard; });
-    };
-    std::vector<int> sizes(static_cast<std::size_t>(rows));
-    const int usual = TwipsToPixels(g->DefaultRowHeight());
-    long long differing = 0;
-    long long top = horizontalHeader()->isHidden() ? 0 : g->RowHeight(0);
-    for (int row = 0; row < rows && differing <= allowed; ++row) {
-        const long long bottom = top + g->RowHeight(m_model->GridRow(row));
-        const int size = std::min(TwipsEdge(bottom) - TwipsEdge(top), largest);
-        sizes[std::size_t(row)] = size;
-        differing += size != usual;
-        top = bottom;
-    }
-    int standard = 0;
-    bool exact = differing <= allowed;
-    if (exact) {
-        standard = MostCommon(sizes);
-        exact = differingFrom(sizes, standard) <= allowed;
-    }
-    if (!exact) {
-        for (int row = 0; row < rows; ++row)
-            sizes[std::size_t(row)]
-                = std::min(TwipsEdge(g->RowHeight(m_model->GridRow(row))), largest);
-        standard = MostCommon(sizes);
-    }
-
-    // The header keeps section sizes across model resets: the rows sized last
-    // time go back to the default unless they are sized again. Each resize
-    // walks every section, so many of them are undone at once instead.
-    if (m_sizedRows.size() > kResetSizedRowsAbove) {
-        header->reset();
-        m_sizedRows.clear();
-    }
-    if (header->defaultSectionSize() != standard)
-        header->setDefaultSectionSize(standard);
-    for (int row : m_sizedRows)
-        if (row < rows && sizes[std::size_t(row)] == standard)
-            header->resizeSection(row, standard);
-    m_sizedRows.clear();
-    for (int row = 0; row < rows; ++row) {
-        const int size = sizes[std::size_t(row)];
-        if (size != standard) {
-            header->resizeSection(row, size);
-            m_sizedRows.push_back(row);
-        }
-    }
+    const RowPixelSizes sizes = FitRowPixelSizes(rows,
+        horizontalHeader()->isHidden() ? 0 : g->RowHeight(0), TwipsToPixels(g->DefaultRowHeight()),
+        header->maximumSectionSize(), [&](int row) { return g->RowHeight(m_model->GridRow(row)); });
+    ApplyRowPixelSizes(header, sizes, &m_sizedRows);
 }
 
 void GridView::ApplyColWidths()

@@ -18,6 +18,15 @@ constexpr int TwipsToPixels(int twips)
                       : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
 }
 
+// A pixel edge of a table laid out in twips: edges are rounded rather than
+// sizes, so that a row's top edge in pixels is its top edge in twips rounded,
+// as the screens place their frames by twips.
+constexpr int TwipsEdge(long long twips)
+{
+    const long long pixels = (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+    return pixels > 0x7fffffff ? 0x7fffffff : int(pixels);
+}
+
 constexpr QPoint TwipsPoint(int left, int top)
 {
     return {TwipsToPixels(left), TwipsToPixels(top)};

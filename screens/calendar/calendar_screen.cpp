@@ -1,21 +1,18 @@
 #include "screens/calendar/calendar_screen.h"
 
 #include "screens/calendar/frame_shape.h"
+#include "screens/calendar/month_list_panel.h"
 #include "screens/calendar/month_pdf.h"
 
 #include "calc/calendar_layout.h"
 #include "calc/japanese_era.h"
 #include "calc/month_fill.h"
-#include "calc/month_list.h"
 #include "calc/rokuyo.h"
 #include "core/clock.h"
 #include "core/dates.h"
-#include "store/anniversary_db.h"
 #include "ui/banner.h"
 #include "ui/mouse.h"
-#include "ui/back_button.h"
 #include "ui/background.h"
-#include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
 #include "ui/pause.h"
@@ -35,8 +32,6 @@
 #include <QToolTip>
 
 #include <cmath>
-#include <iterator>
-#include <vector>
 
 namespace memoran {
 
@@ -92,32 +87,6 @@ constexpr double kHolidayPoints = 8;
 const QColor kHolidayColour(255, 0, 0);
 constexpr int kIconCount = 20;
 constexpr double kRokuyoPoints = 7;
-
-constexpr QRect kPanelRect = TwipsRect(2500, 1500, 6450, 4600);
-const QColor kPanelColour(240, 240, 240);
-constexpr QRect kListTitleRect = TwipsRect(225, 150, 6000, 450);
-constexpr double kTitlePoints = 11.25;
-constexpr QRect kListRect = TwipsRect(225, 645, 6000, 3195);
-constexpr QRect kBackButtonRect = TwipsRect(5085, 3990, 1140, 435);
-
-struct ListColumn
-{
-    const char* header;
-    int width;
-    Align align;
-};
-constexpr ListColumn kListColumns[] = {
-    {"日付", 1200, Align::Right},
-    {"曜日", 500, Align::Center},
-    {"名前", 1500, Align::Left},
-    {"イベント", 1500, Align::Left},
-    {"経過年", 1000, Align::Right},
-};
-constexpr int kListCols = int(std::size(kListColumns));
-constexpr int kListRowHeight = 350;
-const char kListTitleSuffix[] = "月のイベント一覧";
-// The error box names where a failure happened.
-const char kMonthListLocation[] = "本月のデータ表示 :  5304   ";
 
 constexpr QRect kBannerRect = TwipsRect(1560, 2640, 7875, 465);
 const char kNoDataBanner[] = "データが登録されていません。";
@@ -201,7 +170,7 @@ CalendarScreen::CalendarScreen(Session& session, QWidget* parent)
 
     BuildTopBar();
     BuildCalendar();
-    BuildMonthList();
+    m_monthListPanel = new MonthListPanel(this);
 
     m_banner = MakeBanner(this, kBannerRect, kMsPGothic);
 
@@ -211,10 +180,9 @@ CalendarScreen::CalendarScreen(Session& session, QWidget* parent)
 
 CalendarScreen::~CalendarScreen()
 {
-    // The views let go of their Grids before the Grids, members of this
-    // screen, go.
+    // The view lets go of its Grid before the Grid, a member of this screen,
+    // goes.
     delete m_calendarView;
-    delete m_monthListView;
 }
 
 void CalendarScreen::BuildTopBar()
@@ -355,40 +323,6 @@ void CalendarScreen::BuildCalendar()
     m_selectionFrame->hide();
 }
 
-void CalendarScreen::BuildMonthList()
-{
-    m_monthListPanel = new QFrame(this);
-    m_monthListPanel->setObjectName(QStringLiteral("MonthListPanel"));
-    m_monthListPanel->setFrameShape(QFrame::Box);
-    m_monthListPanel->setGeometry(kPanelRect);
-    FillBackground(m_monthListPanel, kPanelColour);
-    TrackHover(m_monthListPanel, nullptr, Emphasis::BackNormal);
-
-    m_monthListTitle = MakeLabel(QStringLiteral("MonthListTitle"), m_monthListPanel);
-    m_monthListTitle->setGeometry(kListTitleRect);
-    m_monthListTitle->setFont(MakeFont(kMeiryoUi, kTitlePoints));
-    m_monthListTitle->setWordWrap(true);
-    TrackHover(m_monthListTitle, nullptr, Emphasis::BackNormal);
-
-    m_monthListGrid.Reset(1, kListCols);
-    m_monthListGrid.SetFixedRows(1);
-    m_monthListGrid.SetVisible(false);
-    m_monthListView = new GridView(&m_monthListGrid, m_monthListPanel);
-    m_monthListView->setObjectName(QStringLiteral("MonthListGrid"));
-    m_monthListView->setGeometry(kListRect);
-    connect(m_monthListView, &GridView::mouseMoved, this, [this](int, int, QPoint) {
-        OnHover({nullptr, Emphasis::BackNormal});
-    });
-
-    m_monthListBackButton
-        = MakeBackButton(m_monthListPanel, QStringLiteral("MonthListBackButton"), kBackButtonRect);
-    // A press with any button closes the list; the keyboard clicks it.
-    connect(m_monthListBackButton, &QPushButton::clicked, this, &CalendarScreen::HideMonthList);
-    TrackHover(m_monthListBackButton, nullptr, Emphasis::Back);
-
-    m_monthListPanel->hide();
-}
-
 void CalendarScreen::TrackHover(QWidget* widget, const char* hint, Emphasis emphasis)
 {
     widget->setMouseTracking(true);
@@ -411,21 +345,15 @@ void CalendarScreen::OnHover(const Hover& hover)
     case Emphasis::ShowList:
         SetBold(m_showListButton, true);
         break;
-    case Emphasis::Back:
-        SetBold(m_monthListBackButton, true);
-        break;
     case Emphasis::PrintPdf:
         SetBold(m_printButton, true);
         break;
     case Emphasis::AllNormal:
-        for (QWidget* widget :
-            {static_cast<QWidget*>(m_todayButtons[0]), static_cast<QWidget*>(m_todayButtons[1]),
-                static_cast<QWidget*>(m_showListButton),
-                static_cast<QWidget*>(m_monthListBackButton), static_cast<QWidget*>(m_printButton)})
+        for (QWidget* widget : {static_cast<QWidget*>(m_todayButtons[0]),
+                 static_cast<QWidget*>(m_todayButtons[1]), static_cast<QWidget*>(m_showListButton),
+                 static_cast<QWidget*>(m_monthListPanel->BackButton()),
+                 static_cast<QWidget*>(m_printButton)})
             SetBold(widget, false);
-        break;
-    case Emphasis::BackNormal:
-        SetBold(m_monthListBackButton, false);
         break;
     }
 }
@@ -438,8 +366,6 @@ bool CalendarScreen::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseMove) {
         if (auto found = m_hovers.find(watched); found != m_hovers.end()) {
             OnHover(found->second);
-            if (watched == m_monthListPanel || watched == m_monthListTitle)
-                OnListPanelMouse(static_cast<QWidget*>(watched), event);
             // A move a control leaves unhandled would reach its parent, whose
             // hover would undo this one.
             event->accept();
@@ -459,12 +385,6 @@ bool CalendarScreen::eventFilter(QObject* watched, QEvent* event)
         return type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease
             || (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons());
     }
-    if (watched == m_monthListBackButton && type == QEvent::MouseButtonPress) {
-        HideMonthList();
-        return true;
-    }
-    if (watched == m_monthListPanel || watched == m_monthListTitle)
-        return OnListPanelMouse(static_cast<QWidget*>(watched), event);
     if (IsPress(event)) {
         for (int n = 1; n <= kDayCells; ++n) {
             if (watched == m_holidayLabels[n]) {
@@ -504,33 +424,6 @@ bool CalendarScreen::OnClick(QWidget* widget, QEvent* event)
     else if (widget == m_todayButtons[1])
         JumpToThisMonth();
     return true;
-}
-
-bool CalendarScreen::OnListPanelMouse(QWidget* widget, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (ButtonOf(event) == Qt::LeftButton) {
-            m_dragging = true;
-            m_dragFrom = PositionOf(event);
-            return true;
-        }
-        return false;
-    case QEvent::MouseMove:
-        // The point pressed stays under the pointer: the panel and its title
-        // move together, so the press point is the same in both.
-        if (m_dragging && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
-            m_monthListPanel->move(m_monthListPanel->pos() + (PositionOf(event) - m_dragFrom));
-            return true;
-        }
-        return false;
-    case QEvent::MouseButtonRelease:
-        if (ButtonOf(event) == Qt::LeftButton)
-            m_dragging = false;
-        return false;
-    default:
-        return QWidget::eventFilter(widget, event);
-    }
 }
 
 void CalendarScreen::LayOutCalendar()
@@ -682,8 +575,8 @@ void CalendarScreen::StepMonth(int k)
     SetArrowPicture(k, back ? kBackArrow : kForwardArrow);
 
     const YearRange& years = m_session.anniversaries.years;
-    int year = CaptionValue(0);
-    int month = CaptionValue(1);
+    int year = m_session.shownMonth.year;
+    int month = m_session.shownMonth.month;
     switch (k) {
     case 1:
         if (year > years.first)
@@ -719,7 +612,7 @@ void CalendarScreen::StepMonth(int k)
 
 void CalendarScreen::JumpToThisYear()
 {
-    ShowYearMonth(YearOf(Today()), CaptionValue(1));
+    ShowYearMonth(YearOf(Today()), m_session.shownMonth.month);
     RefreshMonth();
     RefreshMonthList();
     Pause(kPressSeconds);
@@ -761,16 +654,11 @@ void CalendarScreen::SetArrowPicture(int k, int number)
     m_arrowPictures[k - 1] = number;
 }
 
-int CalendarScreen::CaptionValue(int i) const
-{
-    return int(LeadingNumber(m_captions[i]->text().toStdString()));
-}
-
 void CalendarScreen::ShowYearMonth(int year, int month)
 {
     m_captions[0]->setText(QString::number(year));
     m_captions[1]->setText(QString::number(month));
-    m_session.shownMonth = {CaptionValue(0), CaptionValue(1)};
+    m_session.shownMonth = {year, month};
     m_eraCaption->setText(ToQString(JapaneseEraCaption(year, month)));
     PlaceUnitLabels();
 }
@@ -805,71 +693,26 @@ void CalendarScreen::ShowBanner(const std::string& text, double seconds)
 void CalendarScreen::ShowMonthList()
 {
     emit monthListOpening();
-    m_monthListPanel->setGeometry(kPanelRect);
+    m_monthListPanel->PlaceAtStart();
     FillMonthList();
 }
 
 void CalendarScreen::FillMonthList()
 {
-    m_monthListGrid.BeginUpdate();
-    m_monthListGrid.SetVisible(false);
-    m_monthListGrid.Reset(1, kListCols);
-    m_monthListGrid.SetFixedRows(1);
-    m_monthListGrid.EndUpdate();
-
-    std::vector<AnniversaryEntry> entries;
-    const IoResult opened = ReadDbRecords(&entries);
-    if (!opened.ok()) {
-        // An unreadable file is no empty database: say what failed, and leave
-        // no list of another month open.
-        m_monthListPanel->hide();
-        ShowErrorBox(kMonthListLocation, opened);
-        return;
-    }
-    if (entries.empty()) {
-        m_monthListGrid.SetVisible(true);
+    switch (m_monthListPanel->Fill(m_session.shownMonth.year, m_session.shownMonth.month)) {
+    case MonthListPanel::Filled::NoData:
         m_monthListPanel->raise();
         m_monthListPanel->show();
         ShowBanner(kNoDataBanner, kNoDataSeconds);
         m_monthListPanel->hide();
-        return;
-    }
-
-    const int year = CaptionValue(0);
-    const int month = CaptionValue(1);
-    m_monthListTitle->setText(QString::number(year) + QString::fromUtf8("年")
-        + QString::number(month) + QString::fromUtf8(kListTitleSuffix));
-
-    std::vector<MonthListRow> rows = SelectMonthListRows(entries, year, month);
-    if (rows.empty()) {
+        break;
+    case MonthListPanel::Filled::NoEntries:
         ShowBanner(kNoEntriesBanner, kNoEntriesSeconds);
-        return;
+        break;
+    case MonthListPanel::Filled::Listed:
+    case MonthListPanel::Filled::Unreadable:
+        break;
     }
-
-    Grid& grid = m_monthListGrid;
-    grid.BeginUpdate();
-    grid.Reset(int(rows.size()) + 1, kListCols);
-    grid.SetFixedRows(1);
-    for (int c = 0; c < kListCols; ++c) {
-        grid.SetText(0, c, kListColumns[c].header);
-        grid.SetColWidth(c, kListColumns[c].width);
-        grid.SetColAlign(c, kListColumns[c].align);
-    }
-    for (int r = 1; r <= int(rows.size()); ++r) {
-        MonthListRow& row = rows[std::size_t(r - 1)];
-        grid.SetText(r, 0, std::move(row.date));
-        grid.SetText(r, 1, std::move(row.weekday));
-        grid.SetText(r, 2, std::move(row.name));
-        grid.SetText(r, 3, std::move(row.label));
-        grid.SetText(r, 4, std::move(row.elapsed));
-    }
-    grid.SetAllRowHeights(kListRowHeight);
-    grid.SetCellAlign(0, 0, 0, kListCols - 1, Align::Center);
-    grid.SetVisible(true);
-    grid.EndUpdate();
-    m_monthListPanel->raise();
-    m_monthListPanel->show();
-    m_monthListBackButton->setFocus();
 }
 
 void CalendarScreen::RefreshMonthList()

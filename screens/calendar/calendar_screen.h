@@ -19,6 +19,7 @@ namespace memoran {
 
 class FrameShape;
 class GridView;
+class MonthListPanel;
 struct MonthFill;
 struct Session;
 
@@ -72,10 +73,7 @@ public:
     QWidget* Background() const { return m_background; }
     GridView* CalendarView() const { return m_calendarView; }
     Grid& CalendarGrid() { return m_calendarGrid; }
-    GridView* MonthListView() const { return m_monthListView; }
-    Grid& MonthListGrid() { return m_monthListGrid; }
-    QFrame* MonthListPanel() const { return m_monthListPanel; }
-    QPushButton* MonthListBackButton() const { return m_monthListBackButton; }
+    MonthListPanel* MonthList() const { return m_monthListPanel; }
     QLineEdit* ShowListButton() const { return m_showListButton; }
     FrameShape* TodayFrame() const { return m_todayFrame; }
     FrameShape* SelectionFrame() const { return m_selectionFrame; }
@@ -101,16 +99,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Emphasis {
-        None,
-        ThisYear,
-        ThisMonth,
-        ShowList,
-        Back,
-        PrintPdf,
-        AllNormal,
-        BackNormal
-    };
+    enum class Emphasis { None, ThisYear, ThisMonth, ShowList, PrintPdf, AllNormal };
     struct Hover
     {
         const char* hint; // null: the hint stays
@@ -119,11 +108,9 @@ private:
 
     void BuildTopBar();
     void BuildCalendar();
-    void BuildMonthList();
     void TrackHover(QWidget* widget, const char* hint, Emphasis emphasis);
     void OnHover(const Hover& hover);
     void SetArrowPicture(int k, int number);
-    int CaptionValue(int i) const;
     // Captions and the shown month.
     void ShowYearMonth(int year, int month);
     void PlaceUnitLabels();
@@ -134,14 +121,13 @@ private:
     // The fill with each event line shortened to fit its cell.
     MonthFill ElideEventLines(MonthFill fill) const;
     void ShowBanner(const std::string& text, double seconds);
-    // The list's title and rows for the shown month, from the database file.
+    // The list's title and rows for the shown month, from the database file,
+    // or the banner that says there are none.
     void FillMonthList();
-    bool OnListPanelMouse(QWidget* widget, QEvent* event);
     bool OnClick(QWidget* widget, QEvent* event);
 
     Session& m_session;
     Grid m_calendarGrid;
-    Grid m_monthListGrid;
 
     QWidget* m_background = nullptr;
     QLabel* m_todayPlate = nullptr;
@@ -163,16 +149,11 @@ private:
     FrameShape* m_todayFrame = nullptr;
     FrameShape* m_selectionFrame = nullptr;
 
-    QFrame* m_monthListPanel = nullptr;
-    QLabel* m_monthListTitle = nullptr;
-    GridView* m_monthListView = nullptr;
-    QPushButton* m_monthListBackButton = nullptr;
+    MonthListPanel* m_monthListPanel = nullptr;
     QLineEdit* m_banner = nullptr; // コメント表示
 
     std::unordered_map<const QObject*, Hover> m_hovers;
     ClickTracker m_clicks;
-    bool m_dragging = false;
-    QPoint m_dragFrom;
 };
 
 } // namespace memoran

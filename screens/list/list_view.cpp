@@ -1,6 +1,7 @@
 #include "screens/list/list_view.h"
 
 #include "ui/qt_text.h"
+#include "ui/row_heights.h"
 #include "ui/twips.h"
 
 #include <QAbstractButton>
@@ -11,7 +12,6 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -23,29 +23,6 @@ namespace {
 // Pixels between a cell's left and right edges and its text, as every table
 // of the program has them.
 constexpr int kTextPadding = 2;
-// Each row whose pixel height differs from the default costs the header a
-// pass over all its rows: exact pixel edges while rows x passes stay below
-// this, otherwise every row is rounded on its own, as the other tables do.
-constexpr long long kSectionBudget = 4'000'000;
-constexpr std::size_t kResetSizedRowsAbove = 64;
-
-// Edges are rounded rather than sizes, so that a row's top edge in pixels
-// is its top edge in twips rounded.
-int TwipsEdge(long long twips)
-{
-    return int(std::min<long long>((twips + kTwipsPerPixel / 2) / kTwipsPerPixel, INT_MAX));
-}
-
-// The size most rows have, to be the header's default.
-int MostCommon(const std::vector<int>& sizes)
-{
-    const int largest = *std::max_element(sizes.begin(), sizes.end());
-    std::vector<int> counts(std::size_t(largest) + 1);
-    for (int size : sizes)
-        ++counts[std::size_t(size)];
-    return int(std::max_element(counts.begin(), counts.end()) - counts.begin());
-}
-
 int ColWidthTwips(int listCol)
 {
     return kDbColumnLooks[std::size_t(listCol)].width;
@@ -253,50 +230,15 @@ void ListView::ApplyRowHeights()
     QHeaderView* header = verticalHeader();
     const int rows = m_model->rowCount();
     const int usual = TwipsToPixels(kDbRowHeight);
-    std::vector<int> sizes(std::size_t(std::max(rows, 0)), usual);
-    int standard = usual;
-    if (rows > 0) {
-        const long long allowed = std::max<long long>(1, kSectionBudget / rows);
-        const int largest = header->maximumSectionSize();
-        long long differing = 0;
-        long long top = kDbHeaderHeight;
-        for (int row = 0; row < rows && differing <= allowed; ++row) {
-            const long long bottom = top + kDbRowHeight;
-            const int size = std::min(TwipsEdge(bottom) - TwipsEdge(top), largest);
-            sizes[std::size_t(row)] = size;
-            differing += size != usual;
-            top = bottom;
-        }
-        bool exact = differing <= allowed;
-        if (exact) {
-            standard = MostCommon(sizes);
-            exact = std::count_if(sizes.begin(), sizes.end(), [standard](int s) {
-                return s != standard;
-            }) <= allowed;
-        }
-        if (!exact) {
-            standard = std::min(TwipsEdge(kDbRowHeight), largest);
-            std::fill(sizes.begin(), sizes.end(), standard);
-        }
-    }
-    // The header keeps section sizes across model resets: the rows sized
-    // last time go back to the default unless they are sized again.
-    if (m_sizedRows.size() > kResetSizedRowsAbove) {
-        header->reset();
+    if (rows == 0) {
         m_sizedRows.clear();
+        if (header->defaultSectionSize() != usual)
+            header->setDefaultSectionSize(usual);
+        return;
     }
-    if (header->defaultSectionSize() != standard)
-        header->setDefaultSectionSize(standard);
-    for (int row : m_sizedRows)
-        if (row < rows && sizes[std::size_t(row)] == standard)
-            header->resizeSection(row, standard);
-    m_sizedRows.clear();
-    for (int row = 0; row < rows; ++row) {
-        if (sizes[std::size_t(row)] != standard) {
-            header->resizeSection(row, sizes[std::size_t(row)]);
-            m_sizedRows.push_back(row);
-        }
-    }
+    const RowPixelSizes sizes = FitRowPixelSizes(rows, kDbHeaderHeight, usual,
+        header->maximumSectionSize(), [](int) { return kDbRowHeight; });
+    ApplyRowPixelSizes(header, sizes, &m_sizedRows);
 }
 
 void ListView::SyncCurrent()

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "screens/calendar/calendar_screen.h"
+#include "screens/calendar/month_list_panel.h"
 #include "screens/list/list_screen.h"
 #include "screens/reminders/comment_window.h"
 #include "screens/reminders/upcoming_window.h"
@@ -340,7 +341,7 @@ void MainFrameTest::switchingClosesTheMonthList()
     QFETCH(int, k);
     QFETCH(int, answer);
     QFETCH(bool, listOpenAfter);
-    QWidget* list = m_frame->Calendar()->MonthListPanel();
+    QWidget* list = m_frame->Calendar()->MonthList();
     list->show();
     if (answer != 0) {
         m_session->unsavedEdits = true;

@@ -2,9 +2,9 @@
 // shown, and narrowing a table by it keeps exactly the rows of its years.
 #include "fuzz/fuzz_support.h"
 
+#include "calc/list_rows.h"
 #include "calc/list_search.h"
 #include "calc/table_columns.h"
-#include "core/grid.h"
 
 #include <array>
 
@@ -34,20 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string banner = YearSearchBanner(search);
     FUZZ_CHECK(!banner.empty());
 
-    Grid table;
-    table.Reset(int(kDates.size()) + 1, kDbColCount);
-    table.SetFixedRows(1);
-    for (std::size_t i = 0; i < kDates.size(); ++i)
-        table.SetText(int(i) + 1, kDbColDate, kDates[i]);
-    const int shown = NarrowByYear(&table, search);
+    OccasionTable table;
+    for (const char* date : kDates)
+        table.Add(date, 0, 0, "0", 0, 0);
+    ListRows list;
+    list.Reset(&table);
+    const int shown = list.NarrowByYear(search);
     int expected = 0;
-    for (int r = 1; r < table.Rows(); ++r) {
+    for (int place = 0; place < list.Size(); ++place) {
+        std::string buffer;
         int year = 0;
         bool matches = search.empty;
-        if (!search.empty && RowYear(table.Text(r, kDbColDate), &year))
+        if (!search.empty && RowYear(list.Text(place, kDbColDate, buffer), &year))
             matches
                 = search.range ? year >= search.first && year <= search.last : year == search.first;
-        FUZZ_CHECK(table.RowHidden(r) == !matches);
+        FUZZ_CHECK(list.Hidden(place) == !matches);
         expected += matches ? 1 : 0;
     }
     FUZZ_CHECK(shown == expected);

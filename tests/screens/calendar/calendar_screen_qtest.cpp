@@ -8,6 +8,7 @@
 #include "core/program_folder.h"
 #include "core/program_folder_testing.h"
 #include "screens/calendar/frame_shape.h"
+#include "screens/calendar/month_list_panel.h"
 #include "store/anniversary_db.h"
 #include "support/box_recorder.h"
 #include "support/frame_fixture.h"
@@ -361,7 +362,7 @@ void CalendarScreenTest::textBoxesAndColours()
     }
     QVERIFY(Control<QLabel>("MonthListTitle")->wordWrap());
     QVERIFY(Control("Banner")->isHidden());
-    QVERIFY(Screen()->MonthListPanel()->isHidden());
+    QVERIFY(Screen()->MonthList()->isHidden());
 }
 
 void CalendarScreenTest::hooksFillTheMonth()
@@ -380,6 +381,12 @@ void CalendarScreenTest::hooksFillTheMonth()
     QCOMPARE(Screen()->CalendarGrid().Text(3, 1), std::string());
     QCOMPARE(Screen()->CalendarGrid().Text(3, 3), std::string("1"));
     QCOMPARE(Control<QLabel>("YearCaption")->text(), QStringLiteral("2024"));
+    // The arrows step from the shown month, not from the captions' text.
+    Screen()->StepMonth(4);
+    QCOMPARE(m_session->shownMonth.year, 2019);
+    QCOMPARE(m_session->shownMonth.month, 8);
+    QCOMPARE(Control<QLabel>("YearCaption")->text(), QStringLiteral("2019"));
+    QCOMPARE(Control<QLabel>("MonthCaption")->text(), QStringLiteral("8"));
 
     // "年" and "月" follow their numbers.
     QLabel* year = Control<QLabel>("YearCaption");
@@ -906,15 +913,15 @@ void CalendarScreenTest::monthListInDateOrder()
     Press(Control("ShowListButton"), {10, 5}, Qt::RightButton);
 
     QCOMPARE(opening.count(), 1);
-    QWidget* panel = Screen()->MonthListPanel();
+    QWidget* panel = Screen()->MonthList();
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->geometry(), PxRect(2500, 1500, 6450, 4600));
     QCOMPARE(Control<QLabel>("MonthListTitle")->text(), QStringLiteral("2020年5月のイベント一覧"));
-    QVERIFY(Screen()->MonthListView()->isVisible());
+    QVERIFY(Screen()->MonthList()->ListView()->isVisible());
     QCOMPARE(m_frame->focusWidget(), Control("MonthListBackButton"));
     QVERIFY(PauseLog().empty());
 
-    const Grid& list = Screen()->MonthListGrid();
+    const Grid& list = Screen()->MonthList()->ListGrid();
     QCOMPARE(list.Rows(), 3);
     const std::vector<std::vector<std::string>> expected {
         {"日付", "曜日", "名前", "イベント", "経過年"},
@@ -958,7 +965,7 @@ void CalendarScreenTest::banners()
     Screen()->ShowMonth(2020, 5);
     ClearPauseLog();
     auto* banner = Control<QLineEdit>("Banner");
-    QWidget* panel = Screen()->MonthListPanel();
+    QWidget* panel = Screen()->MonthList();
     bool bannerShown = false;
     bool panelShown = false;
     bool listShown = false;
@@ -967,7 +974,7 @@ void CalendarScreenTest::banners()
         bannerShown = banner->isVisible();
         shownText = banner->text();
         panelShown = panel->isVisible();
-        listShown = Screen()->MonthListView()->isVisible();
+        listShown = Screen()->MonthList()->ListView()->isVisible();
     });
 
     Click(Control("ShowListButton"));
@@ -988,16 +995,16 @@ void CalendarScreenTest::openPanelKeepsNewTitleWithoutList()
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
     Screen()->ShowMonth(2020, 5);
     Click(Control("ShowListButton"));
-    QVERIFY(Screen()->MonthListView()->isVisible());
+    QVERIFY(Screen()->MonthList()->ListView()->isVisible());
     Click(Screen()->Arrow(4));
     ClearPauseLog();
 
     Click(Control("ShowListButton"));
 
     QCOMPARE(PauseLog(), std::vector<double> {0.6});
-    QVERIFY(Screen()->MonthListPanel()->isVisible());
+    QVERIFY(Screen()->MonthList()->isVisible());
     QCOMPARE(Control<QLabel>("MonthListTitle")->text(), QStringLiteral("2020年6月のイベント一覧"));
-    QVERIFY(Screen()->MonthListView()->isHidden());
+    QVERIFY(Screen()->MonthList()->ListView()->isHidden());
 }
 
 void CalendarScreenTest::unreadableDatabaseIsReported()
@@ -1014,7 +1021,7 @@ void CalendarScreenTest::unreadableDatabaseIsReported()
     QCOMPARE(box.title, std::string("エラー発生表示"));
     QVERIFY(box.text.find("本月のデータ表示") != std::string::npos);
     QVERIFY(PauseLog().empty());
-    QVERIFY(Screen()->MonthListPanel()->isHidden());
+    QVERIFY(Screen()->MonthList()->isHidden());
 }
 
 void CalendarScreenTest::backButtonAndDrag()
@@ -1022,7 +1029,7 @@ void CalendarScreenTest::backButtonAndDrag()
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
     Screen()->ShowMonth(2020, 5);
     Click(Control("ShowListButton"));
-    QWidget* panel = Screen()->MonthListPanel();
+    QWidget* panel = Screen()->MonthList();
     QVERIFY(panel->isVisible());
     auto* back = Control<QPushButton>("MonthListBackButton");
     QCOMPARE(back->palette().color(QPalette::Button), QColor(192, 255, 255));
@@ -1061,10 +1068,10 @@ void CalendarScreenTest::switchingScreensHidesThePanel()
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
     Screen()->ShowMonth(2020, 5);
     Click(Control("ShowListButton"));
-    QVERIFY(Screen()->MonthListPanel()->isVisible());
+    QVERIFY(Screen()->MonthList()->isVisible());
     m_frame->SwitchScreen(3);
     m_frame->SwitchScreen(1);
-    QVERIFY(Screen()->MonthListPanel()->isHidden());
+    QVERIFY(Screen()->MonthList()->isHidden());
 }
 
 void CalendarScreenTest::refreshMonthList()
@@ -1073,15 +1080,15 @@ void CalendarScreenTest::refreshMonthList()
     Screen()->ShowMonth(2020, 5);
     ClearPauseLog();
     Screen()->RefreshMonthList();
-    QVERIFY(Screen()->MonthListPanel()->isHidden());
+    QVERIFY(Screen()->MonthList()->isHidden());
     QVERIFY(PauseLog().empty());
 
     Click(Control("ShowListButton"));
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}, {"2020/05/09", "佐藤", "一周忌", "1", 0}});
     Screen()->RefreshMonthList();
-    QVERIFY(Screen()->MonthListPanel()->isVisible());
-    QCOMPARE(Screen()->MonthListGrid().Rows(), 3);
-    QCOMPARE(Screen()->MonthListGrid().Text(2, 2), std::string("佐藤"));
+    QVERIFY(Screen()->MonthList()->isVisible());
+    QCOMPARE(Screen()->MonthList()->ListGrid().Rows(), 3);
+    QCOMPARE(Screen()->MonthList()->ListGrid().Text(2, 2), std::string("佐藤"));
 }
 
 void CalendarScreenTest::steppingRefreshesTheOpenList_data()
@@ -1116,9 +1123,9 @@ void CalendarScreenTest::steppingRefreshesTheOpenList()
     m_session->anniversaries.years = {2011, 2035};
     Screen()->ShowMonth(2020, 5);
     Click(Control("ShowListButton"));
-    QWidget* panel = Screen()->MonthListPanel();
+    QWidget* panel = Screen()->MonthList();
     QVERIFY(panel->isVisible());
-    QCOMPARE(Screen()->MonthListGrid().Text(1, 2), std::string("五月"));
+    QCOMPARE(Screen()->MonthList()->ListGrid().Text(1, 2), std::string("五月"));
     // Dragged aside, as a user would to see the days.
     const QPoint moved = panel->pos() + QPoint(40, 30);
     panel->move(moved);
@@ -1132,15 +1139,15 @@ void CalendarScreenTest::steppingRefreshesTheOpenList()
     QCOMPARE(panel->pos(), moved);
     QCOMPARE(Control<QLabel>("MonthListTitle")->text(),
         QStringLiteral("%1年%2月のイベント一覧").arg(year).arg(month));
-    const Grid& list = Screen()->MonthListGrid();
+    const Grid& list = Screen()->MonthList()->ListGrid();
     const std::vector<double> pauses = PauseLog();
     const bool banner = std::find(pauses.begin(), pauses.end(), 0.6) != pauses.end();
     if (name.isEmpty()) {
-        QVERIFY(Screen()->MonthListView()->isHidden());
+        QVERIFY(Screen()->MonthList()->ListView()->isHidden());
         QCOMPARE(list.Rows(), 1);
         QVERIFY(banner);
     } else {
-        QVERIFY(Screen()->MonthListView()->isVisible());
+        QVERIFY(Screen()->MonthList()->ListView()->isVisible());
         QCOMPARE(list.Rows(), 2);
         QCOMPARE(list.Text(1, 2), name.toStdString());
         QVERIFY(!banner);
@@ -1152,7 +1159,7 @@ void CalendarScreenTest::unreadableOnAStepClosesTheList()
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
     Screen()->ShowMonth(2020, 5);
     Click(Control("ShowListButton"));
-    QVERIFY(Screen()->MonthListPanel()->isVisible());
+    QVERIFY(Screen()->MonthList()->isVisible());
     std::filesystem::remove(DbFilePath());
     std::filesystem::create_directories(DbFilePath());
     m_boxes->Answer(1);
@@ -1161,7 +1168,7 @@ void CalendarScreenTest::unreadableOnAStepClosesTheList()
 
     QVERIFY(m_boxes->Single().text.find("本月のデータ表示") != std::string::npos);
     // May's list under June's calendar would be stale.
-    QVERIFY(Screen()->MonthListPanel()->isHidden());
+    QVERIFY(Screen()->MonthList()->isHidden());
     QCOMPARE(m_session->shownMonth.month, 6);
 }
 
@@ -1229,7 +1236,7 @@ void CalendarScreenTest::hover()
     WriteDb({{"2020/05/01", "田中", "誕生日", "3", 0}});
     Screen()->ShowMonth(2020, 5);
     Click(Control("ShowListButton"));
-    QVERIFY(Screen()->MonthListPanel()->isVisible());
+    QVERIFY(Screen()->MonthList()->isVisible());
     auto hoverAt
         = [this](QPoint twips) { HoverOver(Screen(), QPoint(Px(twips.x()), Px(twips.y()))); };
     const QPoint backgroundPoint(7000, 300);

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -557,6 +558,15 @@ void RegistrationScreenTest::frequencyPanelChoices()
     for (int i = 0; i < Screen()->Frequency()->List()->count(); ++i)
         shown << Screen()->Frequency()->List()->item(i)->text();
     QCOMPARE(shown, choices);
+    // Every choice stands whole in the list, and the list in its panel: none
+    // cut in half behind a scroll bar.
+    QListWidget* list = Screen()->Frequency()->List();
+    QCoreApplication::processEvents();
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(i))),
+            qPrintable(list->item(i)->text()));
+    QVERIFY(Screen()->Frequency()->rect().contains(list->geometry()));
     Screen()->Frequency()->DoubleClick(Screen()->Frequency()->List()->item(0));
     QCOMPARE(
         QString::fromStdString(std::string(Table().Text(1, kMasterColFrequency))), choices.front());
