@@ -8,8 +8,7 @@
 #include "screens/list/list_view.h"
 
 #include "calc/table_columns.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "core/text.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
@@ -72,8 +71,9 @@ void UseFamily(int registrations)
         return;
     g_registrations = registrations;
     const std::string home = g_folder + std::to_string(registrations) + "/";
-    SetProgramFolderForTesting(home);
-    std::filesystem::create_directories(DataFolder());
+    g_session->folder = DataFolderAt(home);
+    const DataFolder& data = g_session->folder;
+    std::filesystem::create_directories(data.cabinet);
     MasterData master;
     SetUpMasterTable(&master.table);
     master.table.SetRows(registrations + 1);
@@ -86,8 +86,9 @@ void UseFamily(int registrations)
         master.table.SetText(r, kMasterColFrequency, "自動計算");
         master.table.SetText(r, kMasterColIconNumber, std::to_string(1 + r % 20));
     }
-    if (!SaveMasterFile(&master).ok() || !WriteAnniversaryDb(master, &g_session->anniversaries).ok()
-        || !LoadAnniversaryDb(&g_session->anniversaries).ok()) {
+    if (!SaveMasterFile(MasterFilePath(data), &master).ok()
+        || !WriteAnniversaryDb(DbFilePath(data), master, &g_session->anniversaries).ok()
+        || !LoadAnniversaryDb(DbFilePath(data), &g_session->anniversaries).ok()) {
         std::fprintf(stderr, "list bench: cannot prepare %s\n", home.c_str());
         std::exit(1);
     }

@@ -318,7 +318,7 @@ void RegistrationScreen::BuildPanels()
 IoResult RegistrationScreen::FillChoiceLists()
 {
     MasterFile master;
-    IoResult opened = OpenMasterFile(&master);
+    IoResult opened = OpenMasterFile(MasterFilePath(m_session.folder), &master);
     return FillChoiceLists(master, std::move(opened));
 }
 

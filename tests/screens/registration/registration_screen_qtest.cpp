@@ -6,8 +6,7 @@
 #include "core/clock.h"
 #include "core/clock_testing.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "core/state_folder.h"
 #include "export/ics_export.h"
 #include "screens/list/list_screen.h"
@@ -204,8 +203,8 @@ void RegistrationScreenTest::cleanup()
 
 void RegistrationScreenTest::Load(const std::vector<Registration>& registrations)
 {
-    WriteBytes(MasterFilePath(), MasterBytes(registrations));
-    QVERIFY(LoadMasterTable(&m_session->master).ok());
+    WriteBytes(MasterFilePath(m_session->folder), MasterBytes(registrations));
+    QVERIFY(LoadMasterTable(MasterFilePath(m_session->folder), &m_session->master).ok());
     QVERIFY(Screen()->FillChoiceLists().ok());
     m_session->unsavedEdits = false;
 }
@@ -685,8 +684,8 @@ void RegistrationScreenTest::saveRefused()
     QFETCH(QString, message);
     QFETCH(int, icon);
     Load({kTaro});
-    WriteBytes(DbFilePath(), "old database");
-    const std::string master = ReadBytes(MasterFilePath());
+    WriteBytes(DbFilePath(m_session->folder), "old database");
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     Table().SetText(2, kMasterColCategory, category.toStdString());
     Table().SetText(2, kMasterColName, name.toStdString());
     Table().SetText(2, kMasterColDate, date.toStdString());
@@ -716,8 +715,8 @@ void RegistrationScreenTest::saveRefused()
     QCOMPARE(during, kSaveRedCell);
     QCOMPARE(PauseLog(), std::vector<double> {0.2});
     // Nothing written, the table as typed, all white, still unsaved.
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
-    QCOMPARE(ReadBytes(DbFilePath()), std::string("old database"));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
+    QCOMPARE(ReadBytes(DbFilePath(m_session->folder)), std::string("old database"));
     QCOMPARE(QString::fromStdString(std::string(Table().Text(2, kMasterColName))), name);
     QCOMPARE(QString::fromStdString(std::string(Table().Text(2, kMasterColFrequency))), frequency);
     CheckRowSelected(0);
@@ -734,7 +733,7 @@ void RegistrationScreenTest::saveRefused()
 void RegistrationScreenTest::saveStopsAtTypedBadDate()
 {
     Load(std::vector<Registration>(30, kTaro));
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     m_boxes->Answer(kAnswerOk);
     TypeInto(31, kMasterColDate, QStringLiteral("２０２０－０５－０１"));
     QCOMPARE(m_boxes->Single().text, std::string("入力した日付データが不適切です。\r  \r"));
@@ -761,7 +760,7 @@ void RegistrationScreenTest::saveStopsAtTypedBadDate()
         boxes[1].text, std::string("31行目の日付が正しくありません。保存を中止します。\r  \r"));
     QCOMPARE(boxes[1].icon, BoxIcon::Exclamation);
     QVERIFY(inView);
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     QCOMPARE(Table().Row(), 31);
     QCOMPARE(Table().Col(), int(kMasterColDate));
     QVERIFY(m_session->unsavedEdits);
@@ -770,7 +769,7 @@ void RegistrationScreenTest::saveStopsAtTypedBadDate()
 void RegistrationScreenTest::saveAnsweredNo()
 {
     Load({kTaro});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     Table().SetText(1, kMasterColName, "変更");
     m_session->unsavedEdits = true;
     m_boxes->Answer(kAnswerNo);
@@ -780,7 +779,7 @@ void RegistrationScreenTest::saveAnsweredNo()
     QCOMPARE(m_boxes->Requests()[1].text,
         std::string("保存しない場合は今回入力したデータは\r  \r破棄されます。\r  \r"));
     QCOMPARE(m_boxes->Requests()[1].icon, BoxIcon::Critical);
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     QCOMPARE(Table().Text(1, kMasterColName), std::string_view("変更"));
     QVERIFY(m_session->unsavedEdits);
 }
@@ -810,7 +809,8 @@ void RegistrationScreenTest::saveWritesFilesAndKeepsGaps()
         std::string("記念日を保存して記念日DBを新規に\r  \r生成しました。\r  \r"));
     QCOMPARE(m_boxes->Requests().back().icon, BoxIcon::Information);
 
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes({kTaro, kHanako, kTrip, {}, fifth}));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)),
+        MasterBytes({kTaro, kHanako, kTrip, {}, fifth}));
     QCOMPARE(Table().Rows(), 1 + 5 + 5);
     QCOMPARE(Table().Text(4, kMasterColCategory), std::string_view());
     QCOMPARE(Table().Text(5, kMasterColRecord), std::string_view("5"));
@@ -820,7 +820,7 @@ void RegistrationScreenTest::saveWritesFilesAndKeepsGaps()
 
     // The database holds every valid date of the table, in generation order;
     // the table is sorted by date.
-    const std::string db = ReadBytes(DbFilePath());
+    const std::string db = ReadBytes(DbFilePath(m_session->folder));
     QCOMPARE(db.size() % kDbRecordSize, 0u);
     QCOMPARE(std::int32_t(db.size() / kDbRecordSize), m_session->anniversaries.dbCount);
     QVERIFY(m_session->anniversaries.dbCount > 4 * 30);
@@ -839,16 +839,16 @@ void RegistrationScreenTest::saveWithNoRegistration()
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(kAnswerOk);
     Screen()->Save();
-    QCOMPARE(ReadBytes(MasterFilePath()), std::string());
-    QCOMPARE(ReadBytes(DbFilePath()), std::string());
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), std::string());
+    QCOMPARE(ReadBytes(DbFilePath(m_session->folder)), std::string());
     QCOMPARE(Table().Rows(), 1 + 5);
 }
 
 void RegistrationScreenTest::saveFailingDeviceLosesNothing()
 {
     Load({kTaro});
-    WriteBytes(DbFilePath(), "old database");
-    const std::string master = ReadBytes(MasterFilePath());
+    WriteBytes(DbFilePath(m_session->folder), "old database");
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     Table().SetText(2, kMasterColCategory, kHanako.category);
     Table().SetText(2, kMasterColName, kHanako.name);
     Table().SetText(2, kMasterColDate, kHanako.date);
@@ -860,8 +860,8 @@ void RegistrationScreenTest::saveFailingDeviceLosesNothing()
     m_boxes->Answer(kAnswerOk);
     Screen()->Save();
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
-    QCOMPARE(ReadBytes(DbFilePath()), std::string("old database"));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
+    QCOMPARE(ReadBytes(DbFilePath(m_session->folder)), std::string("old database"));
     QCOMPARE(Table().Text(2, kMasterColName), std::string_view("山田花子"));
     QVERIFY(m_session->unsavedEdits);
 }
@@ -877,10 +877,10 @@ void RegistrationScreenTest::editsKeepTheCalendarUids()
         std::string uid;
     };
     // By the occasion (the summary after the name) and its date.
-    const auto uids = [] {
+    const auto uids = [this] {
         MasterData master;
-        LoadMasterTable(&master);
-        const std::string state = StateFolderPath(ProgramFolder());
+        LoadMasterTable(MasterFilePath(m_session->folder), &master);
+        const std::string state = m_session->folder.state;
         const std::vector<CalendarObject> objects = ComposeOccasionObjects(master.table,
             KeysOfLoadedMaster(state, master.table, master.onDiskBytes),
             {MakeDate(1900, 1, 1), MakeDate(2100, 1, 1)}, 0);
@@ -949,7 +949,7 @@ void RegistrationScreenTest::deleteRecordThreeOfTen()
 
     std::vector<Registration> nine = ten;
     nine.erase(nine.begin() + 2);
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(nine));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes(nine));
     QCOMPARE(Table().Rows(), 1 + 9 + 5);
     QCOMPARE(Table().Text(3, kMasterColName), std::string_view("人4"));
     QCOMPARE(Table().Text(9, kMasterColRecord), std::string_view("9"));
@@ -983,21 +983,21 @@ void RegistrationScreenTest::bannerIsTheTealNotice()
 void RegistrationScreenTest::deleteBlankRowDoesNothing()
 {
     Load({kTaro});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     PressCell(3, kMasterColName);
     Screen()->DeleteRow();
     QVERIFY(m_boxes->Requests().empty());
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
 }
 
 void RegistrationScreenTest::deleteAnsweredNoKeepsRowCyan()
 {
     Load({kTaro, kHanako});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     PressCell(2, kMasterColName);
     m_boxes->Answer(kAnswerNo);
     Screen()->DeleteRow();
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     for (int c = kMasterColCategory; c <= kMasterColFrequency; ++c)
         QCOMPARE(Table().Style(2, c).back, kCyanCell);
     QCOMPARE(Table().Style(2, kMasterColIcon).back, kWhiteCell);
@@ -1029,13 +1029,13 @@ void RegistrationScreenTest::deleteAfterRebuildWaitsForAPick()
     m_boxes->Answer(kAnswerYes);
     QTest::mouseClick(Screen()->DeleteButton(), Qt::LeftButton);
     all.erase(all.begin() + (picked - 1));
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(all));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes(all));
     m_boxes->Clear();
 
     // The reload left a cursor somewhere; no row was picked since.
     QTest::mouseClick(Screen()->DeleteButton(), Qt::LeftButton);
     QVERIFY(m_boxes->Requests().empty());
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(all));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes(all));
     CheckRowSelected(0);
 
     // The cursor moved by the keys picks a row as a press does.
@@ -1048,7 +1048,7 @@ void RegistrationScreenTest::deleteAfterRebuildWaitsForAPick()
     QCOMPARE(m_boxes->Single().text,
         std::string("選択した行のデータを削除します。\r  \r実行しますか?\r  \r"));
     QCOMPARE(Table().Style(5, kMasterColName).back, kCyanCell);
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(all));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes(all));
 }
 
 // A row picked, then scrolled away from: the question comes with the row in
@@ -1076,7 +1076,7 @@ void RegistrationScreenTest::deleteShowsRowBeforeAsking()
 void RegistrationScreenTest::deleteRefusesUnstorableBesideMissingCells()
 {
     Load({kTaro, kHanako, kTrip});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     // A name missing elsewhere is no reason to write "?" for 𠮷.
     Table().SetText(1, kMasterColName, {});
     Table().SetText(3, kMasterColName, "𠮷野");
@@ -1084,7 +1084,7 @@ void RegistrationScreenTest::deleteRefusesUnstorableBesideMissingCells()
     m_boxes->Answer(kAnswerOk);
     Screen()->DeleteRow();
     QVERIFY(m_boxes->Single().text.find("「𠮷」") != std::string::npos);
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
 }
 
 void RegistrationScreenTest::paletteIconOntoSelectedRow()
@@ -1254,7 +1254,7 @@ void RegistrationScreenTest::resizeFitsTable()
 void RegistrationScreenTest::saveDatabaseFailureDropsStaleDatabase()
 {
     Load({kTaro});
-    WriteBytes(DbFilePath(), "old database");
+    WriteBytes(DbFilePath(m_session->folder), "old database");
     Table().SetText(1, kMasterColName, "山田次郎");
     m_session->unsavedEdits = true;
     QSignalSpy done(Screen(), &RegistrationScreen::saveDone);
@@ -1266,8 +1266,8 @@ void RegistrationScreenTest::saveDatabaseFailureDropsStaleDatabase()
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
     Registration changed = kTaro;
     changed.name = "山田次郎";
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes({changed}));
-    QVERIFY(!std::filesystem::exists(DbFilePath()));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes({changed}));
+    QVERIFY(!std::filesystem::exists(DbFilePath(m_session->folder)));
     // The master holds the edits; the next start regenerates the database.
     QVERIFY(!m_session->unsavedEdits);
     QCOMPARE(done.count(), 1);
@@ -1276,7 +1276,7 @@ void RegistrationScreenTest::saveDatabaseFailureDropsStaleDatabase()
 void RegistrationScreenTest::deleteWriteFailureKeepsFile()
 {
     Load({kTaro, kHanako, kTrip});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     PressCell(2, kMasterColName);
     // The version kept before the delete goes through; the master's write fails.
     FailWriteForTesting(10, EIO, 1);
@@ -1284,7 +1284,7 @@ void RegistrationScreenTest::deleteWriteFailureKeepsFile()
     m_boxes->Answer(kAnswerOk);
     Screen()->DeleteRow();
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     // The table no longer matches the file: leaving asks first.
     QVERIFY(m_session->unsavedEdits);
     QCOMPARE(Table().Text(2, kMasterColName), std::string_view("北海道旅行"));
@@ -1306,7 +1306,7 @@ void RegistrationScreenTest::paletteScrollsToRowBelowView()
 void RegistrationScreenTest::deleteRefusesUnstorableText()
 {
     Load({kTaro, kHanako});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     Table().SetText(1, kMasterColName, "𠮷田");
     PressCell(2, kMasterColName);
     m_boxes->Answer(kAnswerOk);
@@ -1315,7 +1315,7 @@ void RegistrationScreenTest::deleteRefusesUnstorableText()
     const BoxRequest box = m_boxes->Single();
     QVERIFY(box.text.find("「𠮷」") != std::string::npos);
     QCOMPARE(box.icon, BoxIcon::Critical);
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     QCOMPARE(Table().Rows(), 1 + 2 + 5);
     CheckRowSelected(0);
 }
