@@ -124,10 +124,9 @@ private:
 class ListDelegate : public QStyledItemDelegate
 {
 public:
-    ListDelegate(QTableView* view, const ListModel* model)
+    explicit ListDelegate(QTableView* view)
         : QStyledItemDelegate(view)
         , m_view(view)
-        , m_model(model)
     {
     }
 
@@ -144,7 +143,6 @@ public:
 
 private:
     QTableView* m_view;
-    const ListModel* m_model;
 };
 
 } // namespace
@@ -167,7 +165,7 @@ ListView::ListView(ListRows* rows, QWidget* parent)
     };
     setHorizontalHeader(horizontal);
     setVerticalHeader(vertical);
-    setItemDelegate(new ListDelegate(this, m_model));
+    setItemDelegate(new ListDelegate(this));
     // Sections take the default size as they are made.
     vertical->setDefaultSectionSize(TwipsToPixels(kDbRowHeight));
     setModel(m_model);
