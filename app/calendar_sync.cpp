@@ -2,6 +2,7 @@
 
 #include "ui/boxes.h"
 #include "ui/caldav_account.h"
+#include "ui/settings_ini.h"
 
 #include <QCoreApplication>
 
@@ -19,11 +20,11 @@ int Say(const QString& line, int status)
 
 } // namespace
 
-int RunCalendarSync(int argc, char** argv)
+int RunCalendarSync(const DataFolder& folder, int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
-    const CalDavAccount account = ReadCalDavAccount();
+    const CalDavAccount account = ReadCalDavAccount(SettingsIniPath(folder));
     if (!account.Configured())
         return Say(QStringLiteral("no calendar server is set up (ツール → カレンダー同期)"), 0);
     const KeyringAnswer password = ReadCalDavPasswordNow(account);
@@ -33,7 +34,8 @@ int RunCalendarSync(int argc, char** argv)
             : QStringLiteral("キーリングにこのサーバーのパスワードがありません。");
         return Say(QStringLiteral("calendar sync: ") + why, 1);
     }
-    const PublishOutcome outcome = PublishCalendars(MakePublishRequest(account, password.password));
+    const PublishOutcome outcome
+        = PublishCalendars(MakePublishRequest(folder, account, password.password));
     return Say(
         QStringLiteral("calendar sync: ") + PublishResultText(outcome), outcome.ok() ? 0 : 1);
 }

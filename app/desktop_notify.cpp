@@ -4,8 +4,7 @@
 #include "calc/upcoming_list.h"
 #include "core/clock.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
-#include "core/state_folder.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/notice_state.h"
 #include "store/photo_links.h"
@@ -53,10 +52,10 @@ void Complain(const std::string& line)
 
 // The list as the upcoming window builds it, read without creating or
 // writing anything; none after a line on stderr.
-std::optional<UpcomingList> ReadUpcomingList()
+std::optional<UpcomingList> ReadUpcomingList(const DataFolder& folder)
 {
     Settings settings;
-    const IoResult settingsRead = ReadExistingSettings(&settings);
+    const IoResult settingsRead = ReadExistingSettings(SettingsFilePath(folder), &settings);
     if (!settingsRead.ok())
         Complain(std::string(kSettingsFileName) + ": " + settingsRead.description + "; using "
             + std::to_string(settings.upcomingRangeDays) + " days");
@@ -67,18 +66,20 @@ std::optional<UpcomingList> ReadUpcomingList()
     const std::int32_t last = PackedDate(AddDays(today, rangeDays));
     OccasionTable occasions;
     bool undecodable = false;
-    const IoResult dbRead = ReadExistingOccasionsInDates(first, last, &occasions, &undecodable);
+    const std::string dbPath = DbFilePath(folder);
+    const IoResult dbRead
+        = ReadExistingOccasionsInDates(dbPath, first, last, &occasions, &undecodable);
     if (!dbRead.ok() || undecodable) {
-        Complain(DbFilePath() + ": "
-            + (dbRead.ok() ? "text that is not Shift_JIS" : dbRead.description)
+        Complain(dbPath + ": " + (dbRead.ok() ? "text that is not Shift_JIS" : dbRead.description)
             + "; no notification was posted");
         return std::nullopt;
     }
     std::vector<PhotoEntry> links;
-    const IoResult linksRead = ReadExistingPhotoLinks(&links);
+    const std::string linksPath = PhotoLinkFilePath(folder);
+    const IoResult linksRead = ReadExistingPhotoLinks(linksPath, &links);
     if (!linksRead.ok()) {
         // The faces are an extra: the occasions are announced without them.
-        Complain(PhotoLinkFilePath() + ": " + linksRead.description + "; shown without faces");
+        Complain(linksPath + ": " + linksRead.description + "; shown without faces");
         links.clear();
     }
     return BuildUpcomingList(StoredEntriesInDates(occasions, first, last), links, today, rangeDays);
@@ -86,11 +87,11 @@ std::optional<UpcomingList> ReadUpcomingList()
 
 // The photo's path when it names a file that is there: a notification
 // server shows a broken picture for a missing one.
-QString PhotoPath(const std::string& photoFile)
+QString PhotoPath(const std::string& photoFolder, const std::string& photoFile)
 {
     if (photoFile.empty() || !IsPlainFileName(photoFile))
         return {};
-    const std::string path = PhotoFolderPath() + photoFile;
+    const std::string path = photoFolder + photoFile;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return {};
@@ -107,11 +108,12 @@ QDBusMessage NotifyCall(const char* method)
 // org.freedesktop.Notifications.Notify in place of the notice `replaces`
 // (0: a new one); an empty text when it was posted, with the id the server
 // gave it (0 when it gave none).
-QString PostNotice(QDBusConnection& bus, const DesktopNotice& notice, quint32 replaces, quint32* id)
+QString PostNotice(QDBusConnection& bus, const std::string& photoFolder,
+    const DesktopNotice& notice, quint32 replaces, quint32* id)
 {
     QDBusMessage call = NotifyCall("Notify");
     QVariantMap hints;
-    const QString photo = PhotoPath(notice.photoFile);
+    const QString photo = PhotoPath(photoFolder, notice.photoFile);
     if (!photo.isEmpty())
         hints.insert(QStringLiteral("image-path"), photo);
     call << Q(kApplicationTitle) << replaces << QString::fromLatin1(kIconName) << Q(notice.summary)
@@ -137,8 +139,8 @@ void CloseNotice(QDBusConnection& bus, quint32 id)
 // place, and closes the rest of those; `state` then holds today's ids. On a
 // failure it keeps the ids of what stands on the screen, and the day
 // untouched, so that the next run posts the day again, replacing them.
-int PostNotices(
-    int argc, char** argv, const std::vector<DesktopNotice>& notices, NoticeState* state)
+int PostNotices(int argc, char** argv, const std::string& photoFolder,
+    const std::vector<DesktopNotice>& notices, NoticeState* state)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(Q(kApplicationTitle));
@@ -153,7 +155,7 @@ int PostNotices(
     for (std::size_t i = 0; i < notices.size(); ++i) {
         const quint32 replaces = i < earlier.size() ? earlier[i] : 0;
         quint32 id = 0;
-        const QString error = PostNotice(bus, notices[i], replaces, &id);
+        const QString error = PostNotice(bus, photoFolder, notices[i], replaces, &id);
         if (!error.isEmpty()) {
             Complain(std::string("no notification service answered on the session bus (")
                 + kNotifyService + "): " + error.toStdString());
@@ -176,9 +178,9 @@ int PostNotices(
 
 } // namespace
 
-int RunDesktopNotify(int argc, char** argv, bool print)
+int RunDesktopNotify(const DataFolder& folder, int argc, char** argv, bool print)
 {
-    const std::optional<UpcomingList> list = ReadUpcomingList();
+    const std::optional<UpcomingList> list = ReadUpcomingList(folder);
     if (!list)
         return 1;
     if (print) {
@@ -188,7 +190,7 @@ int RunDesktopNotify(int argc, char** argv, bool print)
     }
     // A day's notices are posted once: the login entry and the morning
     // timer both run on a morning the machine was off.
-    const std::string stateFolder = StateFolderPath(ProgramFolder());
+    const std::string& stateFolder = folder.state;
     NoticeState state;
     if (stateFolder.empty()) {
         Complain("no state folder (neither XDG_STATE_HOME nor HOME is an absolute path); "
@@ -206,7 +208,7 @@ int RunDesktopNotify(int argc, char** argv, bool print)
     if (notices.empty() && state.ids.empty())
         state.day = FormatDate(Today()); // nothing to post, nothing to take down
     else
-        status = PostNotices(argc, argv, notices, &state);
+        status = PostNotices(argc, argv, folder.photos, notices, &state);
     if (!stateFolder.empty() && (state.day != before.day || state.ids != before.ids)) {
         if (const IoResult written = WriteNoticeState(stateFolder, state); !written.ok())
             Complain(stateFolder + kNoticeStateFileName + ": " + written.description

@@ -3,7 +3,7 @@
 #include "app/desktop_notify.h"
 #include "app/main_frame.h"
 #include "app/start_up.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "ui/box_log.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -26,12 +26,13 @@ namespace {
     std::_Exit(code);
 }
 
-// An installed program keeps its data in the user's data folder; the
-// decision needs Qt's idea of that folder, which the core cannot ask for.
-void SettleDataFolder()
+// Once, before anything reads a file. An installed program keeps its data in
+// the user's data folder; the decision needs Qt's idea of that folder, which
+// the core cannot ask for.
+memoran::DataFolder SettleDataFolder(const memoran::CommandLine& commandLine)
 {
     QCoreApplication::setApplicationName(QString::fromUtf8(memoran::kApplicationTitle));
-    memoran::UseUserDataFolder(
+    return memoran::SettleDataFolder(commandLine.dataFolder.toStdString(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
 }
 
@@ -44,17 +45,15 @@ int main(int argc, char** argv)
     memoran::CommandLine commandLine;
     if (const int status = memoran::AnswerCommandLine(argc, argv, &commandLine); status >= 0)
         return status;
-    if (!commandLine.dataFolder.isEmpty())
-        memoran::UseDataFolderFromCommandLine(commandLine.dataFolder.toStdString());
-    SettleDataFolder();
+    const memoran::DataFolder folder = SettleDataFolder(commandLine);
     // Before any window, font or guard: the notices run beside the program.
     // Ended without the static destructors: Qt's D-Bus thread may still be
     // reading a message while they unregister its types, and says so on
     // stderr, where --notify promises one line.
     if (commandLine.action == memoran::CommandAction::Notify)
-        EndProcess(memoran::RunDesktopNotify(argc, argv, commandLine.print));
+        EndProcess(memoran::RunDesktopNotify(folder, argc, argv, commandLine.print));
     if (commandLine.action == memoran::CommandAction::Sync)
-        EndProcess(memoran::RunCalendarSync(argc, argv));
+        EndProcess(memoran::RunCalendarSync(folder, argc, argv));
     QApplication app(argc, argv);
     memoran::InstallQtTranslations();
     // The running window belongs to the installed menu entry.
@@ -62,6 +61,7 @@ int main(int argc, char** argv)
     memoran::SetUpFonts();
     memoran::InstallBoxLogFromEnvironment();
     auto* session = new memoran::Session;
+    session->folder = folder;
     // The close box ends the process at once, also while the start-up still
     // runs its pauses and the typed comment: quit() before exec() would be
     // lost, leaving a program without a window that holds the lock.

@@ -9,8 +9,7 @@
 #include "core/atomic_writer.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
-#include "core/state_folder.h"
+#include "core/data_folder.h"
 #include "export/list_export.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/list/list_screen.h"
@@ -20,7 +19,6 @@
 #include "screens/reminders/upcoming_window.h"
 #include "screens/tools/tools_screen.h"
 #include "store/anniversary_db.h"
-#include "store/backups.h"
 #include "store/master_file.h"
 #include "store/photo_links.h"
 #include "store/settings_file.h"
@@ -173,9 +171,9 @@ void ReportMasterUnreadable(StartUpContext& context, const IoResult& result)
 
 // Only OtherInstance stops the start: a folder that cannot be locked tells
 // nothing about other instances.
-InstanceLockResult TakeInstanceLock()
+InstanceLockResult TakeInstanceLock(const DataFolder& data)
 {
-    const std::string folder = ProgramFolder();
+    const std::string& folder = data.program;
     InstanceLockResult result = InstanceLockResult::Unavailable;
     SingleInstanceLock lock = SingleInstanceLock::Acquire(folder, &result);
     if (result == InstanceLockResult::Unavailable) {
@@ -190,17 +188,16 @@ InstanceLockResult TakeInstanceLock()
 
 // A writer killed between creating its temporary file and renaming it leaves
 // the file behind. Only while the lock is held: then no writer of ours runs.
-void RemoveLeftoverTemporaryFiles()
+void RemoveLeftoverTemporaryFiles(const DataFolder& data)
 {
-    std::set<std::string> folders {
-        ProgramFolder(), DataFolder(), PhotoFolderPath(), BackupFolderPath()};
+    std::set<std::string> folders {data.program, data.cabinet, data.photos, data.backups};
     // No state folder (no home to put it in) is no folder to clean: an empty
     // name would mean the working folder.
-    if (std::string state = StateFolderPath(ProgramFolder()); !state.empty())
-        folders.insert(std::move(state));
+    if (!data.state.empty())
+        folders.insert(data.state);
     // A data file kept elsewhere through a symlink is written in its target's folder.
     for (const std::string& path :
-        {MasterFilePath(), DbFilePath(), PhotoLinkFilePath(), SettingsFilePath()}) {
+        {MasterFilePath(data), DbFilePath(data), PhotoLinkFilePath(data), SettingsFilePath(data)}) {
         std::string target;
         if (ResolveLinkTarget(path, &target).ok())
             folders.insert(SplitPath(target).folder);
@@ -227,8 +224,10 @@ template<typename Read> IoResult Guarded(Read&& read)
 
 IoResult ReadMaster(StartUpContext& context, MasterFile* file)
 {
-    IoResult result = Guarded(
-        [&] { return context.readMaster ? context.readMaster(file) : OpenMasterFile(file); });
+    IoResult result = Guarded([&] {
+        return context.readMaster ? context.readMaster(file)
+                                  : OpenMasterFile(MasterFilePath(context.session.folder), file);
+    });
     if (!result.ok())
         *file = MasterFile {};
     return result;
@@ -250,7 +249,7 @@ IoResult LoadMasterTableGuarded(StartUpContext& context)
 // renames of a save left behind (a save writes the master first): it no
 // longer matches. Equal times are not older: a coarse clock gives both the
 // same second.
-bool DatabaseOlderThanMaster()
+bool DatabaseOlderThanMaster(const DataFolder& data)
 {
     struct stat master
     {
@@ -258,7 +257,8 @@ bool DatabaseOlderThanMaster()
     struct stat db
     {
     };
-    if (::stat(MasterFilePath().c_str(), &master) != 0 || ::stat(DbFilePath().c_str(), &db) != 0)
+    if (::stat(MasterFilePath(data).c_str(), &master) != 0
+        || ::stat(DbFilePath(data).c_str(), &db) != 0)
         return false;
     return std::tie(db.st_mtim.tv_sec, db.st_mtim.tv_nsec)
         < std::tie(master.st_mtim.tv_sec, master.st_mtim.tv_nsec);
@@ -337,15 +337,16 @@ StepOutcome BuildStartTables(StartUpContext& context)
 
 StepOutcome PrepareDataFolder(StartUpContext& context)
 {
-    MakeFolderPath(DataFolder());
-    Report(context, kPhotoLinkReadLabel, LoadPhotoLinks(&context.session.photoLinks));
+    const DataFolder& data = context.session.folder;
+    MakeFolderPath(data.cabinet);
+    Report(context, kPhotoLinkReadLabel,
+        LoadPhotoLinks(PhotoLinkFilePath(data), &context.session.photoLinks));
     return StepOutcome::Continue;
 }
 
 StepOutcome PreparePhotoFolder(StartUpContext& context)
 {
-    context.session.photoFolder = PhotoFolderPath();
-    MakeFolderPath(context.session.photoFolder);
+    MakeFolderPath(context.session.folder.photos);
     return StepOutcome::Continue;
 }
 
@@ -373,7 +374,8 @@ StepOutcome OpenDataFiles(StartUpContext& context)
         session.master.unreadable = true;
     ReportMasterUnreadable(context, context.masterOpened);
     // Refused too when it throws: an unreadable database is never regenerated.
-    context.dbOpened = Guarded([&] { return CountDbRecords(&session.anniversaries.dbCount); });
+    context.dbOpened = Guarded(
+        [&] { return CountDbRecords(DbFilePath(session.folder), &session.anniversaries.dbCount); });
     Report(context, kDbReadLabel, context.dbOpened);
     return StepOutcome::Continue;
 }
@@ -385,7 +387,7 @@ void CreateSampleData(StartUpContext& context)
         BoxIcon::Question, BoxButtons::Ok);
     // A database without its master is left over; the write that follows
     // replaces it anyway and reports its own failure, so a failed delete is not.
-    RemoveFile(DbFilePath());
+    RemoveFile(DbFilePath(session.folder));
     Report(context, "サンプルデータ作成", CreateFirstStartRecord(session));
     // The sample made the master anew: the start goes on with that file.
     context.masterOpened = ReadMaster(context, &context.masterFile);
@@ -403,12 +405,14 @@ void RegenerateDatabase(StartUpContext& context)
     // Renumbering would drop a partial last record the user did not ask to
     // lose: the database alone is made, and the next save renumbers.
     if (!context.masterPartialRecord) {
-        if (IoResult saved = SaveMasterFile(&session.master); !saved.ok()) {
+        if (IoResult saved = SaveMasterFile(MasterFilePath(session.folder), &session.master);
+            !saved.ok()) {
             Report(context, "記念日マスタ保存", saved);
             return;
         }
     }
-    const IoResult written = WriteAnniversaryDb(session.master, &session.anniversaries);
+    const IoResult written
+        = WriteAnniversaryDb(DbFilePath(session.folder), session.master, &session.anniversaries);
     context.tablesRegenerated = written.ok();
     Report(context, "記念日データ作成", written);
 }
@@ -422,7 +426,8 @@ StepOutcome CreateFirstStartOrLostData(StartUpContext& context)
     if (context.session.master.count == 0)
         CreateSampleData(context);
     else if (context.dbOpened.ok()
-        && (context.session.anniversaries.dbCount == 0 || DatabaseOlderThanMaster()))
+        && (context.session.anniversaries.dbCount == 0
+            || DatabaseOlderThanMaster(context.session.folder)))
         RegenerateDatabase(context);
     return StepOutcome::Continue;
 }
@@ -454,9 +459,11 @@ StepOutcome LoadAnniversaries(StartUpContext& context)
 {
     ShowSplashMessage(context, "記念日マスタを読み込んでいます。");
     if (!context.tablesRegenerated)
-        Report(context, kDbReadLabel, LoadAnniversaryDb(&context.session.anniversaries));
+        Report(context, kDbReadLabel,
+            LoadAnniversaryDb(DbFilePath(context.session.folder), &context.session.anniversaries));
     context.frame.List()->ShowThisYear();
-    Report(context, kPhotoLinkReadLabel, LoadPhotoLinks(&context.session.photoLinks));
+    Report(context, kPhotoLinkReadLabel,
+        LoadPhotoLinks(PhotoLinkFilePath(context.session.folder), &context.session.photoLinks));
     const IoResult lists
         = context.frame.Registration()->FillChoiceLists(context.masterFile, context.masterOpened);
     context.masterFile = MasterFile {};
@@ -479,9 +486,10 @@ StepOutcome FillTodayMonth(StartUpContext& context)
     ShowSplashMessage(context, "画像データを読み込んでいます。");
     // Before the first fill, which shows the 六曜 or not; an earlier build's
     // file of its own is taken into the one settings file first.
-    Report(context, "表示設定読込", TakeOldSettingsFile(ProgramFolder()));
+    Report(context, "表示設定読込", TakeOldSettingsFile(context.session.folder.program));
     Report(context, "表示設定読込",
-        ReadDisplayOptions(SettingsIniPath(), &context.session.displayOptions));
+        ReadDisplayOptions(
+            SettingsIniPath(context.session.folder), &context.session.displayOptions));
     context.frame.Calendar()->ShowTodayMonth();
     return StepOutcome::Continue;
 }
@@ -494,7 +502,8 @@ StepOutcome ShowBarPictures(StartUpContext& context)
 
 StepOutcome ReadSettingsAndUpcoming(StartUpContext& context)
 {
-    Report(context, "設定読込", ReadSettings(&context.session.settings));
+    Report(context, "設定読込",
+        ReadSettings(SettingsFilePath(context.session.folder), &context.session.settings));
     context.frame.Tools()->SetSettingBoxes();
     Report(context, "直近イベント作成", context.frame.Upcoming()->BuildUpcomingList());
     return StepOutcome::Continue;
@@ -503,10 +512,10 @@ StepOutcome ReadSettingsAndUpcoming(StartUpContext& context)
 StepOutcome WritePlaceholderPhoto(StartUpContext& context)
 {
     Report(context, "No_Data.JPG書込",
-        WritePhotoBytes(context.session.photoFolder + kPlaceholderPhotoFile,
+        WritePhotoBytes(context.session.folder.photos + kPlaceholderPhotoFile,
             PictureStore::PlaceholderPhotoJpeg()));
     // Not reported here: the list export says so when the file is missing.
-    WriteListExportIfMissing();
+    WriteListExportIfMissing(ListExportPath(context.session.folder));
     return StepOutcome::Continue;
 }
 
@@ -557,12 +566,12 @@ StepOutcome StartUnsavedMarker(StartUpContext& context)
 
 StepOutcome PlaceMainFrame(StartUpContext& context)
 {
-    if (TakeInstanceLock() == InstanceLockResult::OtherInstance) {
+    if (TakeInstanceLock(context.session.folder) == InstanceLockResult::OtherInstance) {
         ShowBox(kAlreadyRunningMessage, BoxIcon::None, BoxButtons::Ok);
         return StepOutcome::EndProcess;
     }
     if (InstanceLock().IsHeld())
-        RemoveLeftoverTemporaryFiles();
+        RemoveLeftoverTemporaryFiles(context.session.folder);
     context.frame.PlaceFrame();
     return StepOutcome::Continue;
 }

@@ -3,13 +3,13 @@
 // registrations of birthdays (142 occasions each), each beside its floor
 // measured in the same run: operation and floor alternate, and each reports
 // the median of its runs (counters op_ms, floor_ms, ratio).
+#include "bench/alternate.h"
 #include "bench/bench_files.h"
 #include "screens/list/list_screen.h"
 #include "screens/list/list_view.h"
 
 #include "calc/table_columns.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "core/text.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
@@ -42,7 +42,6 @@ using namespace memoran;
 
 namespace {
 
-constexpr int kRuns = 9;
 constexpr QSize kScreenSize(933, 503);
 
 std::string g_folder;
@@ -72,8 +71,9 @@ void UseFamily(int registrations)
         return;
     g_registrations = registrations;
     const std::string home = g_folder + std::to_string(registrations) + "/";
-    SetProgramFolderForTesting(home);
-    std::filesystem::create_directories(DataFolder());
+    g_session->folder = DataFolderAt(home);
+    const DataFolder& data = g_session->folder;
+    std::filesystem::create_directories(data.cabinet);
     MasterData master;
     SetUpMasterTable(&master.table);
     master.table.SetRows(registrations + 1);
@@ -86,8 +86,9 @@ void UseFamily(int registrations)
         master.table.SetText(r, kMasterColFrequency, "自動計算");
         master.table.SetText(r, kMasterColIconNumber, std::to_string(1 + r % 20));
     }
-    if (!SaveMasterFile(&master).ok() || !WriteAnniversaryDb(master, &g_session->anniversaries).ok()
-        || !LoadAnniversaryDb(&g_session->anniversaries).ok()) {
+    if (!SaveMasterFile(MasterFilePath(data), &master).ok()
+        || !WriteAnniversaryDb(DbFilePath(data), master, &g_session->anniversaries).ok()
+        || !LoadAnniversaryDb(DbFilePath(data), &g_session->anniversaries).ok()) {
         std::fprintf(stderr, "list bench: cannot prepare %s\n", home.c_str());
         std::exit(1);
     }
@@ -121,42 +122,6 @@ void ClickAt(QWidget* widget, QPoint at)
 void Click(QWidget* widget)
 {
     ClickAt(widget, widget->rect().center());
-}
-
-double Milliseconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// `prepare` runs before each timed operation, untimed.
-void Alternate(benchmark::State& state, const std::function<void()>& operation,
-    const std::function<void()>& floor, const std::function<void()>& prepare = {})
-{
-    std::vector<double> op, base;
-    for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
-            if (prepare)
-                prepare();
-            op.push_back(Milliseconds(operation));
-            base.push_back(Milliseconds(floor));
-        }
-    }
-    const double o = Median(op);
-    const double f = Median(base);
-    state.counters["op_ms"] = o;
-    state.counters["floor_ms"] = f;
-    state.counters["ratio"] = f > 0 ? o / f : 0;
-    state.counters["occasions"] = Rows().Size();
 }
 
 // Every row shown again and drawn.
@@ -214,6 +179,7 @@ void BM_KeywordNarrowing(benchmark::State& state)
             Repaint();
         },
         [&] { benchmark::DoNotOptimize(PlainScan(normalized)); }, ShowEverything);
+    state.counters["occasions"] = Rows().Size();
     state.SetLabel(keyword);
 }
 
@@ -228,6 +194,7 @@ void BM_YearRangeSearch(benchmark::State& state)
             Repaint();
         },
         [] { benchmark::DoNotOptimize(PlainYearPass()); }, ShowEverything);
+    state.counters["occasions"] = Rows().Size();
 }
 
 // "再表示" after a search that left a few rows.
@@ -246,6 +213,7 @@ void BM_ShowAllEntries(benchmark::State& state)
             g_screen->RunYearSearch();
             Repaint();
         });
+    state.counters["occasions"] = Rows().Size();
 }
 
 // A click on the name column's title, beside std::stable_sort of a fresh
@@ -270,6 +238,7 @@ void BM_HeaderSort(benchmark::State& state)
             std::stable_sort(sorted.begin(), sorted.end());
             benchmark::DoNotOptimize(sorted.data());
         });
+    state.counters["occasions"] = Rows().Size();
 }
 
 void BM_ScrollPageList(benchmark::State& state)

@@ -11,8 +11,7 @@
 #include "calc/table_columns.h"
 #include "core/atomic_writer.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "screens/list/list_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "store/anniversary_db.h"
@@ -44,6 +43,9 @@
 using namespace memoran;
 
 namespace {
+
+// The folder the benchmark reads and writes.
+DataFolder g_data;
 
 constexpr int kRegistrations = 5000;
 
@@ -88,7 +90,8 @@ void WriteFamily()
         master.table.SetText(r, kMasterColIconNumber, std::to_string(i % 20 + 1));
     }
     Settings settings;
-    if (!SaveMasterFile(&master).ok() || !SaveSettings(true, true, "14", &settings).io.ok()) {
+    if (!SaveMasterFile(MasterFilePath(g_data), &master).ok()
+        || !SaveSettings(SettingsFilePath(g_data), true, true, "14", &settings).io.ok()) {
         std::fprintf(stderr, "load bench: cannot write under %s\n", g_folder.c_str());
         std::exit(1);
     }
@@ -99,6 +102,7 @@ void NewFrame()
     g_frame.reset();
     ReleaseInstanceLockForTesting();
     g_session = std::make_unique<Session>();
+    g_session->folder = g_data;
     g_frame = std::make_unique<MainFrame>(*g_session, [] {});
 }
 
@@ -116,7 +120,7 @@ void BM_StartUp(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         if (regenerate)
-            std::filesystem::remove(DbFilePath());
+            std::filesystem::remove(DbFilePath(g_data));
         NewFrame();
         state.ResumeTiming();
         RunStartUp(*g_frame, *g_session);
@@ -131,7 +135,7 @@ BENCHMARK(BM_StartUp)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMilliseco
 void BM_StartUpFloor(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(Read(DbFilePath()));
+        benchmark::DoNotOptimize(Read(DbFilePath(g_data)));
 }
 BENCHMARK(BM_StartUpFloor)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -149,7 +153,7 @@ void BM_Save(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     // A save refused or failed would time nothing worth knowing.
-    if (Read(MasterFilePath()).find(EncodeCp932("山田太郎" + std::to_string(n)))
+    if (Read(MasterFilePath(g_data)).find(EncodeCp932("山田太郎" + std::to_string(n)))
         == std::string::npos)
         state.SkipWithError("the edit was not saved");
     ReportPeak(state);
@@ -159,8 +163,8 @@ BENCHMARK(BM_Save)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Floor: the same bytes written with one plain write each, no fsync.
 void BM_SaveFloor(benchmark::State& state)
 {
-    const std::string master = Read(MasterFilePath());
-    const std::string db = Read(DbFilePath());
+    const std::string master = Read(MasterFilePath(g_data));
+    const std::string db = Read(DbFilePath(g_data));
     const std::string path = g_folder + "floor.dat";
     for (auto _ : state) {
         for (const std::string* bytes : {&master, &db}) {
@@ -222,7 +226,7 @@ void BM_ListExport(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     state.counters["workbook_MB"]
-        = double(std::filesystem::file_size(DataFolder() + "◆記念日検索出力.xls")) / 1e6;
+        = double(std::filesystem::file_size(g_data.cabinet + "◆記念日検索出力.xls")) / 1e6;
     ReportPeak(state);
 }
 BENCHMARK(BM_ListExport)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -235,7 +239,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     SetUpFonts();
     g_folder = MakeBenchFolder("memoran-load-bench");
-    SetProgramFolderForTesting(g_folder);
+    g_data = DataFolderAt(g_folder);
     // Every question answered with its first button (yes, OK), no pauses,
     // and the workbook's offer to open it goes nowhere.
     SetBoxResponder([](const BoxRequest& request) { return AnswerCodes(request.buttons).front(); });

@@ -4,8 +4,7 @@
 // server; the bench starts the bus itself when it has none.
 #include "bench/bench_files.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "store/photo_links.h"
@@ -33,6 +32,9 @@ extern char** environ;
 
 namespace memoran {
 namespace {
+
+// The folder the benchmark reads and writes.
+DataFolder g_data;
 
 constexpr char kSendOne[] = "--send-one-notice";
 std::string g_home; // the prepared program folder
@@ -71,8 +73,8 @@ int SendOneNotice(int argc, char** argv)
 void PrepareHome()
 {
     g_home = MakeBenchFolder("memoran-notify-bench");
-    SetProgramFolderForTesting(g_home);
-    MakeFolderPath(DataFolder());
+    g_data = DataFolderAt(g_home);
+    MakeFolderPath(g_data.cabinet);
     MasterData master;
     SetUpMasterTable(&master.table);
     master.table.SetRows(1001);
@@ -90,15 +92,14 @@ void PrepareHome()
         links.push_back({"face" + std::to_string(i) + ".jpg", name});
     }
     AnniversaryDb db;
-    IoResult written = WriteAnniversaryDb(master, &db);
+    IoResult written = WriteAnniversaryDb(DbFilePath(g_data), master, &db);
     if (written.ok())
-        written = WritePhotoLinks(links);
+        written = WritePhotoLinks(PhotoLinkFilePath(g_data), links);
     if (!written.ok()) {
         std::fprintf(stderr, "notify_bench: %s\n", written.description.c_str());
         std::exit(1);
     }
     std::fprintf(stderr, "notify_bench: %d occasions\n", int(db.dbCount));
-    SetProgramFolderForTesting(std::nullopt);
 }
 
 void BM_BareQtSendsOneNotice(benchmark::State& state)

@@ -4,14 +4,14 @@
 // runs (counters op_ms, floor_ms, ratio). Writes that sync stand beside
 // floors that sync.
 
+#include "bench/alternate.h"
 #include "bench/bench_files.h"
 #include "calc/list_rows.h"
 #include "calc/month_fill.h"
 #include "calc/upcoming_list.h"
 #include "core/atomic_writer.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "export/ics_export.h"
 #include "export/list_export.h"
 #include "export/workbook_writer.h"
@@ -38,7 +38,8 @@
 namespace memoran {
 namespace {
 
-constexpr int kRuns = 9;
+// The folder the benchmark reads and writes.
+DataFolder g_data;
 
 struct Family
 {
@@ -58,8 +59,8 @@ Family& FamilyOf(int registrations)
         return *family;
     family = std::make_unique<Family>();
     family->home = MakeBenchFolder("memoran-occasions");
-    SetProgramFolderForTesting(family->home);
-    std::filesystem::create_directories(DataFolder());
+    g_data = DataFolderAt(family->home);
+    std::filesystem::create_directories(g_data.cabinet);
     SetUpMasterTable(&family->master.table);
     Grid& table = family->master.table;
     table.SetRows(registrations + 1);
@@ -72,54 +73,19 @@ Family& FamilyOf(int registrations)
         table.SetText(r, kMasterColFrequency, "自動計算");
         table.SetText(r, kMasterColIconNumber, std::to_string(1 + r % 20));
     }
-    if (!SaveMasterFile(&family->master).ok()
-        || !WriteAnniversaryDb(family->master, &family->db).ok()) {
+    if (!SaveMasterFile(MasterFilePath(g_data), &family->master).ok()
+        || !WriteAnniversaryDb(DbFilePath(g_data), family->master, &family->db).ok()) {
         std::fprintf(stderr, "cannot prepare %s\n", family->home.c_str());
         std::exit(1);
     }
-    if (!ReadWholeFile(DbFilePath(), &family->dbBytes).ok()
-        || !ReadWholeFile(MasterFilePath(), &family->masterBytes).ok())
+    if (!ReadWholeFile(DbFilePath(g_data), &family->dbBytes).ok()
+        || !ReadWholeFile(MasterFilePath(g_data), &family->masterBytes).ok())
         std::exit(1);
     // As the program holds them: the save leaves the list's text table to the
     // list, which the narrowing benchmarks fill once here.
-    LoadAnniversaryDb(&family->db);
+    LoadAnniversaryDb(DbFilePath(g_data), &family->db);
     family->db.tableOnDemand = true;
     return *family;
-}
-
-double Milliseconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// `prepare` runs before each timed operation, untimed.
-void Alternate(benchmark::State& state, const std::function<void()>& operation,
-    const std::function<void()>& floor, const std::function<void()>& prepare = {})
-{
-    std::vector<double> op, base;
-    for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
-            if (prepare)
-                prepare();
-            op.push_back(Milliseconds(operation));
-            base.push_back(Milliseconds(floor));
-        }
-    }
-    const double o = Median(op);
-    const double f = Median(base);
-    state.counters["op_ms"] = o;
-    state.counters["floor_ms"] = f;
-    state.counters["ratio"] = f > 0 ? o / f : 0;
 }
 
 // One read() into memory that is not zero-filled first.
@@ -139,12 +105,13 @@ void ReadOnce(const std::string& path, FileBytes* into)
 void BM_LoadAnniversaryDb(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
-    SetProgramFolderForTesting(f.home);
+    g_data = DataFolderAt(f.home);
     AnniversaryDb db;
     db.tableOnDemand = true;
     FileBytes bytes;
     Alternate(
-        state, [&] { LoadAnniversaryDb(&db); }, [&] { ReadOnce(DbFilePath(), &bytes); });
+        state, [&] { LoadAnniversaryDb(DbFilePath(g_data), &db); },
+        [&] { ReadOnce(DbFilePath(g_data), &bytes); });
 }
 
 constexpr char kFreshLoadFlag[] = "--fresh-load";
@@ -155,16 +122,16 @@ constexpr char kFreshReadFlag[] = "--fresh-read";
 // milliseconds.
 int RunFreshStep(const char* flag, const char* home)
 {
-    SetProgramFolderForTesting(std::string(home));
+    g_data = DataFolderAt(std::string(home));
     double ms = 0;
     if (std::strcmp(flag, kFreshLoadFlag) == 0) {
         AnniversaryDb db;
         db.tableOnDemand = true;
-        ms = Milliseconds([&] { LoadAnniversaryDb(&db); });
+        ms = Milliseconds([&] { LoadAnniversaryDb(DbFilePath(g_data), &db); });
         benchmark::DoNotOptimize(db.occasions.Size());
     } else {
         FileBytes bytes;
-        ms = Milliseconds([&] { ReadOnce(DbFilePath(), &bytes); });
+        ms = Milliseconds([&] { ReadOnce(DbFilePath(g_data), &bytes); });
         benchmark::DoNotOptimize(bytes.data());
     }
     std::printf("%.6f\n", ms);
@@ -192,7 +159,7 @@ void BM_LoadAnniversaryDbFresh(benchmark::State& state)
     Family& f = FamilyOf(int(state.range(0)));
     std::vector<double> op, base;
     for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < kAlternateRuns; ++run) {
             op.push_back(FreshStep(kFreshLoadFlag, f.home));
             base.push_back(FreshStep(kFreshReadFlag, f.home));
         }
@@ -209,14 +176,14 @@ void BM_LoadAnniversaryDbFresh(benchmark::State& state)
 void BM_SaveWithRegeneration(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
-    SetProgramFolderForTesting(f.home);
+    g_data = DataFolderAt(f.home);
     const std::string floorFolder = f.home + "floor/";
     std::filesystem::create_directories(floorFolder);
     Alternate(
         state,
         [&] {
-            SaveMasterFile(&f.master);
-            WriteAnniversaryDb(f.master, &f.db);
+            SaveMasterFile(MasterFilePath(g_data), &f.master);
+            WriteAnniversaryDb(DbFilePath(g_data), f.master, &f.db);
         },
         [&] {
             WriteOnce(floorFolder + "master", f.masterBytes, true);
@@ -356,7 +323,7 @@ void BM_XlsListExport(benchmark::State& state)
 void BM_UpcomingList(benchmark::State& state)
 {
     Family& f = FamilyOf(int(state.range(0)));
-    SetProgramFolderForTesting(f.home);
+    g_data = DataFolderAt(f.home);
     const Ymd today = MakeDate(2026, 12, 18);
     const int rangeDays = 14;
     FileBytes bytes;
@@ -368,7 +335,7 @@ void BM_UpcomingList(benchmark::State& state)
             benchmark::DoNotOptimize(
                 BuildUpcomingList(entries, {}, today, rangeDays).entries.size());
         },
-        [&] { ReadOnce(DbFilePath(), &bytes); });
+        [&] { ReadOnce(DbFilePath(g_data), &bytes); });
 }
 
 // The month fill from the occasion table, beside one pass over its dates.

@@ -7,8 +7,7 @@
 #include "core/atomic_writer.h"
 #include "core/dates.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/field_text.h"
 #include "store/master_file.h"
@@ -24,6 +23,9 @@
 
 namespace memoran {
 namespace {
+
+// The folder the benchmark reads and writes.
+DataFolder g_data;
 
 // 1,000 birthdays, 142 occasions each.
 constexpr int kRegistrations = 1000;
@@ -67,16 +69,17 @@ struct Fixture
     Fixture()
     {
         folder = MakeBenchFolder();
-        SetProgramFolderForTesting(folder);
-        MakeFolderPath(DataFolder());
+        g_data = DataFolderAt(folder);
+        MakeFolderPath(g_data.cabinet);
         BuildHolidayTable();
         FillRegistrations(g_master.table);
-        if (!SaveMasterFile(&g_master).ok() || !WriteAnniversaryDb(g_master, &g_db).ok()
-            || ReadWholeFile(DbFilePath(), &bytes).code != 0) {
+        if (!SaveMasterFile(MasterFilePath(g_data), &g_master).ok()
+            || !WriteAnniversaryDb(DbFilePath(g_data), g_master, &g_db).ok()
+            || ReadWholeFile(DbFilePath(g_data), &bytes).code != 0) {
             std::fprintf(stderr, "registration_bench: cannot build the files\n");
             std::exit(1);
         }
-        floorPath = DataFolder() + "floor.dat";
+        floorPath = g_data.cabinet + "floor.dat";
         std::fprintf(
             stderr, "registration_bench: %d occasions, %zu bytes\n", g_db.dbCount, bytes.size());
     }
@@ -137,7 +140,8 @@ void BM_SavePath(benchmark::State& state)
         SaveCheck check = CheckForSave(g_master.table, UnstorableCharacters);
         if (check.refusal != SaveRefusal::None)
             state.SkipWithError("refused");
-        if (!SaveMasterFile(&g_master).ok() || !WriteAnniversaryDb(g_master, &g_db).ok())
+        if (!SaveMasterFile(MasterFilePath(g_data), &g_master).ok()
+            || !WriteAnniversaryDb(DbFilePath(g_data), g_master, &g_db).ok())
             state.SkipWithError("write failed");
         FillMonth();
     }
@@ -154,8 +158,10 @@ void BM_DeleteRecordThree(benchmark::State& state)
         FillRegistrations(g_master.table);
         state.ResumeTiming();
         g_master.table.RemoveRow(kDeletedRecord);
-        if (!SaveMasterFile(&g_master).ok() || !WriteAnniversaryDb(g_master, &g_db).ok()
-            || !LoadMasterTable(&g_master).ok() || !LoadAnniversaryDb(&g_db).ok())
+        if (!SaveMasterFile(MasterFilePath(g_data), &g_master).ok()
+            || !WriteAnniversaryDb(DbFilePath(g_data), g_master, &g_db).ok()
+            || !LoadMasterTable(MasterFilePath(g_data), &g_master).ok()
+            || !LoadAnniversaryDb(DbFilePath(g_data), &g_db).ok())
             state.SkipWithError("rebuild failed");
         FillMonth();
     }

@@ -8,8 +8,7 @@
 
 #include "bench/bench_files.h"
 #include "core/atomic_writer.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 
@@ -150,7 +149,7 @@ std::vector<std::string> StartUpEnvironment(const std::string& home)
 // installation holds them.
 bool MakeHome(const std::string& home, int registrations)
 {
-    memoran::SetProgramFolderForTesting(home);
+    const memoran::DataFolder folder = memoran::DataFolderAt(home);
     memoran::MasterData master;
     memoran::AnniversaryDb db;
     memoran::SetUpMasterTable(&master.table);
@@ -165,7 +164,8 @@ bool MakeHome(const std::string& home, int registrations)
         table.SetText(r, memoran::kMasterColFrequency, "自動計算");
         table.SetText(r, memoran::kMasterColIconNumber, std::to_string(1 + r % 20));
     }
-    if (!memoran::SaveMasterFile(&master).ok() || !memoran::WriteAnniversaryDb(master, &db).ok())
+    if (!memoran::SaveMasterFile(memoran::MasterFilePath(folder), &master).ok()
+        || !memoran::WriteAnniversaryDb(memoran::DbFilePath(folder), master, &db).ok())
         return false;
     std::printf(
         "prepared: %d registrations, %d occasions in %s\n", master.count, db.dbCount, home.c_str());

@@ -2,8 +2,7 @@
 #include "calc/anniversary_generation.h"
 #include "core/atomic_writer.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 
@@ -24,6 +23,9 @@
 
 namespace memoran {
 namespace {
+
+// The folder the benchmark reads and writes.
+DataFolder g_data;
 
 // Families of 100, 1,000 (the large one: 142,000 occasions, 9.9 MB) and 5,000
 // birthday registrations, 142 occasions each.
@@ -47,8 +49,8 @@ struct Fixture
     explicit Fixture(int registrations)
     {
         folder = MakeBenchFolder();
-        SetProgramFolderForTesting(folder);
-        MakeFolderPath(DataFolder());
+        g_data = DataFolderAt(folder);
+        MakeFolderPath(g_data.cabinet);
 
         SetUpMasterTable(&master.table);
         Grid& table = master.table;
@@ -65,14 +67,14 @@ struct Fixture
             table.SetText(r, kMasterColFrequency, "自動計算");
             table.SetText(r, kMasterColIconNumber, std::to_string(1 + i % 20));
         }
-        dbPath = DbFilePath();
-        IoResult written = WriteAnniversaryDb(master, &db);
+        dbPath = DbFilePath(g_data);
+        IoResult written = WriteAnniversaryDb(DbFilePath(g_data), master, &db);
         if (!written.ok() || ReadWholeFile(dbPath, &bytes).code != 0) {
             std::fprintf(stderr, "store_bench: cannot build the database: %s\n",
                 written.description.c_str());
             std::exit(1);
         }
-        floorPath = DataFolder() + "floor.dat";
+        floorPath = g_data.cabinet + "floor.dat";
         std::fprintf(stderr, "store_bench: %d registrations, %d records, %zu bytes in %s\n",
             registrations, db.dbCount, bytes.size(), dbPath.c_str());
     }
@@ -92,7 +94,7 @@ Fixture& Data(benchmark::State& state)
     std::unique_ptr<Fixture>& fixture = fixtures[registrations];
     if (!fixture)
         fixture = std::make_unique<Fixture>(registrations);
-    SetProgramFolderForTesting(fixture->folder);
+    g_data = DataFolderAt(fixture->folder);
     return *fixture;
 }
 
@@ -135,7 +137,7 @@ void BM_LoadAnniversaryDb(benchmark::State& state)
 {
     Fixture& f = Data(state);
     for (auto _ : state) {
-        IoResult result = LoadAnniversaryDb(&f.db);
+        IoResult result = LoadAnniversaryDb(DbFilePath(g_data), &f.db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
@@ -205,7 +207,7 @@ void BM_LoadAnniversaryDbFresh(benchmark::State& state)
     Fixture& f = Data(state);
     RunInChildren(state, f, [] {
         AnniversaryDb db;
-        const bool ok = LoadAnniversaryDb(&db).ok();
+        const bool ok = LoadAnniversaryDb(DbFilePath(g_data), &db).ok();
         benchmark::DoNotOptimize(db.table.Rows());
         return ok;
     });
@@ -217,7 +219,7 @@ void BM_CountDbRecords(benchmark::State& state)
     Fixture& f = Data(state);
     for (auto _ : state) {
         std::int32_t count = 0;
-        if (!CountDbRecords(&count).ok())
+        if (!CountDbRecords(DbFilePath(g_data), &count).ok())
             state.SkipWithError("count failed");
         benchmark::DoNotOptimize(count);
     }
@@ -229,7 +231,7 @@ void BM_OpenDbFile(benchmark::State& state)
     Fixture& f = Data(state);
     for (auto _ : state) {
         DbFile file;
-        if (!OpenDbFile(&file).ok())
+        if (!OpenDbFile(DbFilePath(g_data), &file).ok())
             state.SkipWithError("open failed");
         benchmark::DoNotOptimize(file.count);
     }
@@ -264,7 +266,7 @@ void BM_WriteAnniversaryTable(benchmark::State& state)
         state.PauseTiming();
         GenerateAnniversaries(f.master.table, &f.db.table);
         state.ResumeTiming();
-        IoResult result = WriteAnniversaryTable(&f.db);
+        IoResult result = WriteAnniversaryTable(DbFilePath(g_data), &f.db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
@@ -281,7 +283,7 @@ void BM_WriteAnniversaryTableFreshRows(benchmark::State& state)
         f.db.table.Reset(0, kDbColCount);
         GenerateAnniversaries(f.master.table, &f.db.table);
         state.ResumeTiming();
-        IoResult result = WriteAnniversaryTable(&f.db);
+        IoResult result = WriteAnniversaryTable(DbFilePath(g_data), &f.db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }
@@ -293,7 +295,7 @@ void BM_WriteAnniversaryDb(benchmark::State& state)
 {
     Fixture& f = Data(state);
     for (auto _ : state) {
-        IoResult result = WriteAnniversaryDb(f.master, &f.db);
+        IoResult result = WriteAnniversaryDb(DbFilePath(g_data), f.master, &f.db);
         if (!result.ok())
             state.SkipWithError(result.description.c_str());
     }

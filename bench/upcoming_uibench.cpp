@@ -6,8 +6,7 @@
 #include "core/atomic_writer.h"
 #include "core/clock_testing.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/photo_links.h"
@@ -35,6 +34,9 @@
 using namespace memoran;
 
 namespace {
+
+// The folder the benchmark reads and writes.
+DataFolder g_data;
 
 constexpr int kRecords = 142'000;
 constexpr int kPeople = 1000;
@@ -106,23 +108,24 @@ Fixture& TheFixture()
     fixture = std::make_unique<Fixture>();
     Fixture& f = *fixture;
     f.home = f.dir.path().toStdString() + "/";
-    SetProgramFolderForTesting(f.home);
+    g_data = DataFolderAt(f.home);
     SetTodayForTesting(kToday);
     SetPauseScale(0);
-    MakeFolderPath(DataFolder());
-    f.session.photoFolder = f.home + "顔写真書庫/";
-    MakeFolderPath(f.session.photoFolder);
-    WriteFileAtomic(DbFilePath(), DatabaseBytes());
+    MakeFolderPath(g_data.cabinet);
+    f.session.folder = g_data;
+    MakeFolderPath(f.session.folder.photos);
+    WriteFileAtomic(DbFilePath(g_data), DatabaseBytes());
     std::vector<PhotoEntry> links;
     for (int i = 0; i < 4; ++i) {
         const std::string file = "camera" + std::to_string(i) + ".jpg";
-        const QString path = QString::fromStdString(f.session.photoFolder + file);
+        const QString path = QString::fromStdString(f.session.folder.photos + file);
         CameraPhoto(i).save(path, "JPG", 90);
         f.photoPaths.push_back(path);
         links.push_back({file, PersonName(i)});
     }
-    WritePhotoLinks(links);
-    WriteJpegFile(f.session.photoFolder + kPlaceholderPhotoFile, PictureStore::PlaceholderPhoto());
+    WritePhotoLinks(PhotoLinkFilePath(g_data), links);
+    WriteJpegFile(
+        f.session.folder.photos + kPlaceholderPhotoFile, PictureStore::PlaceholderPhoto());
     return f;
 }
 
@@ -131,7 +134,7 @@ void BM_PlainReadOfTheDatabase(benchmark::State& state)
     TheFixture();
     for (auto _ : state) {
         std::string bytes;
-        ReadWholeFile(DbFilePath(), &bytes);
+        ReadWholeFile(DbFilePath(g_data), &bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
 }

@@ -24,15 +24,27 @@ std::string WithoutTrailingSeparators(std::string path)
 }
 
 // The folder as the kernel names it, so that a symlinked or relative spelling
-// of one folder finds the same state; a folder that cannot be resolved (not
-// created yet) keeps its spelling.
+// of one folder finds the same state. A folder not created yet is named by
+// its nearest existing parent and the rest as spelled: the data folder is
+// settled before the first start creates it, and must find the same state
+// once it exists.
 std::string CanonicalFolder(std::string_view folder)
 {
-    std::string spelled = WithoutTrailingSeparators(std::string(folder));
+    const std::string spelled = WithoutTrailingSeparators(std::string(folder));
+    std::string existing = spelled;
+    std::string rest;
     char resolved[PATH_MAX];
-    if (::realpath(spelled.c_str(), resolved) != nullptr)
-        return resolved;
-    return spelled;
+    while (::realpath(existing.c_str(), resolved) == nullptr) {
+        const std::size_t slash = existing.find_last_of('/');
+        if (slash == std::string::npos || slash == 0 || errno != ENOENT)
+            return spelled;
+        rest = existing.substr(slash) + rest;
+        existing.resize(slash);
+    }
+    std::string canonical = resolved;
+    if (canonical == "/" && !rest.empty())
+        canonical.clear();
+    return canonical + rest;
 }
 
 // FNV-1a: stable across builds and machines, unlike std::hash, so a state

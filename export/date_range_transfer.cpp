@@ -2,7 +2,7 @@
 
 #include "calc/upcoming_list.h"
 #include "core/grid.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "core/text.h"
 #include "store/anniversary_db.h"
 
@@ -84,9 +84,9 @@ const char* TransferFileName(TransferLayout layout)
     return layout == TransferLayout::BloodPressure ? kBloodPressureFileName : kEventListFileName;
 }
 
-std::string TransferPath(TransferLayout layout)
+std::string TransferPath(const DataFolder& folder, TransferLayout layout)
 {
-    return DataFolder() + TransferFileName(layout);
+    return folder.cabinet + TransferFileName(layout);
 }
 
 int TransferTableWidth(TransferLayout layout)
@@ -120,11 +120,12 @@ TypedRange ReadTypedRange(std::string_view startText, std::string_view endText)
     return typed;
 }
 
-IoResult ReadTransferEntries(const TransferRange& range, std::vector<AnniversaryEntry>* entries)
+IoResult ReadTransferEntries(
+    const std::string& dbPath, const TransferRange& range, std::vector<AnniversaryEntry>* entries)
 {
     const UpcomingRange within = RangeTest(range);
     return ReadDbRecordsWhere(
-        [&within](std::string_view date) { return within.Contains(date); }, entries);
+        dbPath, [&within](std::string_view date) { return within.Contains(date); }, entries);
 }
 
 ExportTable BuildBloodPressureTable(

@@ -12,6 +12,7 @@
 namespace memoran {
 
 class Grid;
+struct DataFolder;
 
 // The two layouts of the tools screen's date-range transfer.
 enum class TransferLayout {
@@ -25,7 +26,7 @@ inline constexpr char kTransferSheetName[] = "表示出力";
 
 // The file name of the layout's workbook, and its path in the data folder.
 const char* TransferFileName(TransferLayout layout);
-std::string TransferPath(TransferLayout layout);
+std::string TransferPath(const DataFolder& folder, TransferLayout layout);
 
 // The width the layout's table takes on screen, in twips.
 int TransferTableWidth(TransferLayout layout);
@@ -54,7 +55,8 @@ TypedRange ReadTypedRange(std::string_view startText, std::string_view endText);
 // The database entries dated within the range (both days included), in
 // file order, as ReadDbRecordsWhere reads them. Entries whose date is no
 // date are left out.
-IoResult ReadTransferEntries(const TransferRange& range, std::vector<AnniversaryEntry>* entries);
+IoResult ReadTransferEntries(
+    const std::string& dbPath, const TransferRange& range, std::vector<AnniversaryEntry>* entries);
 
 // The header row, then one row per day of the range: date, short weekday,
 // five empty columns and name + " " + label of the day's event; of several

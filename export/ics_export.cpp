@@ -8,7 +8,7 @@
 #include "calc/table_columns.h"
 #include "core/wide_hash.h"
 #include "core/grid.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "core/text.h"
 
 #include <libical/ical.h>
@@ -688,14 +688,14 @@ std::vector<CalendarObject> ComposeHolidayObjects(CalendarRange range, std::time
     return objects;
 }
 
-std::string OccasionCalendarPath()
+std::string OccasionCalendarPath(const DataFolder& folder)
 {
-    return DataFolder() + kOccasionCalendarFileName;
+    return folder.cabinet + kOccasionCalendarFileName;
 }
 
-std::string HolidayCalendarPath()
+std::string HolidayCalendarPath(const DataFolder& folder)
 {
-    return DataFolder() + kHolidayCalendarFileName;
+    return folder.cabinet + kHolidayCalendarFileName;
 }
 
 } // namespace memoran

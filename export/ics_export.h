@@ -10,6 +10,7 @@
 namespace memoran {
 
 class Grid;
+struct DataFolder;
 
 // The calendar files "カレンダー書き出し" writes into the data folder.
 inline constexpr char kOccasionCalendarFileName[] = "◆記念日カレンダー.ics";
@@ -62,8 +63,8 @@ CalendarFile ComposeHolidayCalendar(CalendarRange range, std::time_t stamp);
 // The same holidays, each on its own.
 std::vector<CalendarObject> ComposeHolidayObjects(CalendarRange range, std::time_t stamp);
 
-// DataFolder() + the file name.
-std::string OccasionCalendarPath();
-std::string HolidayCalendarPath();
+// In the DataCabinet folder.
+std::string OccasionCalendarPath(const DataFolder& folder);
+std::string HolidayCalendarPath(const DataFolder& folder);
 
 } // namespace memoran

@@ -2,7 +2,7 @@
 
 #include "calc/list_rows.h"
 #include "calc/table_columns.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "export/workbook_writer.h"
 
 #include <sys/stat.h>
@@ -20,9 +20,9 @@ constexpr int kExportedColumns[] = {kDbColDate, kDbColName, kDbColLabel, kDbColE
 
 } // namespace
 
-std::string ListExportPath()
+std::string ListExportPath(const DataFolder& folder)
 {
-    return DataFolder() + kListExportFileName;
+    return folder.cabinet + kListExportFileName;
 }
 
 ExportTable ListExportHeader()
@@ -125,17 +125,16 @@ IoResult SaveListWorkbook(const std::string& path, const ListRows& list)
     return SaveCellsAsWorkbook(path, ListExportCells(list, &kept), kListExportSheetName);
 }
 
-bool ListExportFileExists()
+bool ListExportFileExists(const std::string& path)
 {
     struct stat info
     {
     };
-    return ::lstat(ListExportPath().c_str(), &info) == 0;
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
-IoResult WriteListExportIfMissing()
+IoResult WriteListExportIfMissing(const std::string& path)
 {
-    const std::string path = ListExportPath();
     struct stat info
     {
     };

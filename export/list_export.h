@@ -14,8 +14,10 @@ class ListRows;
 inline constexpr char kListExportFileName[] = "◆記念日検索出力.xls";
 inline constexpr char kListExportSheetName[] = "記念日出力";
 
-// DataFolder() + kListExportFileName.
-std::string ListExportPath();
+struct DataFolder;
+
+// In the DataCabinet folder.
+std::string ListExportPath(const DataFolder& folder);
 
 // The header row alone: "記念日", "氏名", "区分", "経過年".
 ExportTable ListExportHeader();
@@ -31,11 +33,11 @@ WorkbookCells ListExportCells(const ListRows& list, std::deque<std::string>* kep
 // ListExportCells of the list as the workbook at `path` (SaveCellsAsWorkbook).
 IoResult SaveListWorkbook(const std::string& path, const ListRows& list);
 
-// Whether anything (a dangling link too) is at ListExportPath().
-bool ListExportFileExists();
+// Whether anything (a dangling link too) is at `path`.
+bool ListExportFileExists(const std::string& path);
 
 // The export replaces an existing workbook only, so a first one (header
 // only) is written when none is there. An existing file is never touched.
-IoResult WriteListExportIfMissing();
+IoResult WriteListExportIfMissing(const std::string& path);
 
 } // namespace memoran

@@ -4,7 +4,7 @@
 #include "calc/occasion_table.h"
 #include "core/atomic_writer.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "core/text.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
@@ -43,28 +43,28 @@ std::string_view Field(const char* record, FieldSpan span)
 
 } // namespace
 
-std::string DbFilePath()
+std::string DbFilePath(const DataFolder& folder)
 {
-    return DataFolder() + kDbFileName;
+    return folder.cabinet + kDbFileName;
 }
 
-IoResult OpenDbFile(DbFile* file)
+IoResult OpenDbFile(const std::string& path, DbFile* file)
 {
-    IoResult result = OpenRecordFile(DbFilePath(), &file->bytes);
+    IoResult result = OpenRecordFile(path, &file->bytes);
     if (!result.ok())
         file->bytes.clear();
     file->count = std::int32_t(file->bytes.size() / kDbRecordSize);
     return result;
 }
 
-IoResult CountDbRecords(std::int32_t* count)
+IoResult CountDbRecords(const std::string& path, std::int32_t* count)
 {
     std::uint64_t size = 0;
-    IoResult result = RegularFileSize(DbFilePath(), &size);
+    IoResult result = RegularFileSize(path, &size);
     if (result.code == IoResultFromErrno(ENOENT).code) {
         // OpenDbFile creates it, and reads a file that appeared meanwhile.
         DbFile file;
-        result = OpenDbFile(&file);
+        result = OpenDbFile(path, &file);
         *count = file.count;
         return result;
     }
@@ -92,9 +92,9 @@ AnniversaryEntry DecodeDbRecord(const char* bytes, bool* ok)
 // `createMissing` false: a missing file stays missing and reads as code 53.
 // Read whole (one fstat and one read), never mapped: a file that another
 // program cuts short under a mapping would kill the process.
-IoResult ReadDbBytes(DbFile* db, bool createMissing)
+IoResult ReadDbBytes(const std::string& path, DbFile* db, bool createMissing)
 {
-    IoResult result = createMissing ? OpenDbFile(db) : ReadWholeFile(DbFilePath(), &db->bytes);
+    IoResult result = createMissing ? OpenDbFile(path, db) : ReadWholeFile(path, &db->bytes);
     if (!result.ok())
         db->bytes.clear();
     db->count = std::int32_t(db->bytes.size() / kDbRecordSize);
@@ -113,19 +113,22 @@ AnniversaryEntry ReadDbRecord(const DbFile& file, int k, bool* ok)
     return DecodeDbRecord(file.bytes.data() + kDbRecordSize * std::size_t(k - 1), ok);
 }
 
-IoResult ReadDbRecords(std::vector<AnniversaryEntry>* entries, bool* undecodable)
+IoResult ReadDbRecords(
+    const std::string& path, std::vector<AnniversaryEntry>* entries, bool* undecodable)
 {
-    return ReadDbRecordsWhere([](std::string_view) { return true; }, entries, undecodable);
+    return ReadDbRecordsWhere(
+        path, [](std::string_view) { return true; }, entries, undecodable);
 }
 
 namespace {
 
-IoResult ReadRecordsWhere(const std::function<bool(std::string_view date)>& keep,
-    std::vector<AnniversaryEntry>* entries, bool* undecodable, bool createMissing)
+IoResult ReadRecordsWhere(const std::string& path,
+    const std::function<bool(std::string_view date)>& keep, std::vector<AnniversaryEntry>* entries,
+    bool* undecodable, bool createMissing)
 {
     entries->clear();
     DbFile db;
-    IoResult result = ReadDbBytes(&db, createMissing);
+    IoResult result = ReadDbBytes(path, &db, createMissing);
     bool allOk = true;
     for (std::size_t at = 0; at + kDbRecordSize <= db.bytes.size(); at += kDbRecordSize) {
         const char* bytes = db.bytes.data() + at;
@@ -149,16 +152,18 @@ IoResult ReadRecordsWhere(const std::function<bool(std::string_view date)>& keep
 
 } // namespace
 
-IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
-    std::vector<AnniversaryEntry>* entries, bool* undecodable)
+IoResult ReadDbRecordsWhere(const std::string& path,
+    const std::function<bool(std::string_view date)>& keep, std::vector<AnniversaryEntry>* entries,
+    bool* undecodable)
 {
-    return ReadRecordsWhere(keep, entries, undecodable, true);
+    return ReadRecordsWhere(path, keep, entries, undecodable, true);
 }
 
-IoResult ReadExistingDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
-    std::vector<AnniversaryEntry>* entries, bool* undecodable)
+IoResult ReadExistingDbRecordsWhere(const std::string& path,
+    const std::function<bool(std::string_view date)>& keep, std::vector<AnniversaryEntry>* entries,
+    bool* undecodable)
 {
-    return ReadRecordsWhere(keep, entries, undecodable, false);
+    return ReadRecordsWhere(path, keep, entries, undecodable, false);
 }
 
 void SetUpDbTable(Grid* grid, std::int32_t dbCount)
@@ -443,10 +448,10 @@ void OccasionsChanged(AnniversaryDb* db)
 
 } // namespace
 
-IoResult LoadAnniversaryDb(AnniversaryDb* db)
+IoResult LoadAnniversaryDb(const std::string& path, AnniversaryDb* db)
 {
     DbFile file;
-    IoResult result = OpenDbFile(&file);
+    IoResult result = OpenDbFile(path, &file);
     const std::string_view bytes(file.bytes.data(), std::size_t(file.count) * kDbRecordSize);
     db->dbCount = file.count;
     db->years = YearRange {};
@@ -489,11 +494,11 @@ std::vector<AnniversaryEntry> StoredEntriesInDates(
     return entries;
 }
 
-IoResult ReadExistingOccasionsInDates(
-    std::int32_t first, std::int32_t last, OccasionTable* occasions, bool* undecodable)
+IoResult ReadExistingOccasionsInDates(const std::string& path, std::int32_t first,
+    std::int32_t last, OccasionTable* occasions, bool* undecodable)
 {
     DbFile file;
-    IoResult result = ReadDbBytes(&file, false);
+    IoResult result = ReadDbBytes(path, &file, false);
     const std::string_view bytes(file.bytes.data(), std::size_t(file.count) * kDbRecordSize);
     const std::size_t firstBad = DecodeRecords(bytes, *occasions, DateFilter {false, first, last});
     occasions->SortByDate();
@@ -501,13 +506,12 @@ IoResult ReadExistingOccasionsInDates(
     return result;
 }
 
-IoResult WriteOccasions(AnniversaryDb* db)
+IoResult WriteOccasions(const std::string& path, AnniversaryDb* db)
 {
     std::int32_t n = 0;
     const std::string bytes = EncodeRecords(db->occasions, &n);
     db->occasions.WidenYears(&db->years.first, &db->years.last);
 
-    const std::string path = DbFilePath();
     IoResult result = WriteFileAtomic(path, bytes);
     if (result.ok()) {
         db->dbCount = n;
@@ -528,18 +532,18 @@ IoResult WriteOccasions(AnniversaryDb* db)
     return result;
 }
 
-IoResult WriteAnniversaryTable(AnniversaryDb* db)
+IoResult WriteAnniversaryTable(const std::string& path, AnniversaryDb* db)
 {
     OccasionsFromTable(db->table, &db->occasions);
-    return WriteOccasions(db);
+    return WriteOccasions(path, db);
 }
 
-IoResult WriteAnniversaryDb(const MasterData& master, AnniversaryDb* db)
+IoResult WriteAnniversaryDb(const std::string& path, const MasterData& master, AnniversaryDb* db)
 {
     if (master.unreadable)
         return RefusedOverwrite(kMasterFileName);
     GenerateOccasions(master.table, &db->occasions);
-    return WriteOccasions(db);
+    return WriteOccasions(path, db);
 }
 
 } // namespace memoran

@@ -56,19 +56,21 @@ struct AnniversaryDb
     std::uint64_t revision = 0;
 };
 
-std::string DbFilePath();
+struct DataFolder;
+
+std::string DbFilePath(const DataFolder& folder);
 
 // Reads the database file (creating it empty when missing); its count is
 // length / 70, a partial last record does not count. After a read failure
 // `file` is empty and its count 0: callers must not take that for a missing
 // database and regenerate over the file.
-IoResult OpenDbFile(DbFile* file);
+IoResult OpenDbFile(const std::string& path, DbFile* file);
 
 // The record count of the database file as OpenDbFile gives it, from the
 // file's size alone: start-up needs the count long before the records. A
 // missing file is created empty, and a name that is not a regular file or
 // cannot be opened fails, both as OpenDbFile does; the count is 0 after a failure.
-IoResult CountDbRecords(std::int32_t* count);
+IoResult CountDbRecords(const std::string& path, std::int32_t* count);
 
 // Record k (1..file.count), text fields trimmed. `ok` is false when a text
 // field holds bytes that are not code page 932 (they read as U+FFFD), or k is
@@ -78,18 +80,21 @@ AnniversaryEntry ReadDbRecord(const DbFile& file, int k, bool* ok = nullptr);
 // Every record of the file in file order, through ReadDbRecord. The file is
 // read as OpenDbFile reads it; `undecodable` (if given) is set when a record
 // held bytes that are not code page 932.
-IoResult ReadDbRecords(std::vector<AnniversaryEntry>* entries, bool* undecodable = nullptr);
+IoResult ReadDbRecords(
+    const std::string& path, std::vector<AnniversaryEntry>* entries, bool* undecodable = nullptr);
 
 // The records whose trimmed date text `keep` accepts, in file order, read
 // as ReadDbRecords reads them. Only the kept records are decoded beyond
 // their date, so choosing a few among many costs little more than the read.
-IoResult ReadDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
-    std::vector<AnniversaryEntry>* entries, bool* undecodable = nullptr);
+IoResult ReadDbRecordsWhere(const std::string& path,
+    const std::function<bool(std::string_view date)>& keep, std::vector<AnniversaryEntry>* entries,
+    bool* undecodable = nullptr);
 
 // As ReadDbRecordsWhere, for a reader that must leave the data folder as it
 // found it: a missing file is not created and fails with code 53.
-IoResult ReadExistingDbRecordsWhere(const std::function<bool(std::string_view date)>& keep,
-    std::vector<AnniversaryEntry>* entries, bool* undecodable = nullptr);
+IoResult ReadExistingDbRecordsWhere(const std::string& path,
+    const std::function<bool(std::string_view date)>& keep, std::vector<AnniversaryEntry>* entries,
+    bool* undecodable = nullptr);
 
 // The occasions dated first..last (both included, real dates only) as the
 // database file holds them: every text cut to its field as WriteOccasions
@@ -103,8 +108,8 @@ std::vector<AnniversaryEntry> StoredEntriesInDates(
 // included), in file order, for a reader that must leave the data folder as
 // it found it: a missing file is not created and fails with code 53.
 // `undecodable` is set when a kept record held bytes that are not code page 932.
-IoResult ReadExistingOccasionsInDates(
-    std::int32_t first, std::int32_t last, OccasionTable* occasions, bool* undecodable);
+IoResult ReadExistingOccasionsInDates(const std::string& path, std::int32_t first,
+    std::int32_t last, OccasionTable* occasions, bool* undecodable);
 
 // Clears the table and sets it to dbCount + 1 rows with the loading headers
 // and looks.
@@ -115,7 +120,7 @@ void SetUpDbTable(Grid* table, std::int32_t dbCount);
 // years and widens them by the valid dates, and fills the table, dates
 // reformatted as "yyyy/mm/dd" where valid, numbered. Undecodable text is
 // reported; its records still load, with U+FFFD in place of the bad bytes.
-IoResult LoadAnniversaryDb(AnniversaryDb* db);
+IoResult LoadAnniversaryDb(const std::string& path, AnniversaryDb* db);
 
 // Writes the occasions with a valid date, in record order (record n,
 // sequence n - 1), through the atomic writer, widens the years, sets
@@ -123,15 +128,15 @@ IoResult LoadAnniversaryDb(AnniversaryDb* db);
 // what was written is used as it stands, never read back. If the write fails
 // the old database no longer matches the master: it is deleted so that the
 // next start regenerates it, and the failure is reported.
-IoResult WriteOccasions(AnniversaryDb* db);
+IoResult WriteOccasions(const std::string& path, AnniversaryDb* db);
 
 // WriteOccasions of the table's rows, taken as occasions in row order.
-IoResult WriteAnniversaryTable(AnniversaryDb* db);
+IoResult WriteAnniversaryTable(const std::string& path, AnniversaryDb* db);
 
 // GenerateOccasions, then WriteOccasions. Refused while the master is
 // unreadable: its table is not the master, and the database must stay the
 // one derived from the file.
-IoResult WriteAnniversaryDb(const MasterData& master, AnniversaryDb* db);
+IoResult WriteAnniversaryDb(const std::string& path, const MasterData& master, AnniversaryDb* db);
 
 // Refills the table from the occasions, in their order, numbered.
 void ShowOccasionsInTable(AnniversaryDb* db);

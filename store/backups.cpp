@@ -3,7 +3,6 @@
 #include "core/atomic_writer.h"
 #include "core/clock.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
 #include "store/master_file.h"
 
 #include <dirent.h>
@@ -103,11 +102,6 @@ const char* BackupReasonText(BackupReason reason)
             return name.text;
     }
     return "";
-}
-
-std::string BackupFolderPath()
-{
-    return ProgramFolder() + kBackupFolderName + "/";
 }
 
 std::string BackupFileName(std::string_view dataFileName, const Backup& backup)
@@ -241,9 +235,10 @@ IoResult BackUpDataFile(const std::string& dataPath, const std::string& backupFo
     return IoResult::Success();
 }
 
-IoResult BackUpDailyFile(const std::string& dataPath, const BackupMoment& now)
+IoResult BackUpDailyFile(
+    const std::string& dataPath, const std::string& backupFolder, const BackupMoment& now)
 {
-    return BackUpDataFile(dataPath, BackupFolderPath(), BackupReason::Daily, now);
+    return BackUpDataFile(dataPath, backupFolder, BackupReason::Daily, now);
 }
 
 std::string BackupFailureHint(const IoResult& failure, std::string_view done)

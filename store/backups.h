@@ -14,7 +14,6 @@ namespace memoran {
 // Earlier versions of the data files, in "バックアップ/" beside DataCabinet/
 // (whose file list other installations expect), each named
 // "<stem>_<yyyymmdd>-<hhmmss>[-<n>]_<reason>.<extension>" after the data file.
-inline constexpr char kBackupFolderName[] = "バックアップ";
 // Versions kept of each data file; the oldest go first.
 inline constexpr std::size_t kBackupsKept = 30;
 
@@ -51,9 +50,6 @@ struct Backup
 // The reason as the panel shows it and the name carries it.
 const char* BackupReasonText(BackupReason reason);
 
-// ProgramFolder() + "バックアップ/".
-std::string BackupFolderPath();
-
 std::string BackupFileName(std::string_view dataFileName, const Backup& backup);
 // False for a name that is not a version of this data file.
 bool ParseBackupFileName(std::string_view fileName, std::string_view dataFileName, Backup* backup);
@@ -73,7 +69,8 @@ IoResult BackUpDataFile(const std::string& dataPath, const std::string& backupFo
 
 // The day's version of the master, the settings and the photo links, for the
 // first write of each of them today; the first failure is returned.
-IoResult BackUpDailyFile(const std::string& dataPath, const BackupMoment& now);
+IoResult BackUpDailyFile(
+    const std::string& dataPath, const std::string& backupFolder, const BackupMoment& now);
 
 // The hint strip's line when a version could not be kept but the write it
 // came before was done (`done` names it: "保存", "削除" ...).

@@ -3,7 +3,7 @@
 #include "core/atomic_writer.h"
 #include "core/dates.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "store/cp932.h"
 #include "store/record_file.h"
 
@@ -92,9 +92,9 @@ void SetDataRows(Grid& table, int dataRows)
 
 } // namespace
 
-std::string MasterFilePath()
+std::string MasterFilePath(const DataFolder& folder)
 {
-    return DataFolder() + kMasterFileName;
+    return folder.cabinet + kMasterFileName;
 }
 
 void SetUpMasterTable(Grid* grid)
@@ -121,17 +121,17 @@ void SetUpMasterTable(Grid* grid)
     table.EndUpdate();
 }
 
-IoResult OpenMasterFile(MasterFile* file)
+IoResult OpenMasterFile(const std::string& path, MasterFile* file)
 {
-    MakeFolderPath(DataFolder());
-    IoResult result = OpenRecordFile(MasterFilePath(), &file->bytes);
+    MakeFolderPath(SplitPath(path).folder);
+    IoResult result = OpenRecordFile(path, &file->bytes);
     // Taken for empty, it would get the first-start sample over it.
     if (result.ok() && !file->bytes.empty() && file->bytes.size() < kMasterRecordSize)
         result = NoWholeRecord(kMasterFileName, file->bytes.size(), kMasterRecordSize);
     if (!result.ok())
         file->bytes.clear();
     file->count = std::int32_t(file->bytes.size() / kMasterRecordSize);
-    file->identity = result.ok() ? IdentityOf(MasterFilePath(), file->bytes) : FileIdentity {};
+    file->identity = result.ok() ? IdentityOf(path, file->bytes) : FileIdentity {};
     return result;
 }
 
@@ -156,10 +156,10 @@ MasterRecord ReadMasterRecord(const MasterFile& file, int n, bool* ok)
     return record;
 }
 
-IoResult LoadMasterTable(MasterData* master)
+IoResult LoadMasterTable(const std::string& path, MasterData* master)
 {
     MasterFile file;
-    IoResult opened = OpenMasterFile(&file);
+    IoResult opened = OpenMasterFile(path, &file);
     return FillMasterTable(file, std::move(opened), master);
 }
 
@@ -214,7 +214,7 @@ IoResult FillMasterTable(const MasterFile& file, IoResult opened, MasterData* ma
     return result;
 }
 
-IoResult SaveMasterFile(MasterData* master)
+IoResult SaveMasterFile(const std::string& path, MasterData* master)
 {
     if (master->unreadable)
         return RefusedOverwrite(kMasterFileName);
@@ -232,13 +232,13 @@ IoResult SaveMasterFile(MasterData* master)
             EncodeMasterRecord(table, r, r, bytes.data() + kMasterRecordSize * std::size_t(r - 1));
     }
 
-    MakeFolderPath(DataFolder());
-    if (IoResult written = WriteFileAtomic(MasterFilePath(), bytes); !written.ok())
+    MakeFolderPath(SplitPath(path).folder);
+    if (IoResult written = WriteFileAtomic(path, bytes); !written.ok())
         return written;
 
     master->count = lastRow;
     master->onDiskKnown = true;
-    master->onDisk = IdentityOf(MasterFilePath(), bytes);
+    master->onDisk = IdentityOf(path, bytes);
     master->onDiskBytes = std::move(bytes);
     table.BeginUpdate();
     for (int r = 1; r <= lastRow; ++r) {
@@ -255,13 +255,13 @@ IoResult SaveMasterFile(MasterData* master)
     return IoResult::Success();
 }
 
-IoResult CheckMasterOnDisk(const MasterData& master, bool* changed)
+IoResult CheckMasterOnDisk(const std::string& path, const MasterData& master, bool* changed)
 {
     *changed = false;
     if (!master.onDiskKnown)
         return IoResult::Success();
     FileIdentity now;
-    if (IoResult read = ReadFileIdentity(MasterFilePath(), &now); !read.ok())
+    if (IoResult read = ReadFileIdentity(path, &now); !read.ok())
         return read;
     *changed = !SameVersion(master.onDisk, now);
     return IoResult::Success();
@@ -305,10 +305,10 @@ void KeepSpareRows(Grid* table, int lastRow)
     SetDataRows(*table, lastRow + kSpareRows);
 }
 
-IoResult FillRegistrationLists(RegistrationLists* lists)
+IoResult FillRegistrationLists(const std::string& masterPath, RegistrationLists* lists)
 {
     MasterFile file;
-    IoResult opened = OpenMasterFile(&file);
+    IoResult opened = OpenMasterFile(masterPath, &file);
     return FillRegistrationLists(file, std::move(opened), lists);
 }
 

@@ -58,7 +58,9 @@ struct MasterData
     std::string onDiskBytes;
 };
 
-std::string MasterFilePath();
+struct DataFolder;
+
+std::string MasterFilePath(const DataFolder& folder);
 
 // Clears the table and gives it the MasterTable's columns, looks and 200
 // empty data rows.
@@ -68,7 +70,7 @@ void SetUpMasterTable(Grid* table);
 // missing); its count is length / 72, a partial last record does not count.
 // A file of 1 to 71 bytes is a failure, not an empty master. After a read
 // failure `file` is empty and its count 0.
-IoResult OpenMasterFile(MasterFile* file);
+IoResult OpenMasterFile(const std::string& path, MasterFile* file);
 
 // Record n (1..file.count), fields trimmed. `ok` is false when a text field
 // holds bytes that are not code page 932, or n is outside the file; an
@@ -79,7 +81,7 @@ MasterRecord ReadMasterRecord(const MasterFile& file, int n, bool* ok = nullptr)
 // the count. A file that cannot be read (an I/O error or undecodable text) is
 // reported, leaves an empty table with five rows and sets `unreadable`; a
 // clean load clears it.
-IoResult LoadMasterTable(MasterData* master);
+IoResult LoadMasterTable(const std::string& path, MasterData* master);
 
 // LoadMasterTable on a file already opened, `opened` being the outcome of
 // its OpenMasterFile: a failed open is reported back as a read failure.
@@ -90,12 +92,12 @@ IoResult FillMasterTable(const MasterFile& file, IoResult opened, MasterData* ma
 // sets the count, renumbers the row and record columns, cuts the table to
 // count + 5 data rows and evens the row heights. On failure file and table
 // stay as they were. Refused while `unreadable` is set.
-IoResult SaveMasterFile(MasterData* master);
+IoResult SaveMasterFile(const std::string& path, MasterData* master);
 
 // Whether the master on disk is still the version the table last matched;
 // `changed` stays false before the first load. A file that cannot be read
 // now is reported, `changed` then left false.
-IoResult CheckMasterOnDisk(const MasterData& master, bool* changed);
+IoResult CheckMasterOnDisk(const std::string& path, const MasterData& master, bool* changed);
 
 // The 72 bytes that SaveMasterFile writes for row `row` as record `number`.
 void EncodeMasterRecord(const Grid& table, int row, std::int32_t number, char* record);
@@ -132,7 +134,7 @@ struct RegistrationLists
 
 // The fixed lists and the names of the master file. A file that cannot be
 // read is reported; the names of its readable records are still listed.
-IoResult FillRegistrationLists(RegistrationLists* lists);
+IoResult FillRegistrationLists(const std::string& masterPath, RegistrationLists* lists);
 // The same from a file already opened, `opened` being the outcome of its
 // OpenMasterFile: a failed open lists no names and is reported back.
 IoResult FillRegistrationLists(const MasterFile& file, IoResult opened, RegistrationLists* lists);

@@ -2,7 +2,7 @@
 
 #include "core/atomic_writer.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -25,29 +25,29 @@ IoResult ListFolderFiles(const std::string& folder, std::vector<std::string>* na
     return IoResult::Success();
 }
 
-std::string ImportFolderFilePath()
+std::string ImportFolderFilePath(const DataFolder& folder)
 {
-    return ProgramFolder() + kImportFolderFileName;
+    return folder.program + kImportFolderFileName;
 }
 
-std::string ReadImportFolder()
+std::string ReadImportFolder(const std::string& path, const std::string& programFolder)
 {
     const std::string root(1, kPathSeparator);
     std::string bytes;
-    const IoResult read = ReadSmallFile(ImportFolderFilePath(), &bytes);
+    const IoResult read = ReadSmallFile(path, &bytes);
     if (read.code == IoResultFromErrno(ENOENT).code)
         return root;
     // Damaged (a planted 2 GB file, say): what it says is no folder to trust.
     if (!read.ok())
-        return ProgramFolder();
+        return programFolder;
     const std::size_t end = bytes.find_first_of(",\r\n");
     const std::string folder = bytes.substr(0, end);
     return folder.empty() ? root : folder;
 }
 
-IoResult WriteImportFolder(const std::string& folder)
+IoResult WriteImportFolder(const std::string& path, const std::string& folder)
 {
-    return WriteFileAtomic(ImportFolderFilePath(), folder + "\r\n");
+    return WriteFileAtomic(path, folder + "\r\n");
 }
 
 } // namespace memoran

@@ -2,7 +2,7 @@
 
 #include "core/atomic_writer.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "store/cp932.h"
 #include "store/record_file.h"
 
@@ -21,9 +21,9 @@ constexpr std::string_view kPlaceholderMark = "No_Data";
 
 } // namespace
 
-std::string PhotoLinkFilePath()
+std::string PhotoLinkFilePath(const DataFolder& folder)
 {
-    return DataFolder() + kPhotoLinkFileName;
+    return folder.cabinet + kPhotoLinkFileName;
 }
 
 bool IsPlainFileName(std::string_view name)
@@ -87,27 +87,27 @@ IoResult DecodePhotoLinks(const std::string& bytes, IoResult result, std::vector
 
 } // namespace
 
-IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links)
+IoResult LoadPhotoLinks(const std::string& path, std::vector<PhotoEntry>* links)
 {
     links->clear();
     std::string bytes;
-    IoResult result = OpenRecordFile(PhotoLinkFilePath(), &bytes, kSmallFileLimit);
+    IoResult result = OpenRecordFile(path, &bytes, kSmallFileLimit);
     if (!result.ok())
         return result;
     return DecodePhotoLinks(bytes, std::move(result), links);
 }
 
-IoResult ReadExistingPhotoLinks(std::vector<PhotoEntry>* links)
+IoResult ReadExistingPhotoLinks(const std::string& path, std::vector<PhotoEntry>* links)
 {
     links->clear();
     std::string bytes;
-    IoResult result = ReadSmallFile(PhotoLinkFilePath(), &bytes);
+    IoResult result = ReadSmallFile(path, &bytes);
     if (!result.ok())
         return result;
     return DecodePhotoLinks(bytes, std::move(result), links);
 }
 
-IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links)
+IoResult WritePhotoLinks(const std::string& path, const std::vector<PhotoEntry>& links)
 {
     for (const PhotoEntry& link : links) {
         const bool fileFits = CheckPhotoFileName(link.fileName) == PhotoNameFit::Fits;
@@ -125,10 +125,10 @@ IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links)
         record[kLineEndOffset] = '\r';
         record[kLineEndOffset + 1] = '\n';
     }
-    return WriteFileAtomic(PhotoLinkFilePath(), bytes);
+    return WriteFileAtomic(path, bytes);
 }
 
-IoResult SavePhotoLinks(const std::vector<PhotoEntry>& folderList)
+IoResult SavePhotoLinks(const std::string& path, const std::vector<PhotoEntry>& folderList)
 {
     std::vector<PhotoEntry> links;
     links.reserve(folderList.size());
@@ -138,7 +138,7 @@ IoResult SavePhotoLinks(const std::vector<PhotoEntry>& folderList)
             continue;
         links.push_back(entry);
     }
-    return WritePhotoLinks(links);
+    return WritePhotoLinks(path, links);
 }
 
 } // namespace memoran

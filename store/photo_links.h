@@ -15,7 +15,9 @@ namespace memoran {
 inline constexpr char kPhotoLinkFileName[] = "写真書庫.dat";
 inline constexpr std::size_t kPhotoLinkRecordSize = 82;
 
-std::string PhotoLinkFilePath();
+struct DataFolder;
+
+std::string PhotoLinkFilePath(const DataFolder& folder);
 
 // A photo file name that names a file inside the photo folder and nothing
 // else: not empty, no separator ("/", nor "\" of a file made elsewhere), not
@@ -35,20 +37,20 @@ PhotoNameFit CheckPhotoFileName(std::string_view name);
 // not a plain file name are dropped, so it never becomes a path; so are
 // records with undecodable text, which is reported. After an I/O error the
 // list is empty.
-IoResult LoadPhotoLinks(std::vector<PhotoEntry>* links);
+IoResult LoadPhotoLinks(const std::string& path, std::vector<PhotoEntry>* links);
 
 // As LoadPhotoLinks, for a reader that must leave the data folder as it found
 // it: a missing file is not created and fails with code 53.
-IoResult ReadExistingPhotoLinks(std::vector<PhotoEntry>* links);
+IoResult ReadExistingPhotoLinks(const std::string& path, std::vector<PhotoEntry>* links);
 
 // Replaces the link file with exactly these links, as records 1, 2, 3 ...
 // A file name or person name the fields cannot hold exactly is refused and
 // nothing is written: a cut or "?" name would link nothing.
-IoResult WritePhotoLinks(const std::vector<PhotoEntry>& links);
+IoResult WritePhotoLinks(const std::string& path, const std::vector<PhotoEntry>& links);
 
 // Rewrites the link file from the photo folder list: entries whose file name
 // contains "No_Data" or is not a plain file name, and entries without a name,
 // are not written.
-IoResult SavePhotoLinks(const std::vector<PhotoEntry>& folderList);
+IoResult SavePhotoLinks(const std::string& path, const std::vector<PhotoEntry>& folderList);
 
 } // namespace memoran

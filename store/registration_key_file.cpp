@@ -50,7 +50,7 @@ std::vector<std::string> KeysOfLoadedMaster(
 }
 
 std::vector<std::string> KeysOfMasterRecords(
-    const std::string& stateFolder, const MasterData& master)
+    const std::string& stateFolder, const std::string& masterPath, const MasterData& master)
 {
     MasterFile file;
     IoResult opened = IoResult::Success();
@@ -58,7 +58,7 @@ std::vector<std::string> KeysOfMasterRecords(
         file.bytes = master.onDiskBytes;
         file.count = std::int32_t(file.bytes.size() / kMasterRecordSize);
     } else {
-        opened = OpenMasterFile(&file);
+        opened = OpenMasterFile(masterPath, &file);
     }
     MasterData loaded;
     if (!FillMasterTable(file, opened, &loaded).ok())
@@ -71,9 +71,10 @@ std::vector<std::string> KeysOfMasterRecords(
     return byRecord;
 }
 
-std::vector<std::string> KeysForSave(const std::string& stateFolder, const MasterData& master)
+std::vector<std::string> KeysForSave(
+    const std::string& stateFolder, const std::string& masterPath, const MasterData& master)
 {
-    return CarryKeys(master.table, KeysOfMasterRecords(stateFolder, master));
+    return CarryKeys(master.table, KeysOfMasterRecords(stateFolder, masterPath, master));
 }
 
 void RecordSavedKeys(

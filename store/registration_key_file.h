@@ -29,12 +29,13 @@ std::vector<std::string> KeysOfLoadedMaster(
 // loaded from or last saved as (the file on disk before the first load), by
 // record (index n - 1 for record n): what a save carries through the table.
 std::vector<std::string> KeysOfMasterRecords(
-    const std::string& stateFolder, const MasterData& master);
+    const std::string& stateFolder, const std::string& masterPath, const MasterData& master);
 
 // Before SaveMasterFile: the key each row will be saved with (index = row):
 // a row keeps the key of the record it was loaded as, a new row gets a new
 // one (CarryKeys).
-std::vector<std::string> KeysForSave(const std::string& stateFolder, const MasterData& master);
+std::vector<std::string> KeysForSave(
+    const std::string& stateFolder, const std::string& masterPath, const MasterData& master);
 
 // After SaveMasterFile succeeded: the keys recorded beside the hash of the
 // bytes written. Keys that could not be recorded fall back to the content at

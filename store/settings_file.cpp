@@ -2,7 +2,7 @@
 
 #include "core/atomic_writer.h"
 #include "core/grid.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "core/text.h"
 #include "store/cp932.h"
 #include "store/record_file.h"
@@ -111,18 +111,17 @@ bool ParseRange(std::string_view text, std::int16_t* days)
 
 } // namespace
 
-std::string SettingsFilePath()
+std::string SettingsFilePath(const DataFolder& folder)
 {
-    return DataFolder() + kSettingsFileName;
+    return folder.cabinet + kSettingsFileName;
 }
 
 namespace {
 
-IoResult ReadSettingsFile(Settings* current, bool createMissing)
+IoResult ReadSettingsFile(const std::string& path, Settings* current, bool createMissing)
 {
     Settings settings;
     *current = settings;
-    const std::string path = SettingsFilePath();
     std::string bytes;
     IoResult result = ReadSmallFile(path, &bytes);
     if (result.code == IoResultFromErrno(ENOENT).code)
@@ -166,18 +165,18 @@ IoResult ReadSettingsFile(Settings* current, bool createMissing)
 
 } // namespace
 
-IoResult ReadSettings(Settings* settings)
+IoResult ReadSettings(const std::string& path, Settings* settings)
 {
-    return ReadSettingsFile(settings, true);
+    return ReadSettingsFile(path, settings, true);
 }
 
-IoResult ReadExistingSettings(Settings* settings)
+IoResult ReadExistingSettings(const std::string& path, Settings* settings)
 {
-    return ReadSettingsFile(settings, false);
+    return ReadSettingsFile(path, settings, false);
 }
 
-SettingsSaveResult SaveSettings(
-    bool hideComment, bool hideUpcoming, std::string_view rangeText, Settings* current)
+SettingsSaveResult SaveSettings(const std::string& path, bool hideComment, bool hideUpcoming,
+    std::string_view rangeText, Settings* current)
 {
     SettingsSaveResult result;
     result.normalizedText = NormalizeInput(rangeText);
@@ -194,7 +193,7 @@ SettingsSaveResult SaveSettings(
     }
 
     result.chosen = settings;
-    result.io = WriteFileAtomic(SettingsFilePath(), Compose(settings));
+    result.io = WriteFileAtomic(path, Compose(settings));
     if (result.io.ok())
         *current = settings;
     return result;

@@ -25,7 +25,9 @@ struct Settings
     std::int16_t upcomingRangeDays = 14; // UpcomingRangeDays
 };
 
-std::string SettingsFilePath();
+struct DataFolder;
+
+std::string SettingsFilePath(const DataFolder& folder);
 
 // The settings from the file, taken by position; a missing file is created
 // with the defaults ("ON", "ON", 14). A
@@ -33,11 +35,11 @@ std::string SettingsFilePath();
 // value at its default and keeps the others. A file that cannot be read (an
 // I/O error or undecodable text) is reported and never rewritten; after an I/O
 // error every value is the default.
-IoResult ReadSettings(Settings* settings);
+IoResult ReadSettings(const std::string& path, Settings* settings);
 
 // As ReadSettings, for a reader that must leave the data folder as it found
 // it: a missing file gives the defaults and is not created.
-IoResult ReadExistingSettings(Settings* settings);
+IoResult ReadExistingSettings(const std::string& path, Settings* settings);
 
 struct SettingsSaveResult
 {
@@ -54,7 +56,7 @@ struct SettingsSaveResult
 // its leading number, halves to the even neighbour, 0 or less giving 1. The
 // file is written through the atomic writer and `settings` takes the new
 // values only once it is written.
-SettingsSaveResult SaveSettings(
-    bool hideComment, bool hideUpcoming, std::string_view rangeText, Settings* settings);
+SettingsSaveResult SaveSettings(const std::string& path, bool hideComment, bool hideUpcoming,
+    std::string_view rangeText, Settings* settings);
 
 } // namespace memoran

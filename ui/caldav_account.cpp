@@ -1,8 +1,8 @@
 #include "ui/caldav_account.h"
 
 #include "core/clock.h"
-#include "core/program_folder.h"
-#include "core/state_folder.h"
+#include "core/data_folder.h"
+#include "store/master_file.h"
 #include "ui/qt_text.h"
 #include "ui/settings_ini.h"
 
@@ -29,9 +29,9 @@ QString KeyringKey(const CalDavAccount& account)
 
 } // namespace
 
-CalDavAccount ReadCalDavAccount()
+CalDavAccount ReadCalDavAccount(const std::string& path)
 {
-    QSettings settings(ToQString(SettingsIniPath()), QSettings::IniFormat);
+    QSettings settings(ToQString(path), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     CalDavAccount account;
     account.server = settings.value(QStringLiteral("server")).toString();
@@ -42,9 +42,9 @@ CalDavAccount ReadCalDavAccount()
     return account;
 }
 
-void WriteCalDavAccount(const CalDavAccount& account)
+void WriteCalDavAccount(const std::string& path, const CalDavAccount& account)
 {
-    QSettings settings(ToQString(SettingsIniPath()), QSettings::IniFormat);
+    QSettings settings(ToQString(path), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     settings.setValue(QStringLiteral("server"), account.server);
     settings.setValue(QStringLiteral("user"), account.user);
@@ -124,7 +124,8 @@ QString NoKeyringText()
         "パスワードはファイルに保存せず、同期のたびに入力していただきます。");
 }
 
-PublishRequest MakePublishRequest(const CalDavAccount& account, const QString& password)
+PublishRequest MakePublishRequest(
+    const DataFolder& folder, const CalDavAccount& account, const QString& password)
 {
     PublishRequest request;
     request.occasions = QUrl(account.calendar);
@@ -132,7 +133,8 @@ PublishRequest MakePublishRequest(const CalDavAccount& account, const QString& p
         request.holidays = QUrl(account.holidayCalendar);
     request.user = account.user;
     request.password = password;
-    request.stateFolder = StateFolderPath(ProgramFolder());
+    request.masterPath = MasterFilePath(folder);
+    request.stateFolder = folder.state;
     request.range = DefaultPublishRange(Today());
     request.stamp = std::time(nullptr);
     return request;

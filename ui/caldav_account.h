@@ -7,8 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace memoran {
+
+struct DataFolder;
 
 // Where the family's calendar is: kept in the data folder's settings file
 // (never the password, which only the desktop's keyring holds).
@@ -23,9 +26,9 @@ struct CalDavAccount
     bool Configured() const { return !server.isEmpty() && !user.isEmpty() && !calendar.isEmpty(); }
 };
 
-// In the settings INI file (settings_ini.h), group [CalDAV].
-CalDavAccount ReadCalDavAccount();
-void WriteCalDavAccount(const CalDavAccount& account);
+// In the settings INI file at `path` (settings_ini.h), group [CalDAV].
+CalDavAccount ReadCalDavAccount(const std::string& path);
+void WriteCalDavAccount(const std::string& path, const CalDavAccount& account);
 
 // The password in the desktop's keyring (QtKeychain: the Secret Service).
 enum class KeyringState {
@@ -51,8 +54,10 @@ QString StoreCalDavPasswordNow(const CalDavAccount& account, const QString& pass
 // Why the password is asked for (no keyring runs).
 QString NoKeyringText();
 
-// The publish request for `account` over the saved master, with today's range.
-PublishRequest MakePublishRequest(const CalDavAccount& account, const QString& password);
+// The publish request for `account` over the saved master of `folder`, with
+// today's range.
+PublishRequest MakePublishRequest(
+    const DataFolder& folder, const CalDavAccount& account, const QString& password);
 
 // Runs publishes and discoveries on a thread of their own, one at a time;
 // the result comes back on the thread that started it.

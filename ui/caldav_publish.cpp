@@ -363,7 +363,7 @@ PublishOutcome PublishCalendars(const PublishRequest& request)
 {
     PublishOutcome outcome;
     MasterFile file;
-    const IoResult opened = OpenMasterFile(&file);
+    const IoResult opened = OpenMasterFile(request.masterPath, &file);
     MasterData master;
     if (IoResult filled = FillMasterTable(file, opened, &master); !filled.ok()) {
         outcome.failure = CalDavFailure::State;

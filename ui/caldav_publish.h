@@ -68,6 +68,7 @@ struct PublishRequest
     QUrl holidays; // the holidays' collection; empty: none
     QString user;
     QString password;
+    std::string masterPath; // the saved master
     std::string stateFolder;
     CalendarRange range;
     std::time_t stamp = 0;

@@ -3,6 +3,7 @@
 #include "calc/calculation_tables.h"
 #include "calc/calendar_layout.h"
 #include "calc/records.h"
+#include "core/data_folder.h"
 #include "core/messages.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
@@ -21,8 +22,8 @@ struct ShownMonth
     int month = 0; // CurrentMonth, 1..12
 };
 
-// The program's state while it runs: the tables, the settings, the unsaved
-// flag and the month on the calendar. `app/` creates one and hands it to each
+// The program's state while it runs: the data folder, the tables, the
+// settings, the unsaved flag and the month on the calendar. `app/` creates one and hands it to each
 // screen; everything below the screens takes what it needs as arguments.
 struct Session
 {
@@ -30,7 +31,7 @@ struct Session
     MasterData master;
     AnniversaryDb anniversaries;
     ShownMonth shownMonth;
-    std::string photoFolder; // PhotoFolder: program folder + "顔写真書庫/"
+    DataFolder folder; // settled by app/ at launch; its `photos` is the PhotoFolder
     Settings settings;
     DisplayOptions displayOptions;
     MessageLineBuffer messageLines;

@@ -1,6 +1,6 @@
 #include "ui/settings_ini.h"
 
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "ui/qt_text.h"
 
 #include <QFile>
@@ -11,9 +11,9 @@
 
 namespace memoran {
 
-std::string SettingsIniPath()
+std::string SettingsIniPath(const DataFolder& folder)
 {
-    return ProgramFolder() + kSettingsIniFileName;
+    return folder.program + kSettingsIniFileName;
 }
 
 IoResult TakeOldSettingsFile(const std::string& folder)

@@ -16,8 +16,10 @@ inline constexpr char kSettingsIniFileName[] = "Memoran.ini";
 // The display choices' own file of earlier builds, taken into the one file.
 inline constexpr char kOldDisplayOptionsFileName[] = "Memoran表示設定.ini";
 
-// ProgramFolder() + kSettingsIniFileName.
-std::string SettingsIniPath();
+struct DataFolder;
+
+// In the program folder.
+std::string SettingsIniPath(const DataFolder& folder);
 
 // Once, at start-up: the keys of `folder`'s old display-choices file that
 // its settings file lacks are written into it, then the old file is

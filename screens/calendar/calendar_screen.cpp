@@ -699,7 +699,8 @@ void CalendarScreen::ShowMonthList()
 
 void CalendarScreen::FillMonthList()
 {
-    switch (m_monthListPanel->Fill(m_session.shownMonth.year, m_session.shownMonth.month)) {
+    switch (m_monthListPanel->Fill(
+        DbFilePath(m_session.folder), m_session.shownMonth.year, m_session.shownMonth.month)) {
     case MonthListPanel::Filled::NoData:
         m_monthListPanel->raise();
         m_monthListPanel->show();

@@ -151,7 +151,7 @@ bool MonthListPanel::OnDragMouse(QEvent* event)
     }
 }
 
-MonthListPanel::Filled MonthListPanel::Fill(int year, int month)
+MonthListPanel::Filled MonthListPanel::Fill(const std::string& dbPath, int year, int month)
 {
     m_listGrid.BeginUpdate();
     m_listGrid.SetVisible(false);
@@ -160,7 +160,7 @@ MonthListPanel::Filled MonthListPanel::Fill(int year, int month)
     m_listGrid.EndUpdate();
 
     std::vector<AnniversaryEntry> entries;
-    const IoResult opened = ReadDbRecords(&entries);
+    const IoResult opened = ReadDbRecords(dbPath, &entries);
     if (!opened.ok()) {
         // An unreadable file is no empty database: say what failed, and leave
         // no list of another month open.

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QPoint>
 
+#include <string>
+
 class QLabel;
 class QPushButton;
 
@@ -32,8 +34,8 @@ public:
 
     // Back at its first place, as each opening puts it.
     void PlaceAtStart();
-    // The title and the rows of one month, from the database file.
-    Filled Fill(int year, int month);
+    // The title and the rows of one month, from the database file at `dbPath`.
+    Filled Fill(const std::string& dbPath, int year, int month);
 
     QLabel* Title() const { return m_title; }
     GridView* ListView() const { return m_listView; }

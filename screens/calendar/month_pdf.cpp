@@ -5,7 +5,6 @@
 #include "calc/month_fill.h"
 #include "calc/rokuyo.h"
 #include "core/atomic_writer.h"
-#include "core/program_folder.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/cairo_pdf_device.h"
@@ -281,7 +280,7 @@ void ExportMonthPdf(Session& session, int year, int month)
     if (bytes.isEmpty())
         return;
     const std::string name = MonthPdfFileName(year, month);
-    const std::string path = DataFolder() + name;
+    const std::string path = session.folder.cabinet + name;
     const IoResult written
         = WriteFileAtomic(path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (!written.ok()) {

@@ -420,8 +420,8 @@ void ListScreen::RunExport()
             BoxIcon::Question, BoxButtons::YesNo)
         != kAnswerYes)
         return;
-    const std::string path = ListExportPath();
-    if (!ListExportFileExists()) {
+    const std::string path = ListExportPath(m_session.folder);
+    if (!ListExportFileExists(path)) {
         ShowBox(path + kExportMissing, BoxIcon::None, BoxButtons::Ok);
         return;
     }

@@ -10,12 +10,16 @@
 
 #include <QListWidget>
 
+#include <algorithm>
+
 namespace memoran {
 
 namespace {
 
 constexpr QSize kPanelSize = TwipsSize(1935, 1455);
 constexpr QRect kListRect = TwipsRect(180, 480, 1575, 735);
+// "自動計算", "毎年", "単独".
+constexpr int kMostChoices = 3;
 
 } // namespace
 
@@ -30,6 +34,18 @@ FrequencyPanel::FrequencyPanel(Session& session, const SelectedCell& selected, Q
 void FrequencyPanel::FillFor(std::string_view category)
 {
     FillList(m_list, FrequencyChoices(category), false);
+    FitToChoices();
+}
+
+void FrequencyPanel::FitToChoices()
+{
+    if (m_list->count() == 0)
+        return;
+    // The rows are alike: one row's height stands for all.
+    const int rows = m_list->sizeHintForRow(0) * kMostChoices + 2 * m_list->frameWidth();
+    const int height = std::max(kListRect.height(), rows);
+    m_list->resize(kListRect.width(), height);
+    resize(kPanelSize.width(), kPanelSize.height() + height - kListRect.height());
 }
 
 void FrequencyPanel::DoubleClick(QListWidgetItem* item)

@@ -25,6 +25,10 @@ public:
     void Confirm() override;
 
 private:
+    // Tall enough for the most choices the list offers, whatever the font's
+    // line height: no choice half hidden behind a scroll bar.
+    void FitToChoices();
+
     QListWidget* m_list = nullptr;
 };
 

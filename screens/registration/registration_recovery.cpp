@@ -1,8 +1,6 @@
 #include "screens/registration/registration_screen.h"
 
 #include "core/file_identity.h"
-#include "core/program_folder.h"
-#include "core/state_folder.h"
 #include "store/master_file.h"
 #include "store/unsaved_rows.h"
 #include "ui/boxes.h"
@@ -21,11 +19,6 @@ namespace {
 // still change: a crash then loses at most this much.
 constexpr int kSteadyTicks = 4;
 
-std::string StateFolder()
-{
-    return StateFolderPath(ProgramFolder());
-}
-
 } // namespace
 
 void RegistrationScreen::KeepUnsavedRows()
@@ -33,7 +26,7 @@ void RegistrationScreen::KeepUnsavedRows()
     // A write in progress leaves the table half changed; the next tick sees it whole.
     if (WriteHold::Held() || m_session.master.unreadable)
         return;
-    const std::string folder = StateFolder();
+    const std::string& folder = m_session.folder.state;
     if (folder.empty())
         return;
     UnsavedSnapshot snapshot {m_session.master.onDisk, {}};
@@ -77,7 +70,7 @@ bool RegistrationScreen::OfferUnsavedRows()
     // Rows offered back over a master that cannot be read could not be saved.
     if (m_session.master.unreadable)
         return false;
-    const std::string folder = StateFolder();
+    const std::string& folder = m_session.folder.state;
     if (folder.empty())
         return false;
     UnsavedSnapshot snapshot;
@@ -127,7 +120,7 @@ void RegistrationScreen::ForgetUnsavedRows()
     m_keptRows.clear();
     m_pendingRows.clear();
     m_pendingTicks = 0;
-    const std::string folder = StateFolder();
+    const std::string& folder = m_session.folder.state;
     if (!folder.empty())
         RemoveUnsavedRows(folder);
 }

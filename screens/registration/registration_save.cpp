@@ -4,8 +4,6 @@
 
 #include "calc/registration_rules.h"
 #include "calc/table_columns.h"
-#include "core/program_folder.h"
-#include "core/state_folder.h"
 #include "store/anniversary_db.h"
 #include "store/backups.h"
 #include "store/field_text.h"
@@ -43,7 +41,9 @@ bool RegistrationScreen::ConfirmMasterOnDisk(bool forDelete)
 {
     const char* location = forDelete ? kDeleteLocation : kSaveLocation;
     bool changed = false;
-    if (IoResult checked = CheckMasterOnDisk(m_session.master, &changed); !checked.ok()) {
+    if (IoResult checked
+        = CheckMasterOnDisk(MasterFilePath(m_session.folder), m_session.master, &changed);
+        !checked.ok()) {
         ShowErrorBox(location, checked);
         return false;
     }
@@ -72,7 +72,7 @@ void RegistrationScreen::ReloadKeepingUnsavedRows(const char* location)
     // Read and decoded aside first: a version that cannot be read must not
     // take the user's table with it.
     MasterFile file;
-    IoResult opened = OpenMasterFile(&file);
+    IoResult opened = OpenMasterFile(MasterFilePath(m_session.folder), &file);
     MasterData trial;
     if (IoResult readable = FillMasterTable(file, opened, &trial); !readable.ok()) {
         ShowErrorBox(location, readable);
@@ -82,7 +82,8 @@ void RegistrationScreen::ReloadKeepingUnsavedRows(const char* location)
     FillMasterTable(file, std::move(opened), &master);
     TableReloaded();
     // The database follows the reloaded master, without the rows not saved yet.
-    const IoResult written = WriteAnniversaryDb(master, &m_session.anniversaries);
+    const IoResult written
+        = WriteAnniversaryDb(DbFilePath(m_session.folder), master, &m_session.anniversaries);
     const std::vector<int> placed = AppendUnsavedRows(rows, &master);
     MarkUnsavedRows(placed);
     m_session.unsavedEdits = !placed.empty();
@@ -109,7 +110,7 @@ void RegistrationScreen::MarkUnsavedRows(const std::vector<int>& rows)
 
 IoResult RegistrationScreen::KeepMasterVersion(bool beforeDelete)
 {
-    return BackUpDataFile(MasterFilePath(), BackupFolderPath(),
+    return BackUpDataFile(MasterFilePath(m_session.folder), m_session.folder.backups,
         beforeDelete ? BackupReason::BeforeDelete : BackupReason::Daily, CurrentMoment());
 }
 
@@ -212,16 +213,19 @@ void RegistrationScreen::Save()
     // The atomic writer leaves the old file in place on failure, and the
     // table keeps what the user typed: nothing is lost, the edits stay marked.
     // Each row's registration key goes along, for the calendars' UIDs.
-    const std::string stateFolder = StateFolderPath(ProgramFolder());
-    const std::vector<std::string> keys = KeysForSave(stateFolder, m_session.master);
-    if (IoResult saved = SaveMasterFile(&m_session.master); !saved.ok()) {
+    const std::string stateFolder = m_session.folder.state;
+    const std::vector<std::string> keys
+        = KeysForSave(stateFolder, MasterFilePath(m_session.folder), m_session.master);
+    if (IoResult saved = SaveMasterFile(MasterFilePath(m_session.folder), &m_session.master);
+        !saved.ok()) {
         ShowErrorBox(kSaveLocation, saved);
         return;
     }
     ForgetUnsavedRows();
     // The master holds the edits now. A database that failed is deleted by
     // the writer, so the next start regenerates it from this master.
-    const IoResult written = WriteAnniversaryDb(m_session.master, &m_session.anniversaries);
+    const IoResult written = WriteAnniversaryDb(
+        DbFilePath(m_session.folder), m_session.master, &m_session.anniversaries);
     RecordSavedKeys(stateFolder, m_session.master, keys);
     m_session.unsavedEdits = false;
     emit saveDone();
@@ -290,9 +294,11 @@ void RegistrationScreen::DeleteRow()
     ShowBanner(step(2).c_str());
     // The only copy of the deleted row, should the delete be a mistake.
     const IoResult kept = KeepMasterVersion(true);
-    const std::string stateFolder = StateFolderPath(ProgramFolder());
-    const std::vector<std::string> keys = KeysForSave(stateFolder, m_session.master);
-    if (IoResult saved = SaveMasterFile(&m_session.master); !saved.ok()) {
+    const std::string stateFolder = m_session.folder.state;
+    const std::vector<std::string> keys
+        = KeysForSave(stateFolder, MasterFilePath(m_session.folder), m_session.master);
+    if (IoResult saved = SaveMasterFile(MasterFilePath(m_session.folder), &m_session.master);
+        !saved.ok()) {
         m_banner->hide();
         // The file still holds the row; the table no longer does, so it
         // differs from the file until the next save.
@@ -301,15 +307,17 @@ void RegistrationScreen::DeleteRow()
         return;
     }
     ShowBanner(step(3).c_str());
-    const IoResult written = WriteAnniversaryDb(m_session.master, &m_session.anniversaries);
+    const IoResult written = WriteAnniversaryDb(
+        DbFilePath(m_session.folder), m_session.master, &m_session.anniversaries);
     RecordSavedKeys(stateFolder, m_session.master, keys);
-    const IoResult reloaded = LoadMasterTable(&m_session.master);
+    const IoResult reloaded = LoadMasterTable(MasterFilePath(m_session.folder), &m_session.master);
     TableReloaded();
     ShowBanner(step(4).c_str());
     // What was written stands in the session already; a failed write left no
     // file, and the read gives the empty table the next start would.
-    const IoResult loaded
-        = written.ok() ? IoResult::Success() : LoadAnniversaryDb(&m_session.anniversaries);
+    const IoResult loaded = written.ok()
+        ? IoResult::Success()
+        : LoadAnniversaryDb(DbFilePath(m_session.folder), &m_session.anniversaries);
     m_banner->hide();
     emit databaseReloaded();
     emit saveDone();

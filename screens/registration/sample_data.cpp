@@ -3,7 +3,6 @@
 #include "ui/session.h"
 
 #include "core/clock.h"
-#include "core/program_folder.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "store/photo_links.h"
@@ -34,8 +33,7 @@ void FillSampleRow(Grid& table)
 // it is written only where there is none.
 IoResult WriteSamplePhoto(const std::string& photoFolder)
 {
-    const std::string folder = photoFolder.empty() ? PhotoFolderPath() : photoFolder;
-    const std::string path = folder + kSamplePhotoFile;
+    const std::string path = photoFolder + kSamplePhotoFile;
     if (::access(path.c_str(), F_OK) == 0)
         return IoResult::Success();
     return WriteJpegFile(path, PictureStore::SamplePhoto());
@@ -58,13 +56,16 @@ std::string FirstStartSampleDate(Ymd today)
 IoResult CreateFirstStartRecord(Session& session)
 {
     FillSampleRow(session.master.table);
-    if (IoResult saved = SaveMasterFile(&session.master); !saved.ok())
+    const DataFolder& folder = session.folder;
+    if (IoResult saved = SaveMasterFile(MasterFilePath(folder), &session.master); !saved.ok())
         return saved;
 
-    IoResult result = WriteAnniversaryDb(session.master, &session.anniversaries);
-    Keep(result, WritePhotoLinks({PhotoEntry {kSamplePhotoFile, kSampleName}}));
-    Keep(result, LoadPhotoLinks(&session.photoLinks));
-    Keep(result, WriteSamplePhoto(session.photoFolder));
+    IoResult result
+        = WriteAnniversaryDb(DbFilePath(folder), session.master, &session.anniversaries);
+    const std::string links = PhotoLinkFilePath(folder);
+    Keep(result, WritePhotoLinks(links, {PhotoEntry {kSamplePhotoFile, kSampleName}}));
+    Keep(result, LoadPhotoLinks(links, &session.photoLinks));
+    Keep(result, WriteSamplePhoto(folder.photos));
     return result;
 }
 

@@ -240,7 +240,7 @@ IoResult UpcomingWindow::BuildUpcomingList()
     std::vector<PhotoEntry> links;
     // The photos only decorate the list: without the link file every
     // person shows the placeholder.
-    IoResult result = LoadPhotoLinks(&links);
+    IoResult result = LoadPhotoLinks(PhotoLinkFilePath(m_session.folder), &links);
     SetUpcomingList(memoran::BuildUpcomingList(records, links, today, rangeDays));
     return result;
 }
@@ -332,7 +332,7 @@ bool UpcomingWindow::ShowPhoto(int slot, const std::string& photoFile, QString* 
     QLabel* frame = m_photos.at(slot - 1);
     const int height = TwipsToPixels(kPhotoHeight);
     const qreal scale = devicePixelRatioF();
-    const QString folder = ToQString(m_session.photoFolder);
+    const QString folder = ToQString(m_session.folder.photos);
     // A name from the link file never becomes a path of its own.
     const QString placeholderPath = folder + QString::fromUtf8(kPlaceholderPhotoFile);
     const QString path = folder + ToQString(photoFile);

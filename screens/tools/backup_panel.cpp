@@ -87,7 +87,7 @@ BackupPanel::~BackupPanel()
 
 void BackupPanel::Open()
 {
-    FillBackupList(BackupFolderPath(), &m_shown, &m_list);
+    FillBackupList(m_session.folder.backups, &m_shown, &m_list);
     // The newest version is the one a mistake is mended with, most of the time.
     if (!m_shown.empty())
         m_list.SetCurrentCell(1, 0);
@@ -120,21 +120,21 @@ void BackupPanel::RestoreChosen()
     if (ShowBox(question, BoxIcon::Question, BoxButtons::YesNo) != kAnswerYes)
         return;
 
-    if (IoResult restored
-        = RestoreMasterBackup(MasterFilePath(), BackupFolderPath(), backup, CurrentMoment());
+    if (IoResult restored = RestoreMasterBackup(
+            MasterFilePath(m_session.folder), m_session.folder.backups, backup, CurrentMoment());
         !restored.ok()) {
         ShowErrorBox(kLocation, restored);
         return;
     }
-    const IoResult loaded = LoadMasterTable(&m_session.master);
+    const IoResult loaded = LoadMasterTable(MasterFilePath(m_session.folder), &m_session.master);
     // A version that cannot be read leaves the table empty and unsaveable,
     // as at a start over it; the database is then kept as it is.
-    const IoResult written = loaded.ok()
-        ? WriteAnniversaryDb(m_session.master, &m_session.anniversaries)
-        : IoResult::Success();
+    const IoResult written = loaded.ok() ? WriteAnniversaryDb(DbFilePath(m_session.folder),
+                                 m_session.master, &m_session.anniversaries)
+                                         : IoResult::Success();
     m_session.unsavedEdits = false;
     emit masterRestored();
-    FillBackupList(BackupFolderPath(), &m_shown, &m_list);
+    FillBackupList(m_session.folder.backups, &m_shown, &m_list);
     for (const IoResult* result : {&loaded, &written}) {
         if (!result->ok()) {
             ShowErrorBox(kLocation, *result);

@@ -3,8 +3,6 @@
 #include "core/atomic_writer.h"
 #include "core/dates.h"
 #include "core/clock.h"
-#include "core/program_folder.h"
-#include "core/state_folder.h"
 #include "core/text.h"
 #include "export/ics_export.h"
 #include "store/master_file.h"
@@ -207,7 +205,7 @@ void CalendarExportPanel::StartExport()
     // The saved registrations, as the database was generated from them: edits
     // not yet saved on the registration screen do not go out.
     MasterData master;
-    IoResult io = LoadMasterTable(&master);
+    IoResult io = LoadMasterTable(MasterFilePath(m_session.folder), &master);
     if (!io.ok()) {
         done();
         ShowErrorBox(kLocation, io);
@@ -216,9 +214,9 @@ void CalendarExportPanel::StartExport()
     const std::time_t stamp = std::time(nullptr);
     // The UIDs the calendar server gets too: a renamed registration keeps its events.
     const std::vector<std::string> keys
-        = KeysOfLoadedMaster(StateFolderPath(ProgramFolder()), master.table, master.onDiskBytes);
+        = KeysOfLoadedMaster(m_session.folder.state, master.table, master.onDiskBytes);
     const CalendarFile occasions = ComposeOccasionCalendar(master.table, keys, range, stamp);
-    const std::string path = OccasionCalendarPath();
+    const std::string path = OccasionCalendarPath(m_session.folder);
     io = WriteFileAtomic(path, occasions.bytes);
     if (!io.ok()) {
         done();
@@ -231,7 +229,7 @@ void CalendarExportPanel::StartExport()
     };
     if (m_holidayBox->isChecked()) {
         const CalendarFile holidays = ComposeHolidayCalendar(range, stamp);
-        io = WriteFileAtomic(HolidayCalendarPath(), holidays.bytes);
+        io = WriteFileAtomic(HolidayCalendarPath(m_session.folder), holidays.bytes);
         if (!io.ok()) {
             done();
             ShowErrorBox(kLocation, io);

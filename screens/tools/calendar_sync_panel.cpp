@@ -1,8 +1,8 @@
 #include "screens/tools/calendar_sync_panel.h"
 
-#include "core/program_folder.h"
-#include "core/state_folder.h"
+#include "core/data_folder.h"
 #include "store/caldav_state.h"
+#include "ui/settings_ini.h"
 #include "ui/background.h"
 #include "ui/boxes.h"
 #include "ui/fonts.h"
@@ -95,8 +95,9 @@ void ShowUrl(QComboBox* box, const QString& url)
 
 } // namespace
 
-CalendarSyncPanel::CalendarSyncPanel(QWidget* parent)
+CalendarSyncPanel::CalendarSyncPanel(const DataFolder& folder, QWidget* parent)
     : QGroupBox(QString::fromUtf8(kPanelCaption), parent)
+    , m_folder(folder)
 {
     setObjectName(QStringLiteral("CalendarSyncPanel"));
     setGeometry(kPanelRect);
@@ -161,7 +162,7 @@ CalendarSyncPanel::~CalendarSyncPanel()
 
 void CalendarSyncPanel::Open()
 {
-    const CalDavAccount account = ReadCalDavAccount();
+    const CalDavAccount account = ReadCalDavAccount(SettingsIniPath(m_folder));
     m_serverBox->setText(account.server);
     m_userBox->setText(account.user);
     m_passwordBox->clear();
@@ -176,7 +177,7 @@ void CalendarSyncPanel::Open()
 void CalendarSyncPanel::ShowLastResult()
 {
     CalDavState state;
-    ReadCalDavState(StateFolderPath(ProgramFolder()), &state);
+    ReadCalDavState(m_folder.state, &state);
     if (state.lastTime == 0) {
         m_resultText->setText(QStringLiteral("まだ同期していません。"));
         return;
@@ -264,7 +265,7 @@ void CalendarSyncPanel::SyncNow()
         ShowBox("ユーザー名を入力してください。", BoxIcon::Exclamation, BoxButtons::Ok);
         return;
     }
-    WriteCalDavAccount(account);
+    WriteCalDavAccount(SettingsIniPath(m_folder), account);
     const QString typed = m_passwordBox->text();
     m_passwordBox->clear();
     const auto go = [this, account](const QString& password) {
@@ -345,7 +346,7 @@ void CalendarSyncPanel::FindCalendars(const CalDavAccount& account, const QStrin
         }
         CalDavAccount chosen = account;
         chosen.calendar = found.calendars.front().url.toString();
-        WriteCalDavAccount(chosen);
+        WriteCalDavAccount(SettingsIniPath(m_folder), chosen);
         Publish(chosen, password, true);
     });
 }
@@ -355,8 +356,8 @@ void CalendarSyncPanel::Publish(
 {
     SetBusy(true);
     emit hintRequested(QString::fromUtf8(kHintPrefix) + QStringLiteral("同期しています…"));
-    m_runner.Publish(
-        MakePublishRequest(account, password), [this, foreground](const PublishOutcome& outcome) {
+    m_runner.Publish(MakePublishRequest(m_folder, account, password),
+        [this, foreground](const PublishOutcome& outcome) {
             SetBusy(false);
             ShowLastResult();
             const QString text = PublishResultText(outcome);
@@ -373,7 +374,7 @@ void CalendarSyncPanel::Publish(
 
 void CalendarSyncPanel::PublishAfterSave()
 {
-    const CalDavAccount account = ReadCalDavAccount();
+    const CalDavAccount account = ReadCalDavAccount(SettingsIniPath(m_folder));
     if (!account.Configured() || !IsAllowedServerUrl(QUrl(account.server)))
         return;
     // A save while a publish runs: one more publish after it, with the newest master.

@@ -12,7 +12,7 @@ class QLineEdit;
 
 namespace memoran {
 
-struct Session;
+struct DataFolder;
 
 // The panel behind "カレンダー同期": the family's CalDAV server, user and
 // calendar (found on the server when not chosen), whether the holidays go to
@@ -22,7 +22,7 @@ class CalendarSyncPanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit CalendarSyncPanel(QWidget* parent = nullptr);
+    explicit CalendarSyncPanel(const DataFolder& folder, QWidget* parent = nullptr);
     ~CalendarSyncPanel() override;
 
     // The fields from the settings, the last result from the state; shown.
@@ -71,6 +71,7 @@ private:
     QLabel* m_syncButton = nullptr;
     QLabel* m_resultText = nullptr;
     ClickTracker m_clicks;
+    const DataFolder& m_folder;
     CalDavRunner m_runner;
     // Without a keyring the password typed for this run stays in memory
     // only, so that the publish after a save need not ask again.

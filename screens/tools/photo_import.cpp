@@ -5,7 +5,6 @@
 #include "core/file_copy.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
 #include "screens/tools/photo_import_testing.h"
 #include "store/photo_folder.h"
 #include "store/field_text.h"
@@ -41,16 +40,16 @@ QString ChoosePicture(QWidget* parent, const OpenFileRequest& request)
         parent, QString(), request.startFolder, request.filters, &selected);
 }
 
-QString StartFolder()
+QString StartFolder(const DataFolder& data)
 {
-    std::string folder = ReadImportFolder();
+    std::string folder = ReadImportFolder(ImportFolderFilePath(data), data.program);
     // Whatever the file says must be a folder a dialog can open; a name of
     // thousands of bytes or a file is ignored.
     struct stat info
     {
     };
     if (folder.size() >= PATH_MAX || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        folder = ProgramFolder();
+        folder = data.program;
     return ToQString(folder);
 }
 
@@ -90,8 +89,8 @@ void SetOpenFileDialogForTesting(OpenFileDialog dialog)
 void ImportPhoto(Session& session, QWidget* dialogParent)
 {
     const QString image = QString::fromUtf8(kImageFilter);
-    const OpenFileRequest request {
-        StartFolder(), image + QStringLiteral(";;") + QString::fromUtf8(kAllFilesFilter), image};
+    const OpenFileRequest request {StartFolder(session.folder),
+        image + QStringLiteral(";;") + QString::fromUtf8(kAllFilesFilter), image};
     const QString chosen = ChoosePicture(dialogParent, request);
     if (chosen.isEmpty())
         return;
@@ -116,7 +115,7 @@ void ImportPhoto(Session& session, QWidget* dialogParent)
         return;
     }
 
-    const std::string destination = session.photoFolder + parts.fileName;
+    const std::string destination = session.folder.photos + parts.fileName;
     if (QFileInfo::exists(ToQString(destination))) {
         // Another person's photo may carry the same name.
         const int answer = ShowBox(
@@ -129,10 +128,10 @@ void ImportPhoto(Session& session, QWidget* dialogParent)
     if (!CopyFileOver(chosen.toStdString(), destination).ok())
         return;
     // Only the dialog's start folder depends on it: a failure costs nothing else.
-    WriteImportFolder(parts.folder);
+    WriteImportFolder(ImportFolderFilePath(session.folder), parts.folder);
 
     ShowBox(SetMessageLines(session.messageLines,
-                {"読み込んだ画像データ　" + parts.fileName + " を", session.photoFolder + "　へ",
+                {"読み込んだ画像データ　" + parts.fileName + " を", session.folder.photos + "　へ",
                     "コピーしました。"}),
         BoxIcon::Information, BoxButtons::Ok);
 }

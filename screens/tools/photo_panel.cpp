@@ -171,9 +171,9 @@ void PhotoPanel::BuildControls()
 
 bool PhotoPanel::Open()
 {
-    MakeFolderPath(m_session.photoFolder);
+    MakeFolderPath(m_session.folder.photos);
     std::vector<std::string> files;
-    const IoResult listed = ListFolderFiles(m_session.photoFolder, &files);
+    const IoResult listed = ListFolderFiles(m_session.folder.photos, &files);
     m_noPicture = !std::any_of(
         files.begin(), files.end(), [](const std::string& f) { return IsPictureFile(f); });
     // A name that could name something outside the folder is never shown,
@@ -203,7 +203,7 @@ bool PhotoPanel::Open()
 void PhotoPanel::FillNamesList()
 {
     MasterFile file;
-    const IoResult opened = OpenMasterFile(&file);
+    const IoResult opened = OpenMasterFile(MasterFilePath(m_session.folder), &file);
     std::vector<std::string> names;
     names.reserve(std::size_t(file.count));
     for (int n = 1; n <= file.count; ++n)
@@ -233,7 +233,7 @@ bool PhotoPanel::PictureShow()
 bool PhotoPanel::ShowSlot(int slot, int photoNumber)
 {
     const PhotoEntry& entry = m_folderList[std::size_t(photoNumber - 1)];
-    const QString path = ToQString(m_session.photoFolder + entry.fileName);
+    const QString path = ToQString(m_session.folder.photos + entry.fileName);
     if (!QFileInfo::exists(path)) {
         // Gone since the listing: reported, the slots so far stay.
         ShowErrorBox(kShowLocation, IoResultFromErrno(ENOENT));
@@ -266,12 +266,12 @@ bool PhotoPanel::AskAboutUndecodable(const std::string& fileName)
 {
     const int answer = ShowBox(
         SetMessageLines(m_session.messageLines,
-            {"指定の画像ファイルを読込できません。", m_session.photoFolder + fileName,
+            {"指定の画像ファイルを読込できません。", m_session.folder.photos + fileName,
                 "読込ファイルの仕様に対応できていないか破損しています。",
                 "このファイルを削除します。", "いいえを選択した場合はプログラムを終了します。"}),
         BoxIcon::Question, BoxButtons::YesNo);
     if (answer == kAnswerYes) {
-        const IoResult removed = RemoveFile(m_session.photoFolder + fileName);
+        const IoResult removed = RemoveFile(m_session.folder.photos + fileName);
         if (!removed.ok()) {
             // Reopening would ask about the same file again and again.
             ShowErrorBox(kShowLocation, removed);
@@ -352,7 +352,7 @@ void PhotoPanel::ChooseName(const std::string& choice)
 {
     const std::string name = choice == kRemoveLinkChoice ? std::string() : choice;
     std::vector<PhotoEntry> onDisk;
-    const IoResult read = LoadPhotoLinks(&onDisk);
+    const IoResult read = LoadPhotoLinks(PhotoLinkFilePath(m_session.folder), &onDisk);
     if (!read.ok()) {
         ShowErrorBox(kOpenLocation, read);
         return;
@@ -374,9 +374,11 @@ void PhotoPanel::ChooseName(const std::string& choice)
     const QPalette before = box->palette();
     SetBoxColour(box, kLinkedFlashColour);
     box->repaint();
-    const IoResult kept = BackUpDailyFile(PhotoLinkFilePath(), CurrentMoment());
-    const IoResult saved = SavePhotoLinks(m_folderList);
-    const IoResult loaded = LoadPhotoLinks(&m_session.photoLinks);
+    const IoResult kept = BackUpDailyFile(
+        PhotoLinkFilePath(m_session.folder), m_session.folder.backups, CurrentMoment());
+    const IoResult saved = SavePhotoLinks(PhotoLinkFilePath(m_session.folder), m_folderList);
+    const IoResult loaded
+        = LoadPhotoLinks(PhotoLinkFilePath(m_session.folder), &m_session.photoLinks);
     Pause(kFlashSeconds);
     box->setPalette(before);
     if (!saved.ok())
@@ -389,7 +391,7 @@ void PhotoPanel::ChooseName(const std::string& choice)
 
 void PhotoPanel::OpenPhotoFolder()
 {
-    OpenWithShellOrSay(m_session.photoFolder, ShellVerb::Explore);
+    OpenWithShellOrSay(m_session.folder.photos, ShellVerb::Explore);
 }
 
 bool PhotoPanel::eventFilter(QObject* watched, QEvent* event)

@@ -9,7 +9,6 @@
 
 #include "calc/tool_lists.h"
 #include "core/messages.h"
-#include "core/program_folder.h"
 #include "store/anniversary_db.h"
 #include "store/backups.h"
 #include "store/master_file.h"
@@ -212,7 +211,7 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
         &ToolsScreen::hintRequested);
     connect(m_calendarExportPanel, &CalendarExportPanel::hoverReset, this,
         &ToolsScreen::ResetToolHover);
-    m_calendarSyncPanel = new CalendarSyncPanel(m_background);
+    m_calendarSyncPanel = new CalendarSyncPanel(m_session.folder, m_background);
     connect(
         m_calendarSyncPanel, &CalendarSyncPanel::hintRequested, this, &ToolsScreen::hintRequested);
     connect(
@@ -505,7 +504,7 @@ void ToolsScreen::ShowSexagenaryList()
 {
     ShowListArea();
     MasterFile file;
-    const IoResult opened = OpenMasterFile(&file);
+    const IoResult opened = OpenMasterFile(MasterFilePath(m_session.folder), &file);
     std::vector<Registration> registrations;
     registrations.reserve(std::size_t(file.count));
     for (int n = 1; n <= file.count; ++n) {
@@ -547,16 +546,18 @@ void ToolsScreen::SaveSettingsFromPanel()
     FillBackground(m_saveButton, kBusyColour);
     const bool hideUpcoming = m_hideUpcomingBox->isChecked();
     SetRangeBoxEnabled(!hideUpcoming);
-    const IoResult kept = BackUpDailyFile(SettingsFilePath(), CurrentMoment());
-    const SettingsSaveResult saved = SaveSettings(m_hideCommentBox->isChecked(), hideUpcoming,
-        m_rangeBox->text().toStdString(), &m_session.settings);
+    const IoResult kept = BackUpDailyFile(
+        SettingsFilePath(m_session.folder), m_session.folder.backups, CurrentMoment());
+    const SettingsSaveResult saved
+        = SaveSettings(SettingsFilePath(m_session.folder), m_hideCommentBox->isChecked(),
+            hideUpcoming, m_rangeBox->text().toStdString(), &m_session.settings);
     // A file that could not be written leaves the choices in effect for this run.
     if (!saved.io.ok())
         m_session.settings = saved.chosen;
     // Its own file: the settings file keeps the three lines others read.
     m_session.displayOptions.showRokuyo = m_showRokuyoBox->isChecked();
     const IoResult optionsWritten
-        = WriteDisplayOptions(SettingsIniPath(), m_session.displayOptions);
+        = WriteDisplayOptions(SettingsIniPath(m_session.folder), m_session.displayOptions);
     m_rangeBox->setText(QString::number(m_session.settings.upcomingRangeDays));
     Pause(kSaveBusySeconds);
     FillBackground(m_saveButton, colour);
@@ -566,7 +567,8 @@ void ToolsScreen::SaveSettingsFromPanel()
     else if (!optionsWritten.ok())
         ShowErrorBox(kSaveLocation, optionsWritten);
 
-    const IoResult loaded = LoadAnniversaryDb(&m_session.anniversaries);
+    const IoResult loaded
+        = LoadAnniversaryDb(DbFilePath(m_session.folder), &m_session.anniversaries);
     emit settingsSaved();
     if (!loaded.ok())
         ShowErrorBox(kSaveLocation, loaded);
@@ -577,7 +579,7 @@ void ToolsScreen::SaveSettingsFromPanel()
 void ToolsScreen::ShowUpcomingNow()
 {
     HideToolPanels();
-    const IoResult read = ReadSettings(&m_session.settings);
+    const IoResult read = ReadSettings(SettingsFilePath(m_session.folder), &m_session.settings);
     SetSettingBoxes();
     if (!read.ok())
         ShowErrorBox(kUpcomingLocation, read);
@@ -638,14 +640,14 @@ void ToolsScreen::OpenTransferPanel()
 
 void ToolsScreen::OpenTransferFolder()
 {
-    OpenWithShellOrSay(DataFolder(), ShellVerb::Explore);
+    OpenWithShellOrSay(m_session.folder.cabinet, ShellVerb::Explore);
 }
 
 void ToolsScreen::OpenManual()
 {
     const QColor colour = m_helpLink->palette().color(QPalette::WindowText);
     SetTextColour(m_helpLink, kLinkHoverColour);
-    const std::string path = ManualFolder() + kManualFile;
+    const std::string path = m_session.folder.manual + kManualFile;
     if (QFileInfo::exists(ToQString(path))) {
         const int code = OpenWithShell(path, ShellVerb::Open);
         if (isVisible())

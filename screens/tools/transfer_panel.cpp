@@ -160,7 +160,8 @@ void TransferPanel::StartTransfer()
     m_endBox->setText(ToQString(FormatDate(range.end)));
 
     std::vector<AnniversaryEntry> entries;
-    if (const IoResult read = ReadTransferEntries(range, &entries); !read.ok()) {
+    if (const IoResult read = ReadTransferEntries(DbFilePath(m_session.folder), range, &entries);
+        !read.ok()) {
         ShowErrorBox(kBuildLocation, read);
         return;
     }
@@ -169,7 +170,7 @@ void TransferPanel::StartTransfer()
         : BuildEventListTable(entries, range);
     ShowTransferTable(m_layout, table, m_table);
 
-    const std::string path = TransferPath(m_layout);
+    const std::string path = TransferPath(m_session.folder, m_layout);
     if (const IoResult saved = SaveTableAsWorkbook(path, table, kTransferSheetName); !saved.ok()) {
         ShowErrorBox(kSaveLocation, saved);
         return;

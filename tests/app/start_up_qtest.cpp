@@ -9,8 +9,7 @@
 #include "core/clock_testing.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/registration/name_panel.h"
 #include "screens/registration/registration_screen.h"
@@ -325,6 +324,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::string m_home;
+    DataFolder m_data;
     // Given back their modes in cleanup, so that the folder can be removed.
     std::vector<std::string> m_readOnly;
     std::unique_ptr<Session> m_session;
@@ -342,12 +342,13 @@ void StartUpTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_home = m_dir->path().toStdString() + "/";
-    SetProgramFolderForTesting(m_home);
+    m_data = DataFolderAt(m_home);
     SetTodayForTesting(kToday);
     SetPauseScale(0);
     ClearPauseLog();
     ClearFileFaultsForTesting();
     m_session = std::make_unique<Session>();
+    m_session->folder = m_data;
 }
 
 void StartUpTest::cleanup()
@@ -358,7 +359,6 @@ void StartUpTest::cleanup()
     m_readOnly.clear();
     ClearFileFaultsForTesting();
     SetTodayForTesting(std::nullopt);
-    SetProgramFolderForTesting(std::nullopt);
     m_dir.reset();
 }
 
@@ -366,6 +366,7 @@ void StartUpTest::MakeFrame()
 {
     m_frame.reset();
     m_session = std::make_unique<Session>();
+    m_session->folder = m_data;
     m_frame = std::make_unique<MainFrame>(*m_session, [] {});
 }
 
@@ -387,10 +388,10 @@ void StartUpTest::PrepareFinishedInstallation()
 {
     WriteBytes(MasterPath(), MasterBytes(Renumbered(kThreeRegistrations)));
     Session written;
-    QVERIFY(LoadMasterTable(&written.master).ok());
-    QVERIFY(WriteAnniversaryDb(written.master, &written.anniversaries).ok());
-    QVERIFY(SaveSettings(false, false, "14", &written.settings).io.ok());
-    QVERIFY(WritePhotoLinks({PhotoEntry {"a.jpg", "山田太郎"}}).ok());
+    QVERIFY(LoadMasterTable(MasterFilePath(m_data), &written.master).ok());
+    QVERIFY(WriteAnniversaryDb(DbFilePath(m_data), written.master, &written.anniversaries).ok());
+    QVERIFY(SaveSettings(SettingsFilePath(m_data), false, false, "14", &written.settings).io.ok());
+    QVERIFY(WritePhotoLinks(PhotoLinkFilePath(m_data), {PhotoEntry {"a.jpg", "山田太郎"}}).ok());
 }
 
 void StartUpTest::firstStart_data()
@@ -406,7 +407,7 @@ void StartUpTest::firstStart()
     QFETCH(QString, setUp);
     if (setUp == "no home") {
         m_home += "はじめて/";
-        SetProgramFolderForTesting(m_home);
+        m_data = DataFolderAt(m_home);
     } else if (setUp == "empty master") {
         WriteBytes(MasterPath(), "");
         WriteBytes(DbPath(), std::string(3 * kDbRecordSize, 'x'));
@@ -450,7 +451,8 @@ void StartUpTest::firstStart()
     QCOMPARE(m_session->anniversaries.occasions.Size(), 142);
     QCOMPARE(m_session->photoLinks.size(), std::size_t(1));
     QCOMPARE(m_session->photoLinks[0].fileName, std::string(kSamplePhotoFile));
-    QCOMPARE(m_session->photoFolder, Photos());
+    // The photo folder the sample photo went into was made by the start.
+    QVERIFY(std::filesystem::is_directory(Photos()));
 
     QVERIFY(m_frame->isVisible());
     QVERIFY(!(m_frame->windowState() & Qt::WindowMinimized));
@@ -516,7 +518,6 @@ void StartUpTest::sampleDate()
     QFETCH(QString, expected);
     SetTodayForTesting(Ymd {std::chrono::year {year}, std::chrono::month(unsigned(month)),
         std::chrono::day(unsigned(day))});
-    m_session->photoFolder = Photos();
     MakeFolderPath(Photos());
 
     QVERIFY(CreateFirstStartRecord(*m_session).ok());
@@ -789,8 +790,9 @@ void StartUpTest::unreadableMasterLeftAlone()
     QVERIFY(m_session->master.unreadable);
 
     // Nothing of this session can be saved over the file.
-    QVERIFY(!SaveMasterFile(&m_session->master).ok());
-    QVERIFY(!WriteAnniversaryDb(m_session->master, &m_session->anniversaries).ok());
+    QVERIFY(!SaveMasterFile(MasterFilePath(m_data), &m_session->master).ok());
+    QVERIFY(
+        !WriteAnniversaryDb(DbFilePath(m_data), m_session->master, &m_session->anniversaries).ok());
     QVERIFY(Stamp(MasterPath()) == before);
     QCOMPARE(ReadBytes(DbPath()), dbPresent ? oldDb : std::string());
     QVERIFY(m_frame->isVisible());
@@ -850,14 +852,14 @@ void StartUpTest::openingWindowChoice()
     QFETCH(QString, upcoming);
     QFETCH(int, expected);
     // The settings file's reader decides what a stored text means.
-    const std::string path = DataFolder() + kSettingsFileName;
-    MakeFolderPath(DataFolder());
+    const std::string path = m_data.cabinet + kSettingsFileName;
+    MakeFolderPath(m_data.cabinet);
     WriteBytes(path,
         EncodeCp932("\"ワンポイントコメント表示\",\"" + comment.toStdString()
             + "\"\r\n\"直近のイベント表示\",\"" + upcoming.toStdString()
             + "\"\r\n\"イベント検索範囲日\",14\r\n"));
     Settings settings;
-    QVERIFY(ReadSettings(&settings).ok());
+    QVERIFY(ReadSettings(SettingsFilePath(m_data), &settings).ok());
     QCOMPARE(int(ChooseOpeningWindow(settings.showComment, settings.showUpcoming)), expected);
 }
 
@@ -878,7 +880,8 @@ void StartUpTest::openingWindowAtStartUp()
     QFETCH(int, expected);
     PrepareFinishedInstallation();
     Settings settings;
-    QVERIFY(SaveSettings(hideComment, hideUpcoming, "14", &settings).io.ok());
+    QVERIFY(
+        SaveSettings(SettingsFilePath(m_data), hideComment, hideUpcoming, "14", &settings).io.ok());
 
     BoxRecorder boxes;
     QVERIFY(Start());
@@ -902,9 +905,10 @@ void StartUpTest::reminderWindowsAtStartUp()
 {
     QFETCH(bool, hideComment);
     QFETCH(bool, hideUpcoming);
-    MakeFolderPath(DataFolder());
+    MakeFolderPath(m_data.cabinet);
     Settings settings;
-    QVERIFY(SaveSettings(hideComment, hideUpcoming, "14", &settings).io.ok());
+    QVERIFY(
+        SaveSettings(SettingsFilePath(m_data), hideComment, hideUpcoming, "14", &settings).io.ok());
 
     // A first start: the sample's birthday tomorrow is among the upcoming events.
     BoxRecorder boxes;
@@ -972,7 +976,7 @@ void StartUpTest::masterReadThrows()
                 throw std::runtime_error("壊れた読み込み");
             throw 42;
         }
-        return OpenMasterFile(file);
+        return OpenMasterFile(MasterFilePath(m_data), file);
     };
 
     BoxRecorder boxes;
@@ -994,8 +998,9 @@ void StartUpTest::masterReadThrows()
     QCOMPARE(m_session->master.table.Rows(), 1 + 5);
     QVERIFY(m_session->master.unreadable);
 
-    QVERIFY(!SaveMasterFile(&m_session->master).ok());
-    QVERIFY(!WriteAnniversaryDb(m_session->master, &m_session->anniversaries).ok());
+    QVERIFY(!SaveMasterFile(MasterFilePath(m_data), &m_session->master).ok());
+    QVERIFY(
+        !WriteAnniversaryDb(DbFilePath(m_data), m_session->master, &m_session->anniversaries).ok());
     QVERIFY(Stamp(MasterPath()) == master);
     QVERIFY(m_frame->isVisible());
 }
@@ -1018,7 +1023,7 @@ void StartUpTest::masterReadOnce()
     int reads = 0;
     auto reader = [&](MasterFile* file) {
         ++reads;
-        return OpenMasterFile(file);
+        return OpenMasterFile(MasterFilePath(m_data), file);
     };
 
     BoxRecorder boxes;
@@ -1081,7 +1086,7 @@ void StartUpTest::nonRegularMasterRefused()
         QCOMPARE(ReadBytes(DbPath()), std::string());
     QVERIFY(!Exists(Photos() + kSamplePhotoFile));
     QVERIFY(m_session->master.unreadable);
-    QVERIFY(!SaveMasterFile(&m_session->master).ok());
+    QVERIFY(!SaveMasterFile(MasterFilePath(m_data), &m_session->master).ok());
     QCOMPARE(FileType(MasterPath()), type);
 }
 
@@ -1194,8 +1199,9 @@ void StartUpTest::databaseOlderThanMaster()
     WriteBytes(MasterPath(), MasterBytes(Renumbered(earlier)));
     {
         Session written;
-        QVERIFY(LoadMasterTable(&written.master).ok());
-        QVERIFY(WriteAnniversaryDb(written.master, &written.anniversaries).ok());
+        QVERIFY(LoadMasterTable(MasterFilePath(m_data), &written.master).ok());
+        QVERIFY(
+            WriteAnniversaryDb(DbFilePath(m_data), written.master, &written.anniversaries).ok());
     }
     const std::string oldDb = ReadBytes(DbPath());
     PrepareFinishedInstallation();

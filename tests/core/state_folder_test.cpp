@@ -71,6 +71,19 @@ TEST_F(StateFolderTest, OneFolderPerDataFolderWhateverItsSpelling)
     EXPECT_NE(StateFolderPathFor(b, "/s", nullptr), ofA);
 }
 
+TEST_F(StateFolderTest, AFolderNotMadeYetFindsTheStateItWillHave)
+{
+    // The data folder is settled before the first start creates it.
+    ASSERT_EQ(::mkdir((m_root + "real").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((m_root + "real").c_str(), (m_root + "link").c_str()), 0);
+    const std::string spelled = m_root + "link/家族/data/";
+    const std::string before = StateFolderPathFor(spelled, "/s", nullptr);
+    ASSERT_EQ(::mkdir((m_root + "real/家族").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((m_root + "real/家族/data").c_str(), 0700), 0);
+    EXPECT_EQ(StateFolderPathFor(spelled, "/s", nullptr), before);
+    EXPECT_EQ(StateFolderPathFor(m_root + "real/家族/data", "/s", nullptr), before);
+}
+
 TEST_F(StateFolderTest, TheNameStaysFromOneRunToTheNext)
 {
     // A folder that does not exist keeps its spelling, so the hash is of the

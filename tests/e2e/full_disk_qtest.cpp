@@ -9,7 +9,7 @@
 #include "app/start_up_testing.h"
 #include "core/atomic_writer.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "screens/list/list_screen.h"
 #include "screens/registration/registration_screen.h"
 #include "screens/tools/photo_import_testing.h"
@@ -84,7 +84,7 @@ private slots:
     void listExport();
 
 private:
-    std::string Folder() const { return ProgramFolder(); }
+    std::string Folder() const { return m_session->folder.program; }
     // The picture buttons react to a press and release over them in the frame.
     void Click(QWidget* widget)
     {
@@ -125,7 +125,7 @@ void FullDiskTest::init()
     QCOMPARE(int(boxes.size()), 1);
     // No window in front of the frame: both reminders off.
     Settings settings;
-    QVERIFY(SaveSettings(true, true, "14", &settings).io.ok());
+    QVERIFY(SaveSettings(SettingsFilePath(m_session->folder), true, true, "14", &settings).io.ok());
     QVERIFY(!RunStartUp(*m_frame, *m_session).endProcess);
     QVERIFY(m_boxes->Requests().empty());
     QCOMPARE(m_session->master.count, 1);
@@ -209,8 +209,8 @@ void FullDiskTest::registrationSave_data()
 void FullDiskTest::registrationSave()
 {
     QFETCH(std::size_t, leaveBytes);
-    const std::string oldMaster = ReadFileBytes(MasterFilePath());
-    const std::string oldDb = ReadFileBytes(DbFilePath());
+    const std::string oldMaster = ReadFileBytes(MasterFilePath(m_session->folder));
+    const std::string oldDb = ReadFileBytes(DbFilePath(m_session->folder));
     m_frame->SwitchScreen(2);
     m_session->master.table.SetText(1, kMasterColName, kNewName);
     m_session->unsavedEdits = true;
@@ -221,14 +221,14 @@ void FullDiskTest::registrationSave()
 
     QVERIFY(!m_boxes->Requests().empty());
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
-    const std::string master = ReadFileBytes(MasterFilePath());
+    const std::string master = ReadFileBytes(MasterFilePath(m_session->folder));
     if (master == oldMaster) {
-        QCOMPARE(ReadFileBytes(DbFilePath()), oldDb);
+        QCOMPARE(ReadFileBytes(DbFilePath(m_session->folder)), oldDb);
     } else {
         // The master is new and whole; the database no longer matches and is gone.
         QCOMPARE(master.size(), oldMaster.size());
         QVERIFY(master.find(EncodeCp932(kNewName)) != std::string::npos);
-        QVERIFY(!std::filesystem::exists(DbFilePath()));
+        QVERIFY(!std::filesystem::exists(DbFilePath(m_session->folder)));
     }
     QVERIFY((leaveBytes == 0) == (master == oldMaster));
     CheckNoTemporaryFiles();
@@ -237,8 +237,8 @@ void FullDiskTest::registrationSave()
     std::vector<std::string> boxes;
     StartTheProgram(&boxes);
     QVERIFY2(boxes.empty(), boxes.empty() ? "" : boxes[0].c_str());
-    QCOMPARE(ReadFileBytes(MasterFilePath()), master);
-    const std::string db = ReadFileBytes(DbFilePath());
+    QCOMPARE(ReadFileBytes(MasterFilePath(m_session->folder)), master);
+    const std::string db = ReadFileBytes(DbFilePath(m_session->folder));
     QCOMPARE(db.size(), oldDb.size());
     // A regenerated database holds the new name, a kept one the old.
     const bool newName = db.find(EncodeCp932(kNewName)) != std::string::npos;
@@ -247,7 +247,7 @@ void FullDiskTest::registrationSave()
 
 void FullDiskTest::settingsSave()
 {
-    const std::string old = ReadFileBytes(SettingsFilePath());
+    const std::string old = ReadFileBytes(SettingsFilePath(m_session->folder));
     m_frame->SwitchScreen(4);
     Click(m_frame->Tools()->SettingsButton());
     m_frame->Tools()->HideUpcomingBox()->setChecked(false);
@@ -256,13 +256,13 @@ void FullDiskTest::settingsSave()
     m_boxes->Answer(kAnswerOk);
     Click(m_frame->Tools()->SaveButton());
     QCOMPARE(m_boxes->Single().title, std::string(kErrorBoxTitle));
-    QCOMPARE(ReadFileBytes(SettingsFilePath()), old);
+    QCOMPARE(ReadFileBytes(SettingsFilePath(m_session->folder)), old);
     CheckNoTemporaryFiles();
     Unfill();
     std::vector<std::string> boxes;
     StartTheProgram(&boxes);
     QVERIFY2(boxes.empty(), boxes.empty() ? "" : boxes[0].c_str());
-    QCOMPARE(ReadFileBytes(SettingsFilePath()), old);
+    QCOMPARE(ReadFileBytes(SettingsFilePath(m_session->folder)), old);
 }
 
 void FullDiskTest::photoImport()
@@ -279,7 +279,7 @@ void FullDiskTest::photoImport()
     // A failed copy ends the import without a word; above all without the
     // "copied" notice, and without a part of the photo or a folder note.
     QVERIFY(m_boxes->Requests().empty());
-    QVERIFY(!std::filesystem::exists(PhotoFolderPath() + "face.jpg"));
+    QVERIFY(!std::filesystem::exists(m_session->folder.photos + "face.jpg"));
     QVERIFY(!std::filesystem::exists(Folder() + "MyFileDir.csv"));
     CheckNoTemporaryFiles();
     Unfill();
@@ -290,7 +290,7 @@ void FullDiskTest::photoImport()
 
 void FullDiskTest::listExport()
 {
-    const std::string workbook = DataFolder() + "◆記念日検索出力.xls";
+    const std::string workbook = m_session->folder.cabinet + "◆記念日検索出力.xls";
     const std::string old = ReadFileBytes(workbook);
     QVERIFY(!old.empty());
     int shellCalls = 0;

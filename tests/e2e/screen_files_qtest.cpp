@@ -4,7 +4,7 @@
 // rewritten by reading, and no outside name may become a path.
 
 #include "app/main_frame.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "screens/tools/photo_import_testing.h"
 #include "screens/tools/photo_panel.h"
 #include "screens/tools/tools_screen.h"
@@ -65,14 +65,13 @@ private:
         QTest::mouseClick(m_frame->windowHandle(), Qt::LeftButton, {},
             widget->mapTo(m_frame.get(), widget->rect().center()));
     }
-    std::string Photos() const { return m_session->photoFolder; }
+    std::string Photos() const { return m_session->folder.photos; }
 };
 
 void ScreenFilesTest::init()
 {
     QVERIFY(
         StartFrame(Ymd {std::chrono::year(2026), std::chrono::month(12), std::chrono::day(18)}));
-    m_session->photoFolder = PhotoFolderPath();
     std::filesystem::create_directories(Photos());
     m_frame->SwitchScreen(4);
 }
@@ -111,12 +110,13 @@ void ScreenFilesTest::importFolderFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, startFolder);
-    const QByteArray home = QByteArray::fromStdString(ProgramFolder());
+    const QByteArray home = QByteArray::fromStdString(m_session->folder.program);
     bytes.replace("{home}", home);
-    startFolder.replace(QStringLiteral("{home}"), QString::fromStdString(ProgramFolder()));
-    std::filesystem::create_directories(ProgramFolder() + "card/DCIM");
-    WriteFileBytes(ProgramFolder() + "card/a.jpg", "x");
-    const std::string path = ProgramFolder() + "MyFileDir.csv";
+    startFolder.replace(
+        QStringLiteral("{home}"), QString::fromStdString(m_session->folder.program));
+    std::filesystem::create_directories(m_session->folder.program + "card/DCIM");
+    WriteFileBytes(m_session->folder.program + "card/a.jpg", "x");
+    const std::string path = m_session->folder.program + "MyFileDir.csv";
     WriteFileBytes(path, bytes.toStdString());
     QString asked;
     int dialogs = 0;
@@ -145,8 +145,8 @@ void ScreenFilesTest::linksOutsideThePhotoFolder()
     const std::string links = LinkRecord("../../../../etc/passwd", "花子")
         + LinkRecord("a/b.jpg", "太郎") + LinkRecord("./p01.jpg", "次郎")
         + LinkRecord("..", "三郎");
-    WriteFileBytes(PhotoLinkFilePath(), links);
-    QVERIFY(LoadPhotoLinks(&m_session->photoLinks).ok());
+    WriteFileBytes(PhotoLinkFilePath(m_session->folder), links);
+    QVERIFY(LoadPhotoLinks(PhotoLinkFilePath(m_session->folder), &m_session->photoLinks).ok());
     QVERIFY(m_session->photoLinks.empty());
 
     Click(m_frame->Tools()->PhotoButton());
@@ -156,7 +156,7 @@ void ScreenFilesTest::linksOutsideThePhotoFolder()
     QCOMPARE(m_frame->Tools()->Photos()->NameBox(0)->text(), QStringLiteral("01/"));
     QCOMPARE(m_frame->Tools()->Photos()->NameBox(1)->text(), QString());
     // Opening reads; only a name choice writes.
-    QCOMPARE(ReadFileBytes(PhotoLinkFilePath()), links);
+    QCOMPARE(ReadFileBytes(PhotoLinkFilePath(m_session->folder)), links);
 }
 
 } // namespace memoran

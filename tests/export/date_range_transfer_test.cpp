@@ -1,7 +1,7 @@
 #include "export/date_range_transfer.h"
 
 #include "core/grid.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "export/workbook_writer.h"
 #include "store/anniversary_db.h"
 #include "support/db_file.h"
@@ -268,7 +268,7 @@ protected:
     void SetUp() override
     {
         TempProgramFolderTest::SetUp();
-        WriteBytes(DbFilePath(),
+        WriteBytes(DbFilePath(m_data),
             test::DbFileBytes({{"2021/03/05", "後の人", "誕生日", "20"},
                 {"2020/12/31", "前年", "範囲外"}, {"2021/03/01", "山田太郎", "還暦", "60"},
                 {"2021/03/05", "髙橋 ①", "結婚記念日", "5"}, {"2021/03/06", "翌日", "範囲外"},
@@ -279,7 +279,9 @@ protected:
 TEST_F(TransferFileTest, ReadsTheRangeFromTheDatabaseInFileOrder)
 {
     std::vector<AnniversaryEntry> entries;
-    ASSERT_TRUE(ReadTransferEntries(Range(D(2021, 3, 1), D(2021, 3, 5)), &entries).ok());
+    ASSERT_TRUE(
+        ReadTransferEntries(DbFilePath(m_data), Range(D(2021, 3, 1), D(2021, 3, 5)), &entries)
+            .ok());
     std::vector<std::string> names;
     for (const AnniversaryEntry& entry : entries)
         names.push_back(entry.name);
@@ -290,10 +292,12 @@ TEST_F(TransferFileTest, ReadsTheRangeFromTheDatabaseInFileOrder)
 
 TEST_F(TransferFileTest, AnUnreadableDatabaseIsReported)
 {
-    std::filesystem::remove(DbFilePath());
-    std::filesystem::create_directories(DbFilePath());
+    std::filesystem::remove(DbFilePath(m_data));
+    std::filesystem::create_directories(DbFilePath(m_data));
     std::vector<AnniversaryEntry> entries;
-    EXPECT_FALSE(ReadTransferEntries(Range(D(2021, 3, 1), D(2021, 3, 5)), &entries).ok());
+    EXPECT_FALSE(
+        ReadTransferEntries(DbFilePath(m_data), Range(D(2021, 3, 1), D(2021, 3, 5)), &entries)
+            .ok());
     EXPECT_TRUE(entries.empty());
 }
 
@@ -314,12 +318,12 @@ TEST_P(TransferReadBackTest, BothReadersFindTheTable)
     const ReadBackCase& c = GetParam();
     const TransferRange range = Range(D(2021, 3, 1), D(2021, 3, 5));
     std::vector<AnniversaryEntry> entries;
-    ASSERT_TRUE(ReadTransferEntries(range, &entries).ok());
+    ASSERT_TRUE(ReadTransferEntries(DbFilePath(m_data), range, &entries).ok());
     const ExportTable table = c.layout == TransferLayout::BloodPressure
         ? BuildBloodPressureTable(entries, range)
         : BuildEventListTable(entries, range);
-    const std::string path = TransferPath(c.layout);
-    EXPECT_EQ(path, DataFolder() + c.fileName);
+    const std::string path = TransferPath(m_data, c.layout);
+    EXPECT_EQ(path, m_data.cabinet + c.fileName);
     ASSERT_TRUE(SaveTableAsWorkbook(path, table, kTransferSheetName).ok());
 
     const test::ExpectedSheet expected {"表示出力", c.rows};

@@ -2,8 +2,7 @@
 
 #include "calc/list_rows.h"
 #include "calc/table_columns.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "export/workbook_writer.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -166,26 +165,23 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        SetProgramFolderForTesting(m_root);
-        std::filesystem::create_directories(DataFolder());
+        m_data = DataFolderAt(m_root);
+        std::filesystem::create_directories(m_data.cabinet);
     }
-    void TearDown() override
-    {
-        SetProgramFolderForTesting(std::nullopt);
-        TempFolderTest::TearDown();
-    }
+
+    DataFolder m_data;
 };
 
 TEST_F(FirstWorkbookTest, WritesAHeaderOnlyWorkbookWhenNoneIsThere)
 {
-    ASSERT_FALSE(ListExportFileExists());
-    ASSERT_TRUE(WriteListExportIfMissing().ok());
-    EXPECT_EQ(ListExportPath(), DataFolder() + "◆記念日検索出力.xls");
-    ASSERT_TRUE(ListExportFileExists());
+    ASSERT_FALSE(ListExportFileExists(ListExportPath(m_data)));
+    ASSERT_TRUE(WriteListExportIfMissing(ListExportPath(m_data)).ok());
+    EXPECT_EQ(ListExportPath(m_data), m_data.cabinet + "◆記念日検索出力.xls");
+    ASSERT_TRUE(ListExportFileExists(ListExportPath(m_data)));
 
     std::string listing;
     ASSERT_EQ(RunProgram({"/usr/bin/python3", MEMORAKU_SOURCE_DIR "/tests/export/read_workbook.py",
-                             ListExportPath()},
+                             ListExportPath(m_data)},
                   &listing),
         0);
     EXPECT_EQ(listing, "sheet\t記念日出力\t1\t4\n記念日\t氏名\t区分\t経過年\n");
@@ -207,11 +203,11 @@ TEST_F(FirstWorkbookTest, ALongListGoesOnToAContinuationSheet)
     list.Reset(&occasions);
     list.NarrowByKeyword("誕生日");
     ASSERT_EQ(list.Shown().size(), 72000u);
-    ASSERT_TRUE(WriteListExportIfMissing().ok());
-    ASSERT_TRUE(SaveListWorkbook(ListExportPath(), list).ok());
+    ASSERT_TRUE(WriteListExportIfMissing(ListExportPath(m_data)).ok());
+    ASSERT_TRUE(SaveListWorkbook(ListExportPath(m_data), list).ok());
 
     std::string listing;
-    ASSERT_TRUE(test::ReadWithXlrd(ListExportPath(), &listing));
+    ASSERT_TRUE(test::ReadWithXlrd(ListExportPath(m_data), &listing));
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < listing.size();) {
         const std::size_t end = listing.find('\n', at);
@@ -235,16 +231,16 @@ TEST_F(FirstWorkbookTest, ALongListGoesOnToAContinuationSheet)
 TEST_F(FirstWorkbookTest, LeavesAnExistingFileAlone)
 {
     const std::string previous = "not a workbook, but the user's";
-    ASSERT_TRUE(WriteFileAtomic(ListExportPath(), previous).ok());
-    ASSERT_TRUE(WriteListExportIfMissing().ok());
-    EXPECT_EQ(Read(ListExportPath()), previous);
+    ASSERT_TRUE(WriteFileAtomic(ListExportPath(m_data), previous).ok());
+    ASSERT_TRUE(WriteListExportIfMissing(ListExportPath(m_data)).ok());
+    EXPECT_EQ(Read(ListExportPath(m_data)), previous);
 }
 
 TEST_F(FirstWorkbookTest, ReportsAFailedWrite)
 {
     FailWriteForTesting(0, ENOSPC);
-    EXPECT_FALSE(WriteListExportIfMissing().ok());
-    EXPECT_FALSE(ListExportFileExists());
+    EXPECT_FALSE(WriteListExportIfMissing(ListExportPath(m_data)).ok());
+    EXPECT_FALSE(ListExportFileExists(ListExportPath(m_data)));
 }
 
 } // namespace

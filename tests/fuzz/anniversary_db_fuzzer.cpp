@@ -14,21 +14,21 @@ using namespace memoran;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::FuzzFolder::Get();
-    const std::string path = DbFilePath();
+    const std::string path = DbFilePath(fuzz::FuzzFolder::Data());
     fuzz::FuzzFolder::WriteFile(path, data, size);
     const int count = int(size / kDbRecordSize);
 
     std::int32_t counted = -1;
-    FUZZ_CHECK(CountDbRecords(&counted).ok());
+    FUZZ_CHECK(CountDbRecords(DbFilePath(fuzz::FuzzFolder::Data()), &counted).ok());
     FUZZ_CHECK(counted == count);
 
     std::vector<AnniversaryEntry> entries;
     bool undecodable = false;
-    FUZZ_CHECK(ReadDbRecords(&entries, &undecodable).ok());
+    FUZZ_CHECK(ReadDbRecords(DbFilePath(fuzz::FuzzFolder::Data()), &entries, &undecodable).ok());
     FUZZ_CHECK(int(entries.size()) == count);
 
     DbFile file;
-    FUZZ_CHECK(OpenDbFile(&file).ok());
+    FUZZ_CHECK(OpenDbFile(DbFilePath(fuzz::FuzzFolder::Data()), &file).ok());
     FUZZ_CHECK(file.count == count);
     bool anyBad = false;
     for (int k = 1; k <= count; ++k) {
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(anyBad == undecodable);
 
     AnniversaryDb db;
-    const IoResult loaded = LoadAnniversaryDb(&db);
+    const IoResult loaded = LoadAnniversaryDb(DbFilePath(fuzz::FuzzFolder::Data()), &db);
     FUZZ_CHECK(loaded.ok() == !undecodable);
     FUZZ_CHECK(db.dbCount == count);
     FUZZ_CHECK(db.table.Rows() == count + 1);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 
 #include <stdlib.h>
 
@@ -41,14 +40,15 @@ public:
         return folder;
     }
 
+    static const DataFolder& Data() { return Get().m_data; }
+
     FuzzFolder(const FuzzFolder&) = delete;
     FuzzFolder& operator=(const FuzzFolder&) = delete;
 
     ~FuzzFolder()
     {
-        SetProgramFolderForTesting(std::nullopt);
         std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        std::filesystem::remove_all(m_data.program, ignored);
     }
 
     // The input as the file at `path`, replacing what the last input left.
@@ -80,12 +80,11 @@ private:
             std::perror("mkdtemp");
             std::abort();
         }
-        m_folder = pattern + "/";
-        SetProgramFolderForTesting(m_folder);
-        std::filesystem::create_directories(DataFolder());
+        m_data = DataFolderAt(pattern);
+        std::filesystem::create_directories(m_data.cabinet);
     }
 
-    std::string m_folder;
+    DataFolder m_data;
 };
 
 // Text input of a fuzzer: the bytes as they are, NULs and invalid UTF-8

@@ -9,10 +9,11 @@ using namespace memoran;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::FuzzFolder::Get();
-    const std::string path = ImportFolderFilePath();
+    const std::string path = ImportFolderFilePath(fuzz::FuzzFolder::Data());
     fuzz::FuzzFolder::WriteFile(path, data, size);
 
-    const std::string folder = ReadImportFolder();
+    const std::string folder = ReadImportFolder(
+        ImportFolderFilePath(fuzz::FuzzFolder::Data()), fuzz::FuzzFolder::Data().program);
     FUZZ_CHECK(!folder.empty());
     FUZZ_CHECK(folder.find_first_of(",\r\n") == std::string::npos);
     FUZZ_CHECK(folder == "/" || fuzz::AsText(data, size).substr(0, folder.size()) == folder);

@@ -22,19 +22,19 @@ constexpr std::array<int, 5> kSavedColumns = {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::FuzzFolder::Get();
-    const std::string path = MasterFilePath();
+    const std::string path = MasterFilePath(fuzz::FuzzFolder::Data());
     fuzz::FuzzFolder::WriteFile(path, data, size);
 
     MasterData master;
-    const IoResult loaded = LoadMasterTable(&master);
+    const IoResult loaded = LoadMasterTable(MasterFilePath(fuzz::FuzzFolder::Data()), &master);
     const int count = int(size / kMasterRecordSize);
     RegistrationLists lists;
-    const IoResult listed = FillRegistrationLists(&lists);
+    const IoResult listed = FillRegistrationLists(MasterFilePath(fuzz::FuzzFolder::Data()), &lists);
     FUZZ_CHECK(listed.ok() == loaded.ok());
     if (!loaded.ok()) {
         // Nothing of it reached the table, and nothing may be saved over it.
         FUZZ_CHECK(master.unreadable);
-        FUZZ_CHECK(!SaveMasterFile(&master).ok());
+        FUZZ_CHECK(!SaveMasterFile(MasterFilePath(fuzz::FuzzFolder::Data()), &master).ok());
         FUZZ_CHECK(fuzz::FuzzFolder::ReadFile(path) == fuzz::AsText(data, size));
         return 0;
     }
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kept.push_back(std::move(texts));
         keptRows.push_back(r);
     }
-    FUZZ_CHECK(SaveMasterFile(&master).ok());
+    FUZZ_CHECK(SaveMasterFile(MasterFilePath(fuzz::FuzzFolder::Data()), &master).ok());
     MasterData reread;
-    FUZZ_CHECK(LoadMasterTable(&reread).ok());
+    FUZZ_CHECK(LoadMasterTable(MasterFilePath(fuzz::FuzzFolder::Data()), &reread).ok());
     for (std::size_t i = 0; i < kept.size(); ++i) {
         for (std::size_t c = 0; c < kSavedColumns.size(); ++c)
             FUZZ_CHECK(reread.table.Text(keptRows[i], kSavedColumns[c]) == kept[i][c]);

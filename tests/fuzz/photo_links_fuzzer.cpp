@@ -11,11 +11,11 @@ using namespace memoran;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::FuzzFolder::Get();
-    const std::string path = PhotoLinkFilePath();
+    const std::string path = PhotoLinkFilePath(fuzz::FuzzFolder::Data());
     fuzz::FuzzFolder::WriteFile(path, data, size);
 
     std::vector<PhotoEntry> links;
-    const IoResult loaded = LoadPhotoLinks(&links);
+    const IoResult loaded = LoadPhotoLinks(PhotoLinkFilePath(fuzz::FuzzFolder::Data()), &links);
     FUZZ_CHECK(links.size() <= size / kPhotoLinkRecordSize);
     for (const PhotoEntry& link : links) {
         FUZZ_CHECK(IsPlainFileName(link.fileName));
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fuzz::FuzzFolder::ReadFile(path) == fuzz::AsText(data, size));
 
     std::vector<PhotoEntry> again;
-    FUZZ_CHECK(ReadExistingPhotoLinks(&again).code == loaded.code);
+    FUZZ_CHECK(ReadExistingPhotoLinks(PhotoLinkFilePath(fuzz::FuzzFolder::Data()), &again).code
+        == loaded.code);
     FUZZ_CHECK(again.size() == links.size());
     return 0;
 }

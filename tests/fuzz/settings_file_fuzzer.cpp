@@ -19,17 +19,18 @@ bool IsSetting(DisplaySetting setting)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::FuzzFolder::Get();
-    const std::string path = SettingsFilePath();
+    const std::string path = SettingsFilePath(fuzz::FuzzFolder::Data());
     fuzz::FuzzFolder::WriteFile(path, data, size);
 
     Settings settings;
-    const IoResult read = ReadSettings(&settings);
+    const IoResult read = ReadSettings(SettingsFilePath(fuzz::FuzzFolder::Data()), &settings);
     FUZZ_CHECK(IsSetting(settings.showComment) && IsSetting(settings.showUpcoming));
     FUZZ_CHECK(settings.upcomingRangeDays >= 1);
     FUZZ_CHECK(fuzz::FuzzFolder::ReadFile(path) == fuzz::AsText(data, size));
 
     Settings again;
-    const IoResult readAgain = ReadExistingSettings(&again);
+    const IoResult readAgain
+        = ReadExistingSettings(SettingsFilePath(fuzz::FuzzFolder::Data()), &again);
     FUZZ_CHECK(read.code == readAgain.code);
     FUZZ_CHECK(settings.showComment == again.showComment
         && settings.showUpcoming == again.showUpcoming

@@ -3,7 +3,7 @@
 #include "core/atomic_writer.h"
 #include "core/atomic_writer_testing.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
 #include "support/store_tables.h"
@@ -83,7 +83,7 @@ protected:
     void SetUp() override
     {
         StoreTablesTest::SetUp();
-        MakeFolderPath(DataFolder());
+        MakeFolderPath(m_data.cabinet);
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(AnniversaryDbTest, WritesOnlyValidDatesAsSeventyByteRecords)
         {"1950/05/05", "Hanako", "命日", "12", "-1"},
         {"2015/02/30", "Bad", "毎年", "1", "2"},
     });
-    IoResult result = WriteAnniversaryTable(&Tables().db);
+    IoResult result = WriteAnniversaryTable(DbFilePath(m_data), &Tables().db);
     ASSERT_TRUE(result.ok()) << result.description;
 
     const std::string record1 = "2015/04/01" + Spaces(2) + "Taro" + Spaces(16)
@@ -106,7 +106,7 @@ TEST_F(AnniversaryDbTest, WritesOnlyValidDatesAsSeventyByteRecords)
         + Bytes({0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00});
     ASSERT_EQ(record1.size(), 70u);
     ASSERT_EQ(record2.size(), 70u);
-    EXPECT_EQ(Hex(ReadBytes(DbFilePath())), Hex(record1 + record2));
+    EXPECT_EQ(Hex(ReadBytes(DbFilePath(m_data))), Hex(record1 + record2));
     EXPECT_EQ(Tables().db.dbCount, 2);
     EXPECT_EQ(Tables().db.years.first, 1950);
     EXPECT_EQ(Tables().db.years.last, 2035);
@@ -122,7 +122,7 @@ TEST_F(AnniversaryDbTest, WriterOnlyWidensTheYearRange)
     Tables().db.years.first = 1900;
     Tables().db.years.last = 2200;
     SetTable({{"2015/04/01", "Taro", "誕生日", "7", "1"}, {"2300/01/01", "Far", "x", "1", "0"}});
-    ASSERT_TRUE(WriteAnniversaryTable(&Tables().db).ok());
+    ASSERT_TRUE(WriteAnniversaryTable(DbFilePath(m_data), &Tables().db).ok());
     EXPECT_EQ(Tables().db.years.first, 1900);
     EXPECT_EQ(Tables().db.years.last, 2300);
 }
@@ -149,10 +149,10 @@ TEST_P(DbYearRangeTest, LoadResetsAndWidensTheYearRange)
     std::string bytes;
     for (const std::string& date : GetParam().dates)
         bytes += Record(date, "Taro");
-    WriteBytes(DbFilePath(), bytes);
+    WriteBytes(DbFilePath(m_data), bytes);
     Tables().db.years.first = 1000;
     Tables().db.years.last = 3000;
-    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
     EXPECT_EQ(Tables().db.years.first, GetParam().first);
     EXPECT_EQ(Tables().db.years.last, GetParam().last);
 }
@@ -165,10 +165,10 @@ INSTANTIATE_TEST_SUITE_P(Dates, DbYearRangeTest,
 
 TEST_F(AnniversaryDbTest, LoadReformatsDatesSortsAndNumbers)
 {
-    WriteBytes(DbFilePath(),
+    WriteBytes(DbFilePath(m_data),
         Record("2015/10/1", "A", 3) + Record("2015/4/1", "B", -1) + Record("2015/03/31", "C")
             + Record("abc", "D") + Record("2015/04/02", "E"));
-    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
     EXPECT_EQ(Tables().db.dbCount, 5);
     const Grid& t = Tables().db.table;
     ASSERT_EQ(t.Rows(), 6);
@@ -192,18 +192,18 @@ TEST_F(AnniversaryDbTest, LoadReformatsDatesSortsAndNumbers)
 // keep their order in the file, and a second load replaces the first.
 TEST_F(AnniversaryDbTest, LoadOfPaddedDatesKeepsFileOrderWithinADay)
 {
-    WriteBytes(DbFilePath(),
+    WriteBytes(DbFilePath(m_data),
         Record("2020/05/05", "A", 1) + Record("1999/12/31", "B", 2) + Record("2020/05/05", "C", 1)
             + Record("2020/05/04", "D", 3) + Record("2020/05/05", "E", 2)
             + Record("1999/12/31", "F", 0));
-    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
     EXPECT_EQ(Column(2), (std::vector<std::string> {"B", "F", "D", "A", "C", "E"}));
     EXPECT_EQ(Column(5), (std::vector<std::string> {"2", "0", "3", "1", "1", "2"}));
     EXPECT_EQ(Column(0), Numbers(6));
     EXPECT_EQ(Tables().db.years.first, 1999);
 
-    WriteBytes(DbFilePath(), Record("2030/01/02", "G") + Record("2030/01/01", "H"));
-    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    WriteBytes(DbFilePath(m_data), Record("2030/01/02", "G") + Record("2030/01/01", "H"));
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
     EXPECT_EQ(Column(2), (std::vector<std::string> {"H", "G"}));
     EXPECT_EQ(Column(1), (std::vector<std::string> {"2030/01/01", "2030/01/02"}));
     EXPECT_EQ(Column(0), Numbers(2));
@@ -216,10 +216,10 @@ TEST_F(AnniversaryDbTest, LoadOfPaddedDatesKeepsFileOrderWithinADay)
 // day-by-day sort nor mixing with next year's dates.
 TEST_F(AnniversaryDbTest, LoadSortsPaddedDatesOutsideTheCalendarByTheirText)
 {
-    WriteBytes(DbFilePath(),
+    WriteBytes(DbFilePath(m_data),
         Record("2021/01/01", "A") + Record("2020/13/01", "B") + Record("2021/44/02", "C")
             + Record("2020/12/31", "D") + Record("2020/00/00", "E") + Record("2021/01/32", "F"));
-    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
     EXPECT_EQ(Column(1),
         (std::vector<std::string> {
             "2020/00/00", "2020/12/31", "2020/13/01", "2021/01/01", "2021/01/32", "2021/44/02"}));
@@ -233,13 +233,14 @@ TEST_F(AnniversaryDbTest, RecordsWhereTheDateIsKeptComeInFileOrder)
 {
     std::string bad = Record("2020/05/05", "X");
     bad[12] = '\xFF'; // a lead byte with no trail: the name is not code page 932
-    WriteBytes(DbFilePath(),
+    WriteBytes(DbFilePath(m_data),
         Record("2020/05/06", "A") + Record("2019/01/01", "B") + Record("2020/5/6", "C") + bad
             + Record("2020/05/06", "D") + std::string(30, ' '));
     std::vector<std::string> seen;
     std::vector<AnniversaryEntry> entries;
     bool undecodable = false;
     ASSERT_TRUE(ReadDbRecordsWhere(
+        DbFilePath(m_data),
         [&](std::string_view date) {
             seen.emplace_back(date);
             return date.substr(0, 4) == "2020" && date != "2020/05/05";
@@ -256,7 +257,7 @@ TEST_F(AnniversaryDbTest, RecordsWhereTheDateIsKeptComeInFileOrder)
     EXPECT_EQ(entries[2].name, "D");
     EXPECT_FALSE(undecodable) << "the undecodable record was not kept";
 
-    ASSERT_TRUE(ReadDbRecords(&entries, &undecodable).ok());
+    ASSERT_TRUE(ReadDbRecords(DbFilePath(m_data), &entries, &undecodable).ok());
     EXPECT_EQ(entries.size(), 5u);
     EXPECT_TRUE(undecodable);
 }
@@ -284,11 +285,13 @@ TEST_F(AnniversaryDbTest, OccasionsInDatesAreTheRecordsOfTheDaysInDateOrder)
     const std::string bytes = Record("2020/05/07", "A") + Record("2019/12/31", "B")
         + Record("2020/5/6", "C") + Record(" 2020/05/06", "D") + Record("2020/02/30", "E")
         + Record("2020/05/06", "F") + Record("2020/05/08", "G") + badOutside;
-    WriteBytes(DbFilePath(), bytes);
+    WriteBytes(DbFilePath(m_data), bytes);
 
     OccasionTable occasions;
     bool undecodable = true;
-    ASSERT_TRUE(ReadExistingOccasionsInDates(20200101, 20200507, &occasions, &undecodable).ok());
+    ASSERT_TRUE(ReadExistingOccasionsInDates(
+        DbFilePath(m_data), 20200101, 20200507, &occasions, &undecodable)
+                    .ok());
     EXPECT_FALSE(undecodable) << "the undecodable record lies outside the days";
     const std::vector<AnniversaryEntry> entries
         = StoredEntriesInDates(occasions, 20200101, 20200507);
@@ -297,15 +300,20 @@ TEST_F(AnniversaryDbTest, OccasionsInDatesAreTheRecordsOfTheDaysInDateOrder)
         (std::vector<std::vector<std::string>> {{"2020/5/6", "C", "誕生日", "1", "0"},
             {"2020/05/06", "D", "誕生日", "1", "0"}, {"2020/05/06", "F", "誕生日", "1", "0"},
             {"2020/05/07", "A", "誕生日", "1", "0"}}));
-    EXPECT_EQ(ReadBytes(DbFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(DbFilePath(m_data)), bytes);
 
-    WriteBytes(DbFilePath(), bytes + badInside);
-    ASSERT_TRUE(ReadExistingOccasionsInDates(20200101, 20200507, &occasions, &undecodable).ok());
+    WriteBytes(DbFilePath(m_data), bytes + badInside);
+    ASSERT_TRUE(ReadExistingOccasionsInDates(
+        DbFilePath(m_data), 20200101, 20200507, &occasions, &undecodable)
+                    .ok());
     EXPECT_TRUE(undecodable);
 
-    std::filesystem::remove(DbFilePath());
-    EXPECT_EQ(ReadExistingOccasionsInDates(20200101, 20200507, &occasions, &undecodable).code, 53);
-    EXPECT_FALSE(Exists(DbFilePath()));
+    std::filesystem::remove(DbFilePath(m_data));
+    EXPECT_EQ(ReadExistingOccasionsInDates(
+                  DbFilePath(m_data), 20200101, 20200507, &occasions, &undecodable)
+                  .code,
+        53);
+    EXPECT_FALSE(Exists(DbFilePath(m_data)));
 }
 
 // A save leaves the session with whole texts, which the file cuts to its
@@ -318,14 +326,15 @@ TEST_F(AnniversaryDbTest, StoredEntriesAfterAWriteAreWhatTheFileGivesBack)
         {"2020/05/08", "Taro", "還暦", "六十年目の節目", "4"},
         {"2020/02/30", "no such day", "誕生日", "1", "1"},
         {"2021/01/01", "次の年", "誕生日", "1", "1"}});
-    ASSERT_TRUE(WriteAnniversaryTable(&Tables().db).ok());
+    ASSERT_TRUE(WriteAnniversaryTable(DbFilePath(m_data), &Tables().db).ok());
     const std::vector<AnniversaryEntry> saved
         = StoredEntriesInDates(Tables().db.occasions, 20200101, 20201231);
 
     std::vector<AnniversaryEntry> read;
-    ASSERT_TRUE(
-        ReadDbRecordsWhere([](std::string_view date) { return date.substr(0, 4) == "2020"; }, &read)
-            .ok());
+    ASSERT_TRUE(ReadDbRecordsWhere(
+        DbFilePath(m_data), [](std::string_view date) { return date.substr(0, 4) == "2020"; },
+        &read)
+                    .ok());
     EXPECT_EQ(AllTexts(saved), AllTexts(read));
     ASSERT_EQ(saved.size(), 4u);
     EXPECT_EQ(saved[0].name, "佐々木小次郎左衛門尉");
@@ -333,7 +342,7 @@ TEST_F(AnniversaryDbTest, StoredEntriesAfterAWriteAreWhatTheFileGivesBack)
     EXPECT_EQ(saved[1].name, "?田");
     EXPECT_EQ(saved[2].elapsedYears, "123456789012");
 
-    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
     EXPECT_EQ(
         AllTexts(StoredEntriesInDates(Tables().db.occasions, 20200101, 20201231)), AllTexts(saved));
 }
@@ -356,8 +365,8 @@ class DbNameTest : public AnniversaryDbTest, public ::testing::WithParamInterfac
 TEST_P(DbNameTest, NameFillsAtMostItsFieldAndLeavesTheLabelInPlace)
 {
     SetTable({{"2015/04/01", GetParam().typed, "誕生日", "7", "1"}});
-    ASSERT_TRUE(WriteAnniversaryTable(&Tables().db).ok());
-    const std::string bytes = ReadBytes(DbFilePath());
+    ASSERT_TRUE(WriteAnniversaryTable(DbFilePath(m_data), &Tables().db).ok());
+    const std::string bytes = ReadBytes(DbFilePath(m_data));
     ASSERT_EQ(bytes.size(), 70u);
     std::string name = EncodeCp932(GetParam().stored);
     ASSERT_LE(name.size(), 20u);
@@ -367,7 +376,7 @@ TEST_P(DbNameTest, NameFillsAtMostItsFieldAndLeavesTheLabelInPlace)
         << "the label must not move";
 
     DbFile file;
-    ASSERT_TRUE(OpenDbFile(&file).ok());
+    ASSERT_TRUE(OpenDbFile(DbFilePath(m_data), &file).ok());
     AnniversaryEntry entry = ReadDbRecord(file, 1);
     EXPECT_EQ(entry.name, GetParam().stored);
     EXPECT_EQ(entry.label, "誕生日");
@@ -382,9 +391,10 @@ INSTANTIATE_TEST_SUITE_P(Names, DbNameTest,
 
 TEST_F(AnniversaryDbTest, ReadDbRecordReadsOneRecordTrimmed)
 {
-    WriteBytes(DbFilePath(), Record("2015/4/1", " B ", 300, 0) + Record("2016/01/01", "C", 0, 7));
+    WriteBytes(
+        DbFilePath(m_data), Record("2015/4/1", " B ", 300, 0) + Record("2016/01/01", "C", 0, 7));
     DbFile file;
-    ASSERT_TRUE(OpenDbFile(&file).ok());
+    ASSERT_TRUE(OpenDbFile(DbFilePath(m_data), &file).ok());
     ASSERT_EQ(file.count, 2);
     bool ok = false;
     AnniversaryEntry entry = ReadDbRecord(file, 1, &ok);
@@ -401,8 +411,9 @@ TEST_F(AnniversaryDbTest, ReadDbRecordReadsOneRecordTrimmed)
 
 TEST_F(AnniversaryDbTest, PartialLastRecordIsNotCounted)
 {
-    WriteBytes(DbFilePath(), Record("2015/04/01", "A") + Record("2015/04/02", "B") + "2015/04/03");
-    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    WriteBytes(
+        DbFilePath(m_data), Record("2015/04/01", "A") + Record("2015/04/02", "B") + "2015/04/03");
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
     EXPECT_EQ(Tables().db.dbCount, 2);
     EXPECT_EQ(Tables().db.table.Rows(), 3);
 }
@@ -410,55 +421,57 @@ TEST_F(AnniversaryDbTest, PartialLastRecordIsNotCounted)
 TEST_F(AnniversaryDbTest, MissingDatabaseIsCreatedEmpty)
 {
     Tables().db.dbCount = 5;
-    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
     EXPECT_EQ(Tables().db.dbCount, 0);
     EXPECT_EQ(Tables().db.table.Rows(), 1);
-    ASSERT_TRUE(Exists(DbFilePath()));
-    EXPECT_EQ(ReadBytes(DbFilePath()), "");
+    ASSERT_TRUE(Exists(DbFilePath(m_data)));
+    EXPECT_EQ(ReadBytes(DbFilePath(m_data)), "");
 }
 
 TEST_F(AnniversaryDbTest, ExistingRecordsReaderNeverCreatesTheDatabase)
 {
     std::vector<AnniversaryEntry> entries = {AnniversaryEntry {}};
-    IoResult result = ReadExistingDbRecordsWhere([](std::string_view) { return true; }, &entries);
+    IoResult result = ReadExistingDbRecordsWhere(
+        DbFilePath(m_data), [](std::string_view) { return true; }, &entries);
     EXPECT_EQ(result.code, 53);
     EXPECT_TRUE(entries.empty());
-    EXPECT_FALSE(Exists(DbFilePath()));
+    EXPECT_FALSE(Exists(DbFilePath(m_data)));
     EXPECT_TRUE(DataFolderEntries().empty());
 
     const std::string bytes = Record("2015/04/01", "A") + Record("2016/04/01", "B");
-    WriteBytes(DbFilePath(), bytes);
+    WriteBytes(DbFilePath(m_data), bytes);
     result = ReadExistingDbRecordsWhere(
-        [](std::string_view date) { return date.substr(0, 4) == "2016"; }, &entries);
+        DbFilePath(m_data), [](std::string_view date) { return date.substr(0, 4) == "2016"; },
+        &entries);
     ASSERT_TRUE(result.ok()) << result.description;
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "B");
-    EXPECT_EQ(ReadBytes(DbFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(DbFilePath(m_data)), bytes);
 }
 
 TEST_F(AnniversaryDbTest, UndecodableTextIsReportedAndTheFileLeftAlone)
 {
     std::string bytes = Record("2015/04/01", "A") + Record("2015/04/02", "B");
     bytes[70 + 12] = '\xFF';
-    WriteBytes(DbFilePath(), bytes);
-    IoResult result = LoadAnniversaryDb(&Tables().db);
+    WriteBytes(DbFilePath(m_data), bytes);
+    IoResult result = LoadAnniversaryDb(DbFilePath(m_data), &Tables().db);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
     EXPECT_EQ(Tables().db.table.Rows(), 3);
     EXPECT_EQ(Column(2)[0], "A");
-    EXPECT_EQ(ReadBytes(DbFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(DbFilePath(m_data)), bytes);
 }
 
 TEST_F(AnniversaryDbTest, ReadErrorIsReportedAndTheFileLeftAlone)
 {
     const std::string bytes = Record("2015/04/01", "A");
-    WriteBytes(DbFilePath(), bytes);
+    WriteBytes(DbFilePath(m_data), bytes);
     FailReadForTesting(EIO);
-    IoResult result = LoadAnniversaryDb(&Tables().db);
+    IoResult result = LoadAnniversaryDb(DbFilePath(m_data), &Tables().db);
     EXPECT_EQ(result.code, 57);
     EXPECT_EQ(Tables().db.dbCount, 0);
     EXPECT_EQ(Tables().db.table.Rows(), 1);
-    EXPECT_EQ(ReadBytes(DbFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(DbFilePath(m_data)), bytes);
 }
 
 struct DbFault
@@ -479,16 +492,16 @@ class DbWriteFaultTest : public AnniversaryDbTest, public ::testing::WithParamIn
 
 TEST_P(DbWriteFaultTest, FailedWriteDeletesTheStaleDatabase)
 {
-    WriteBytes(DbFilePath(), Record("1999/01/01", "Old") + Record("1999/01/02", "Old"));
+    WriteBytes(DbFilePath(m_data), Record("1999/01/01", "Old") + Record("1999/01/02", "Old"));
     Tables().db.dbCount = 2;
     SetTable(
         {{"2015/04/01", "Taro", "誕生日", "7", "1"}, {"2010/04/01", "Jiro", "誕生日", "7", "1"}});
 
     GetParam().arm();
-    IoResult result = WriteAnniversaryTable(&Tables().db);
+    IoResult result = WriteAnniversaryTable(DbFilePath(m_data), &Tables().db);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.code, GetParam().code);
-    EXPECT_FALSE(Exists(DbFilePath()));
+    EXPECT_FALSE(Exists(DbFilePath(m_data)));
     EXPECT_EQ(Tables().db.dbCount, 0);
     EXPECT_TRUE(DataFolderEntries().empty());
     EXPECT_EQ(Column(2), (std::vector<std::string> {"Jiro", "Taro"}));
@@ -511,13 +524,13 @@ TEST_F(AnniversaryDbTest, OneBirthdayRegistrationWritesItsGeneration)
     master.SetText(1, kMasterColFrequency, "自動計算");
     master.SetText(1, kMasterColIconNumber, "1");
 
-    IoResult result = WriteAnniversaryDb(Tables().master, &Tables().db);
+    IoResult result = WriteAnniversaryDb(DbFilePath(m_data), Tables().master, &Tables().db);
     ASSERT_TRUE(result.ok()) << result.description;
-    const std::string bytes = ReadBytes(DbFilePath());
+    const std::string bytes = ReadBytes(DbFilePath(m_data));
     ASSERT_EQ(bytes.size(), 9940u);
     EXPECT_EQ(Tables().db.dbCount, 142);
     DbFile file;
-    ASSERT_TRUE(OpenDbFile(&file).ok());
+    ASSERT_TRUE(OpenDbFile(DbFilePath(m_data), &file).ok());
     for (int k = 1; k <= file.count; ++k)
         ASSERT_EQ(ReadDbRecord(file, k).sequence, k - 1) << k;
     AnniversaryEntry first = ReadDbRecord(file, 1);
@@ -553,9 +566,9 @@ class CountDbRecordsTest : public StoreTablesTest, public ::testing::WithParamIn
 protected:
     void Prepare(const CountCase& c)
     {
-        const std::string path = DbFilePath();
+        const std::string path = DbFilePath(m_data);
         if (c.atPath != DbAtPath::NoDataFolder)
-            MakeFolderPath(DataFolder());
+            MakeFolderPath(m_data.cabinet);
         switch (c.atPath) {
         case DbAtPath::File:
         case DbAtPath::ReadFault:
@@ -582,11 +595,11 @@ TEST_P(CountDbRecordsTest, CountsAsOpenDbFileWithoutReading)
 {
     const CountCase& c = GetParam();
     Prepare(c);
-    const std::string path = DbFilePath();
+    const std::string path = DbFilePath(m_data);
     const auto typeBefore = std::filesystem::symlink_status(path).type();
 
     std::int32_t count = -1;
-    IoResult counted = CountDbRecords(&count);
+    IoResult counted = CountDbRecords(DbFilePath(m_data), &count);
     EXPECT_EQ(counted.code, c.code) << counted.description;
     EXPECT_EQ(count, c.count);
     if (c.atPath == DbAtPath::Nothing) {
@@ -602,7 +615,7 @@ TEST_P(CountDbRecordsTest, CountsAsOpenDbFileWithoutReading)
     if (c.atPath == DbAtPath::ReadFault)
         FailReadForTesting(EIO);
     DbFile file;
-    IoResult opened = OpenDbFile(&file);
+    IoResult opened = OpenDbFile(DbFilePath(m_data), &file);
     EXPECT_EQ(counted.code, opened.code);
     EXPECT_EQ(counted.description, opened.description);
     EXPECT_EQ(count, file.count);

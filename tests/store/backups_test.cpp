@@ -1,7 +1,7 @@
 #include "store/backups.h"
 
 #include "core/atomic_writer_testing.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "store/master_file.h"
 #include "support/temp_program_folder.h"
 
@@ -33,8 +33,8 @@ protected:
     void SetUp() override
     {
         TempProgramFolderTest::SetUp();
-        m_master = MasterFilePath();
-        m_backups = BackupFolderPath();
+        m_master = MasterFilePath(m_data);
+        m_backups = m_data.backups;
     }
 
     std::vector<Backup> MasterBackups() const { return ListBackups(m_backups, kMasterFileName); }
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(BackupsTest, TheFolderStandsBesideTheDataFolder)
 {
-    EXPECT_EQ(m_backups, ProgramFolder() + "バックアップ/");
+    EXPECT_EQ(m_backups, m_data.program + "バックアップ/");
 }
 
 TEST(BackupNamesTest, NamesCarryFileMomentAndReason)
@@ -117,7 +117,7 @@ TEST_F(BackupsTest, KeepsThirtyVersionsRemovingTheOldestFirst)
 
 TEST_F(BackupsTest, EachFileRotatesOnItsOwn)
 {
-    const std::string settings = DataFolder() + "Memoran設定.int";
+    const std::string settings = m_data.cabinet + "Memoran設定.int";
     WriteBytes(settings, "settings");
     ASSERT_TRUE(BackUpDataFile(settings, m_backups, BackupReason::Daily, At(2026, 1, 1)).ok());
     for (int i = 0; i < 31; ++i) {
@@ -186,12 +186,12 @@ TEST_F(BackupsTest, AFolderThatCannotBeWrittenFailsAndTouchesNothing)
 {
     WriteBytes(m_master, "the master");
     // A file where the folder should be: refused for root as well.
-    WriteBytes(ProgramFolder() + "バックアップ", "in the way");
+    WriteBytes(m_data.program + "バックアップ", "in the way");
     const IoResult result
         = BackUpDataFile(m_master, m_backups, BackupReason::BeforeDelete, At(2026, 12, 18));
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(ReadBytes(m_master), "the master");
-    EXPECT_EQ(ReadBytes(ProgramFolder() + "バックアップ"), "in the way");
+    EXPECT_EQ(ReadBytes(m_data.program + "バックアップ"), "in the way");
 }
 
 TEST_F(BackupsTest, AFailingWriteLeavesNoHalfVersion)

@@ -2,7 +2,7 @@
 
 #include "core/atomic_writer.h"
 #include "core/atomic_writer_testing.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "support/store_tables.h"
 
@@ -90,11 +90,11 @@ TEST_F(MasterFileTest, MissingFileIsCreatedEmptyWithItsFolder)
 {
     MasterFile file;
     file.count = 7;
-    IoResult result = OpenMasterFile(&file);
+    IoResult result = OpenMasterFile(MasterFilePath(m_data), &file);
     ASSERT_TRUE(result.ok()) << result.description;
     EXPECT_EQ(file.count, 0);
-    ASSERT_TRUE(Exists(MasterFilePath()));
-    EXPECT_EQ(ReadBytes(MasterFilePath()), "");
+    ASSERT_TRUE(Exists(MasterFilePath(m_data)));
+    EXPECT_EQ(ReadBytes(MasterFilePath(m_data)), "");
 }
 
 // Rows 1..3 with an empty category in row 2: a 216-byte file whose record 2 is
@@ -106,7 +106,7 @@ TEST_F(MasterFileTest, GapRowSavesAsZeroRecordAndLoadsAsEmptyRow)
     FillRow(2, {"", "left over", "2001/01/01", "毎年", "3"});
     FillRow(3, {"結婚", "Hanako", "1990/06/15", "毎年", "300"});
 
-    IoResult result = SaveMasterFile(&Tables().master);
+    IoResult result = SaveMasterFile(MasterFilePath(m_data), &Tables().master);
     ASSERT_TRUE(result.ok()) << result.description;
 
     const std::string record1 = Bytes({0x92, 0x61, 0x90, 0xB6, 0x93, 0xFA}) + Spaces(14) + "Taro"
@@ -118,7 +118,7 @@ TEST_F(MasterFileTest, GapRowSavesAsZeroRecordAndLoadsAsEmptyRow)
         + Bytes({0x2C, 0x01, 0x03, 0x00, 0x00, 0x00, 0x0D, 0x0A});
     ASSERT_EQ(record1.size(), 72u);
     ASSERT_EQ(record3.size(), 72u);
-    const std::string file = ReadBytes(MasterFilePath());
+    const std::string file = ReadBytes(MasterFilePath(m_data));
     EXPECT_EQ(Hex(file), Hex(record1 + kZeroRecord + record3));
 
     const Grid& t = Tables().master.table;
@@ -131,7 +131,7 @@ TEST_F(MasterFileTest, GapRowSavesAsZeroRecordAndLoadsAsEmptyRow)
         EXPECT_EQ(t.RowHeight(r), 1000) << r;
     EXPECT_EQ(t.RowHeight(0), 300);
 
-    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
     EXPECT_EQ(t.Rows(), 9);
     EXPECT_EQ(t.Text(1, 1), "誕生日");
     EXPECT_EQ(t.Text(1, 2), "Taro");
@@ -154,10 +154,10 @@ TEST_F(MasterFileTest, EmptyTableWritesEmptyFile)
 {
     SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
     FillRow(1, {"", "", "", "", ""});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    EXPECT_EQ(ReadBytes(MasterFilePath()), "");
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    EXPECT_EQ(ReadBytes(MasterFilePath(m_data)), "");
     EXPECT_EQ(Tables().master.count, 0);
     EXPECT_EQ(Tables().master.table.Rows(), 6);
 }
@@ -167,8 +167,8 @@ TEST_F(MasterFileTest, RecordNumbersAreLittleEndianAndFollowTheRow)
     SetUpMasterTable(&Tables().master.table);
     Tables().master.table.SetRows(300);
     FillRow(258, {"毎年", "Far", "2000/02/29", "毎年", "2"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    const std::string file = ReadBytes(MasterFilePath());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    const std::string file = ReadBytes(MasterFilePath(m_data));
     ASSERT_EQ(file.size(), 258u * 72u);
     for (std::size_t i = 0; i < 257u * 72u; ++i)
         ASSERT_EQ(file[i], '\0') << i;
@@ -198,8 +198,8 @@ TEST_P(MasterIconTest, IconNumberIsTheCellsValueAsInt16)
 {
     SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", GetParam().text});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    const std::string file = ReadBytes(MasterFilePath());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    const std::string file = ReadBytes(MasterFilePath(m_data));
     ASSERT_EQ(file.size(), 72u);
     EXPECT_EQ(Hex(file.substr(64, 2)), Hex(Bytes({GetParam().low, GetParam().high})));
 }
@@ -229,11 +229,11 @@ TEST_P(MasterCutTest, LongNameIsCutAtACharacterBoundary)
 {
     SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", GetParam().typed, "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    const std::string file = ReadBytes(MasterFilePath());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    const std::string file = ReadBytes(MasterFilePath(m_data));
     ASSERT_EQ(file.size(), 72u);
     EXPECT_EQ(file.substr(40, 10), "2008/01/01") << "the name must not spill over";
-    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
     EXPECT_EQ(Tables().master.table.Text(1, 2), GetParam().stored);
 }
 
@@ -247,11 +247,11 @@ TEST_F(MasterFileTest, PartialLastRecordIsNotCounted)
 {
     SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    WriteBytes(MasterFilePath(), ReadBytes(MasterFilePath()) + std::string(28, 'x'));
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    WriteBytes(MasterFilePath(m_data), ReadBytes(MasterFilePath(m_data)) + std::string(28, 'x'));
 
     MasterFile file;
-    ASSERT_TRUE(OpenMasterFile(&file).ok());
+    ASSERT_TRUE(OpenMasterFile(MasterFilePath(m_data), &file).ok());
     EXPECT_EQ(file.bytes.size(), 100u);
     EXPECT_EQ(file.count, 1);
     EXPECT_EQ(Tables().master.count, 1);
@@ -259,7 +259,7 @@ TEST_F(MasterFileTest, PartialLastRecordIsNotCounted)
     EXPECT_EQ(ReadMasterRecord(file, 2, &ok).name, "");
     EXPECT_FALSE(ok);
 
-    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
     EXPECT_EQ(Tables().master.table.Rows(), 7);
     EXPECT_EQ(Tables().master.table.Text(1, 2), "Taro");
 }
@@ -270,9 +270,9 @@ TEST_F(MasterFileTest, ReadMasterRecordTrimsAndReadsIntegers)
         + "2020/2/3" + Spaces(4) + Bytes({0x92, 0x50, 0x93, 0xC6}) + Spaces(8)
         + Bytes({0xFE, 0xFF, 0x10, 0x27, 0x00, 0x00, 0x0D, 0x0A});
     ASSERT_EQ(record.size(), 72u);
-    WriteBytes(MasterFilePath(), record);
+    WriteBytes(MasterFilePath(m_data), record);
     MasterFile file;
-    ASSERT_TRUE(OpenMasterFile(&file).ok());
+    ASSERT_TRUE(OpenMasterFile(MasterFilePath(m_data), &file).ok());
     bool ok = false;
     MasterRecord read = ReadMasterRecord(file, 1, &ok);
     EXPECT_TRUE(ok);
@@ -305,8 +305,8 @@ TEST_P(MasterWriteFaultTest, FailedWriteLeavesFileAndTableAsTheyWere)
     SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
     FillRow(2, {"結婚", "Hanako", "1990/06/15", "自動計算", "2"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    const std::string before = ReadBytes(MasterFilePath());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    const std::string before = ReadBytes(MasterFilePath(m_data));
 
     Grid& t = Tables().master.table;
     FillRow(1, {"誕生日", "Changed", "2008/01/01", "自動計算", "1"});
@@ -314,16 +314,16 @@ TEST_P(MasterWriteFaultTest, FailedWriteLeavesFileAndTableAsTheyWere)
     const auto cells = Snapshot(t);
 
     GetParam().arm();
-    IoResult result = SaveMasterFile(&Tables().master);
+    IoResult result = SaveMasterFile(MasterFilePath(m_data), &Tables().master);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.code, GetParam().code);
-    EXPECT_EQ(Hex(ReadBytes(MasterFilePath())), Hex(before));
+    EXPECT_EQ(Hex(ReadBytes(MasterFilePath(m_data))), Hex(before));
     EXPECT_EQ(Snapshot(t), cells);
     EXPECT_EQ(Tables().master.count, 2);
     EXPECT_EQ(DataFolderEntries(), std::vector<std::string> {kMasterFileName});
 
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    EXPECT_EQ(ReadBytes(MasterFilePath()).size(), 4u * 72u);
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    EXPECT_EQ(ReadBytes(MasterFilePath(m_data)).size(), 4u * 72u);
     EXPECT_EQ(t.Text(4, 0), "4");
     EXPECT_EQ(t.Rows(), 4 + 6);
 }
@@ -355,18 +355,18 @@ TEST_P(MasterUnreadableTest, UnreadableMasterIsReportedAndNeverWrittenOver)
     SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
     FillRow(2, {"結婚", "Hanako", "1990/06/15", "自動計算", "2"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    std::string bytes = ReadBytes(MasterFilePath());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    std::string bytes = ReadBytes(MasterFilePath(m_data));
     if (GetParam().badBytes) {
         // 0xFF is no code page 932 byte; it stands in record 2's name field.
         bytes[72 + 20 + 2] = '\xFF';
-        WriteBytes(MasterFilePath(), bytes);
+        WriteBytes(MasterFilePath(m_data), bytes);
     } else {
         FailReadForTesting(EIO);
     }
-    WriteBytes(DbFilePath(), "old database");
+    WriteBytes(DbFilePath(m_data), "old database");
 
-    IoResult result = LoadMasterTable(&Tables().master);
+    IoResult result = LoadMasterTable(MasterFilePath(m_data), &Tables().master);
     EXPECT_FALSE(result.ok());
     EXPECT_FALSE(result.description.empty());
     if (GetParam().badBytes)
@@ -380,10 +380,10 @@ TEST_P(MasterUnreadableTest, UnreadableMasterIsReportedAndNeverWrittenOver)
         EXPECT_TRUE(RowBlank(t, r)) << r;
 
     FillRow(1, {"誕生日", "New", "2020/01/01", "自動計算", "1"});
-    EXPECT_FALSE(SaveMasterFile(&Tables().master).ok());
-    EXPECT_FALSE(WriteAnniversaryDb(Tables().master, &Tables().db).ok());
-    EXPECT_EQ(Hex(ReadBytes(MasterFilePath())), Hex(bytes));
-    EXPECT_EQ(ReadBytes(DbFilePath()), "old database");
+    EXPECT_FALSE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    EXPECT_FALSE(WriteAnniversaryDb(DbFilePath(m_data), Tables().master, &Tables().db).ok());
+    EXPECT_EQ(Hex(ReadBytes(MasterFilePath(m_data))), Hex(bytes));
+    EXPECT_EQ(ReadBytes(DbFilePath(m_data)), "old database");
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, MasterUnreadableTest,
@@ -395,15 +395,15 @@ TEST_F(MasterFileTest, CleanLoadAfterAFailedReadAllowsSavingAgain)
 {
     SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "Taro", "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
     FailReadForTesting(EIO);
-    EXPECT_FALSE(LoadMasterTable(&Tables().master).ok());
+    EXPECT_FALSE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
     EXPECT_TRUE(Tables().master.unreadable);
 
-    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
     EXPECT_FALSE(Tables().master.unreadable);
     EXPECT_EQ(Tables().master.table.Text(1, 2), "Taro");
-    EXPECT_TRUE(SaveMasterFile(&Tables().master).ok());
+    EXPECT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
 }
 
 TEST_F(MasterFileTest, RegistrationListsHoldEachNameOnceSorted)
@@ -415,12 +415,12 @@ TEST_F(MasterFileTest, RegistrationListsHoldEachNameOnceSorted)
     FillRow(5, {"誕生日", "Abe", "2008/01/01", "自動計算", "1"});
     FillRow(6, {"逝去", "Suzuki", "2008/01/01", "自動計算", "1"});
     FillRow(7, {"誕生日", "abe", "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
     // The table is not what the lists come from.
     FillRow(8, {"誕生日", "OnlyInTable", "2008/01/01", "自動計算", "1"});
 
     RegistrationLists lists;
-    ASSERT_TRUE(FillRegistrationLists(&lists).ok());
+    ASSERT_TRUE(FillRegistrationLists(MasterFilePath(m_data), &lists).ok());
     EXPECT_EQ(lists.names, (std::vector<std::string> {"Abe", "Suzuki", "abe", "山田"}));
     EXPECT_EQ(lists.categories, (std::vector<std::string> {"誕生日", "結婚", "逝去", "手入力"}));
     EXPECT_EQ(lists.selectedCategory, 0);
@@ -443,10 +443,10 @@ TEST_F(MasterFileTest, RegistrationListsCompareNamesWhole)
     FillRow(3, {"誕生日", "鈴木", "2008/01/01", "自動計算", "1"});
     FillRow(4, {"結婚", "花子", "2008/01/01", "自動計算", "1"});
     FillRow(5, {"誕生日", "*", "2008/01/01", "自動計算", "1"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
 
     RegistrationLists lists;
-    ASSERT_TRUE(FillRegistrationLists(&lists).ok());
+    ASSERT_TRUE(FillRegistrationLists(MasterFilePath(m_data), &lists).ok());
     EXPECT_EQ(lists.names, (std::vector<std::string> {"*", "山田*花子", "花子", "鈴木"}));
 }
 
@@ -456,26 +456,26 @@ TEST_F(MasterFileTest, AMasterRewrittenSinceTheLoadIsNoticed)
 {
     SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"誕生日", "山田太郎", "1980/04/02", "自動計算", "3"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
     bool changed = true;
-    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    ASSERT_TRUE(CheckMasterOnDisk(MasterFilePath(m_data), Tables().master, &changed).ok());
     EXPECT_FALSE(changed);
 
-    std::string other = ReadBytes(MasterFilePath());
+    std::string other = ReadBytes(MasterFilePath(m_data));
     other[20] = 'X'; // the name's first byte
-    const std::string replacement = MasterFilePath() + ".sync";
+    const std::string replacement = MasterFilePath(m_data) + ".sync";
     WriteBytes(replacement, other);
-    ASSERT_EQ(std::rename(replacement.c_str(), MasterFilePath().c_str()), 0);
-    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    ASSERT_EQ(std::rename(replacement.c_str(), MasterFilePath(m_data).c_str()), 0);
+    ASSERT_TRUE(CheckMasterOnDisk(MasterFilePath(m_data), Tables().master, &changed).ok());
     EXPECT_TRUE(changed);
 
     // The program's own save is the version it knows from then on.
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    ASSERT_TRUE(CheckMasterOnDisk(MasterFilePath(m_data), Tables().master, &changed).ok());
     EXPECT_FALSE(changed);
     // Saved over the other version, as the user chose.
-    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
     EXPECT_EQ(Tables().master.table.Text(1, kMasterColName), "山田太郎");
 }
 
@@ -483,30 +483,30 @@ TEST_F(MasterFileTest, AMasterRemovedOrWrittenBackUnchangedSinceTheLoad)
 {
     SetUpMasterTable(&Tables().master.table);
     FillRow(1, {"旅行", "京都", "2024/11/03", "単独", "0"});
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
-    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
-    const std::string bytes = ReadBytes(MasterFilePath());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
+    const std::string bytes = ReadBytes(MasterFilePath(m_data));
     bool changed = false;
 
     // The same bytes under a new inode and time: nothing would be lost.
-    ASSERT_TRUE(RemoveFile(MasterFilePath()).ok());
-    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    ASSERT_TRUE(RemoveFile(MasterFilePath(m_data)).ok());
+    ASSERT_TRUE(CheckMasterOnDisk(MasterFilePath(m_data), Tables().master, &changed).ok());
     EXPECT_TRUE(changed);
-    WriteBytes(MasterFilePath(), bytes);
-    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    WriteBytes(MasterFilePath(m_data), bytes);
+    ASSERT_TRUE(CheckMasterOnDisk(MasterFilePath(m_data), Tables().master, &changed).ok());
     EXPECT_FALSE(changed);
 }
 
 TEST_F(MasterFileTest, NothingToCompareBeforeTheFirstLoad)
 {
-    WriteBytes(MasterFilePath(), std::string(72, 'A'));
+    WriteBytes(MasterFilePath(m_data), std::string(72, 'A'));
     bool changed = true;
-    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    ASSERT_TRUE(CheckMasterOnDisk(MasterFilePath(m_data), Tables().master, &changed).ok());
     EXPECT_FALSE(changed);
     // An unreadable master is never compared either: it is not saved at all.
-    WriteBytes(MasterFilePath(), std::string(10, 'A'));
-    EXPECT_FALSE(LoadMasterTable(&Tables().master).ok());
-    ASSERT_TRUE(CheckMasterOnDisk(Tables().master, &changed).ok());
+    WriteBytes(MasterFilePath(m_data), std::string(10, 'A'));
+    EXPECT_FALSE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
+    ASSERT_TRUE(CheckMasterOnDisk(MasterFilePath(m_data), Tables().master, &changed).ok());
     EXPECT_FALSE(changed);
 }
 

@@ -1,7 +1,7 @@
 #include "store/photo_folder.h"
 
 #include "core/atomic_writer.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "support/temp_program_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ class PhotoFolderTest : public test::TempProgramFolderTest
 
 TEST_F(PhotoFolderTest, ListsRegularFilesOnly)
 {
-    const std::string folder = ProgramFolder() + "photos/";
+    const std::string folder = m_data.program + "photos/";
     std::filesystem::create_directories(folder + "sub.jpg");
     WriteBytes(folder + "a.jpg", "x");
     WriteBytes(folder + "B.GIF", "y");
@@ -34,7 +34,7 @@ TEST_F(PhotoFolderTest, ListsRegularFilesOnly)
 TEST_F(PhotoFolderTest, AMissingFolderIsAnErrorWithNoNames)
 {
     std::vector<std::string> names {"left over"};
-    EXPECT_EQ(ListFolderFiles(ProgramFolder() + "none/", &names).code, 53);
+    EXPECT_EQ(ListFolderFiles(m_data.program + "none/", &names).code, 53);
     EXPECT_TRUE(names.empty());
 }
 
@@ -53,8 +53,8 @@ class ImportFolderTest : public test::TempProgramFolderTest,
 TEST_P(ImportFolderTest, FirstFieldOfTheFirstLineOrTheRoot)
 {
     if (GetParam().bytes != nullptr)
-        WriteBytes(ImportFolderFilePath(), GetParam().bytes);
-    EXPECT_EQ(ReadImportFolder(), GetParam().folder);
+        WriteBytes(ImportFolderFilePath(m_data), GetParam().bytes);
+    EXPECT_EQ(ReadImportFolder(ImportFolderFilePath(m_data), m_data.program), GetParam().folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ImportFolderTest,
@@ -70,15 +70,15 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportFolderTest,
 // would be) says nothing to trust: the program folder, not a 1 MB path.
 TEST_F(PhotoFolderTest, AFileOverTheBoundGivesTheProgramFolder)
 {
-    WriteBytes(ImportFolderFilePath(), "/media/u/\r\n" + std::string(kSmallFileLimit, 'a'));
-    EXPECT_EQ(ReadImportFolder(), ProgramFolder());
+    WriteBytes(ImportFolderFilePath(m_data), "/media/u/\r\n" + std::string(kSmallFileLimit, 'a'));
+    EXPECT_EQ(ReadImportFolder(ImportFolderFilePath(m_data), m_data.program), m_data.program);
 }
 
 TEST_F(PhotoFolderTest, WrittenFolderIsReadBack)
 {
-    ASSERT_TRUE(WriteImportFolder("/media/カメラ/").ok());
-    EXPECT_EQ(ReadBytes(ImportFolderFilePath()), "/media/カメラ/\r\n");
-    EXPECT_EQ(ReadImportFolder(), "/media/カメラ/");
+    ASSERT_TRUE(WriteImportFolder(ImportFolderFilePath(m_data), "/media/カメラ/").ok());
+    EXPECT_EQ(ReadBytes(ImportFolderFilePath(m_data)), "/media/カメラ/\r\n");
+    EXPECT_EQ(ReadImportFolder(ImportFolderFilePath(m_data), m_data.program), "/media/カメラ/");
 }
 
 } // namespace

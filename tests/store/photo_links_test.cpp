@@ -3,7 +3,7 @@
 #include "core/atomic_writer.h"
 #include "core/atomic_writer_testing.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "store/cp932.h"
 #include "support/store_tables.h"
 
@@ -42,70 +42,72 @@ protected:
     void SetUp() override
     {
         StoreTablesTest::SetUp();
-        MakeFolderPath(DataFolder());
+        MakeFolderPath(m_data.cabinet);
     }
 };
 
 TEST_F(PhotoLinksTest, WritesEightyTwoByteRecordsDenselyFromOne)
 {
-    IoResult result = WritePhotoLinks({{"S011.JPG", "山田花子"}, {"b.jpg", "Taro"}});
+    IoResult result
+        = WritePhotoLinks(PhotoLinkFilePath(m_data), {{"S011.JPG", "山田花子"}, {"b.jpg", "Taro"}});
     ASSERT_TRUE(result.ok()) << result.description;
     const std::string expected = "S011.JPG" + Spaces(52)
         + Bytes({0x8E, 0x52, 0x93, 0x63, 0x89, 0xD4, 0x8E, 0x71}) + Spaces(12) + "\r\n" + "b.jpg"
         + Spaces(55) + "Taro" + Spaces(16) + "\r\n";
     ASSERT_EQ(expected.size(), 164u);
-    EXPECT_EQ(Hex(ReadBytes(PhotoLinkFilePath())), Hex(expected));
+    EXPECT_EQ(Hex(ReadBytes(PhotoLinkFilePath(m_data))), Hex(expected));
 
-    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
+    ASSERT_TRUE(LoadPhotoLinks(PhotoLinkFilePath(m_data), &Tables().links).ok());
     EXPECT_EQ(
         Files(Tables().links), (std::vector<std::string> {"S011.JPG=山田花子", "b.jpg=Taro"}));
 }
 
 TEST_F(PhotoLinksTest, SaveSkipsPlaceholdersAndUnnamedPhotos)
 {
-    ASSERT_TRUE(SavePhotoLinks({
-                                   {"a.jpg", "A"},
-                                   {"No_Data.JPG", "B"},
-                                   {"x_No_Data.jpg", "C"},
-                                   {"b.jpg", ""},
-                                   {"no_data.jpg", "D"},
-                                   {"../c.jpg", "E"},
-                               })
+    ASSERT_TRUE(SavePhotoLinks(PhotoLinkFilePath(m_data),
+        {
+            {"a.jpg", "A"},
+            {"No_Data.JPG", "B"},
+            {"x_No_Data.jpg", "C"},
+            {"b.jpg", ""},
+            {"no_data.jpg", "D"},
+            {"../c.jpg", "E"},
+        })
                     .ok());
-    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), Link("a.jpg", "A") + Link("no_data.jpg", "D"));
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath(m_data)), Link("a.jpg", "A") + Link("no_data.jpg", "D"));
 }
 
 TEST_F(PhotoLinksTest, MissingFileIsCreatedEmpty)
 {
     Tables().links = {{"old.jpg", "Old"}};
-    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
+    ASSERT_TRUE(LoadPhotoLinks(PhotoLinkFilePath(m_data), &Tables().links).ok());
     EXPECT_TRUE(Tables().links.empty());
-    ASSERT_TRUE(Exists(PhotoLinkFilePath()));
-    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), "");
+    ASSERT_TRUE(Exists(PhotoLinkFilePath(m_data)));
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath(m_data)), "");
 }
 
 TEST_F(PhotoLinksTest, ExistingLinksReaderNeverCreatesTheFile)
 {
     Tables().links = {{"old.jpg", "Old"}};
-    EXPECT_EQ(ReadExistingPhotoLinks(&Tables().links).code, 53);
+    EXPECT_EQ(ReadExistingPhotoLinks(PhotoLinkFilePath(m_data), &Tables().links).code, 53);
     EXPECT_TRUE(Tables().links.empty());
     EXPECT_TRUE(DataFolderEntries().empty());
 
     std::string bad = Link("b.jpg", "B");
     bad[60] = '\xFF';
     const std::string bytes = Link("a.jpg", "A") + bad + Link("../c.jpg", "C");
-    WriteBytes(PhotoLinkFilePath(), bytes);
-    IoResult result = ReadExistingPhotoLinks(&Tables().links);
+    WriteBytes(PhotoLinkFilePath(m_data), bytes);
+    IoResult result = ReadExistingPhotoLinks(PhotoLinkFilePath(m_data), &Tables().links);
     EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
     EXPECT_EQ(Files(Tables().links), (std::vector<std::string> {"a.jpg=A"}));
-    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath(m_data)), bytes);
 }
 
 TEST_F(PhotoLinksTest, PartialLastRecordIsIgnored)
 {
-    WriteBytes(PhotoLinkFilePath(),
+    WriteBytes(PhotoLinkFilePath(m_data),
         Link("a.jpg", "A") + Link("b.jpg", "B") + Link("c.jpg", "C").substr(0, 40));
-    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
+    ASSERT_TRUE(LoadPhotoLinks(PhotoLinkFilePath(m_data), &Tables().links).ok());
     EXPECT_EQ(Files(Tables().links), (std::vector<std::string> {"a.jpg=A", "b.jpg=B"}));
 }
 
@@ -127,9 +129,9 @@ class PhotoFileNameTest : public PhotoLinksTest, public ::testing::WithParamInte
 TEST_P(PhotoFileNameTest, OnlyPlainFileNamesAreLoaded)
 {
     EXPECT_EQ(IsPlainFileName(GetParam().fileName), GetParam().plain);
-    WriteBytes(PhotoLinkFilePath(),
+    WriteBytes(PhotoLinkFilePath(m_data),
         Link("first.jpg", "A") + Link(GetParam().fileName, "B") + Link("last.jpg", "C"));
-    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
+    ASSERT_TRUE(LoadPhotoLinks(PhotoLinkFilePath(m_data), &Tables().links).ok());
     std::vector<std::string> expected = {"first.jpg=A"};
     if (GetParam().plain)
         expected.push_back(std::string(GetParam().fileName) + "=B");
@@ -178,15 +180,16 @@ INSTANTIATE_TEST_SUITE_P(Names, PhotoNameFitTest,
 TEST_F(PhotoLinksTest, NamesTheFieldsCannotHoldAreNeverWritten)
 {
     const std::string before = Link("a.jpg", "A");
-    WriteBytes(PhotoLinkFilePath(), before);
+    WriteBytes(PhotoLinkFilePath(m_data), before);
     const std::string longName
         = "とても長い名前の写真ファイルです家族旅行で撮った花子の七五三の記念写真その一.jpg";
     for (const PhotoEntry& bad : {PhotoEntry {longName, "花子"}, PhotoEntry {"café.jpg", "花子"},
              PhotoEntry {"b.jpg", "𠮷田"}, PhotoEntry {"b.jpg", "山田花子山田花子山田花子"}}) {
         // Beside a good link, which is not dropped either.
-        const IoResult result = SavePhotoLinks({{"ok.jpg", "太郎"}, bad});
+        const IoResult result
+            = SavePhotoLinks(PhotoLinkFilePath(m_data), {{"ok.jpg", "太郎"}, bad});
         EXPECT_FALSE(result.ok()) << bad.fileName << " " << bad.name;
-        EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), before);
+        EXPECT_EQ(ReadBytes(PhotoLinkFilePath(m_data)), before);
     }
 }
 
@@ -196,50 +199,52 @@ TEST_F(PhotoLinksTest, ANameOfTwentyBytesIsWrittenAndReadWhole)
 {
     const std::string kanji = "山田花子山田花子山田";
     const std::string kana = "ﾔﾏﾀﾞﾊﾅｺﾔﾏﾀﾞﾊﾅｺﾔﾏﾀﾞﾊﾅ";
-    IoResult result = WritePhotoLinks({{"a.jpg", kanji}, {"b.jpg", kana}});
+    IoResult result
+        = WritePhotoLinks(PhotoLinkFilePath(m_data), {{"a.jpg", kanji}, {"b.jpg", kana}});
     ASSERT_TRUE(result.ok()) << result.description;
-    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), Link("a.jpg", kanji) + Link("b.jpg", kana));
-    ASSERT_TRUE(LoadPhotoLinks(&Tables().links).ok());
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath(m_data)), Link("a.jpg", kanji) + Link("b.jpg", kana));
+    ASSERT_TRUE(LoadPhotoLinks(PhotoLinkFilePath(m_data), &Tables().links).ok());
     EXPECT_EQ(
         Files(Tables().links), (std::vector<std::string> {"a.jpg=" + kanji, "b.jpg=" + kana}));
 
     // One byte more does not fit, and nothing is written.
-    EXPECT_FALSE(WritePhotoLinks({{"a.jpg", kanji + "a"}}).ok());
-    EXPECT_FALSE(WritePhotoLinks({{"b.jpg", kana + "ｱ"}}).ok());
-    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), Link("a.jpg", kanji) + Link("b.jpg", kana));
+    EXPECT_FALSE(WritePhotoLinks(PhotoLinkFilePath(m_data), {{"a.jpg", kanji + "a"}}).ok());
+    EXPECT_FALSE(WritePhotoLinks(PhotoLinkFilePath(m_data), {{"b.jpg", kana + "ｱ"}}).ok());
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath(m_data)), Link("a.jpg", kanji) + Link("b.jpg", kana));
 }
 
 TEST_F(PhotoLinksTest, AFileOverTheSmallFileBoundIsRefusedUntouched)
 {
     const std::string bytes = Link("a.jpg", "A") + std::string(kSmallFileLimit, ' ');
-    WriteBytes(PhotoLinkFilePath(), bytes);
+    WriteBytes(PhotoLinkFilePath(m_data), bytes);
     Tables().links = {{"stale.jpg", "X"}};
-    EXPECT_EQ(LoadPhotoLinks(&Tables().links).code, FileTooLarge(PhotoLinkFilePath(), 1).code);
+    EXPECT_EQ(LoadPhotoLinks(PhotoLinkFilePath(m_data), &Tables().links).code,
+        FileTooLarge(PhotoLinkFilePath(m_data), 1).code);
     EXPECT_TRUE(Tables().links.empty());
     std::vector<PhotoEntry> links;
-    EXPECT_FALSE(ReadExistingPhotoLinks(&links).ok());
-    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), bytes);
+    EXPECT_FALSE(ReadExistingPhotoLinks(PhotoLinkFilePath(m_data), &links).ok());
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath(m_data)), bytes);
 }
 
 TEST_F(PhotoLinksTest, UndecodableRecordIsReportedAndDropped)
 {
     std::string bytes = Link("a.jpg", "A") + Link("b.jpg", "B") + Link("c.jpg", "C");
     bytes[82 + 60] = '\xFF';
-    WriteBytes(PhotoLinkFilePath(), bytes);
-    IoResult result = LoadPhotoLinks(&Tables().links);
+    WriteBytes(PhotoLinkFilePath(m_data), bytes);
+    IoResult result = LoadPhotoLinks(PhotoLinkFilePath(m_data), &Tables().links);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
     EXPECT_EQ(Files(Tables().links), (std::vector<std::string> {"a.jpg=A", "c.jpg=C"}));
-    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath(m_data)), bytes);
 }
 
 TEST_F(PhotoLinksTest, FailedRewriteKeepsTheOldLinks)
 {
     const std::string before = Link("a.jpg", "A");
-    WriteBytes(PhotoLinkFilePath(), before);
+    WriteBytes(PhotoLinkFilePath(m_data), before);
     FailRenameForTesting(EACCES);
-    EXPECT_EQ(SavePhotoLinks({{"b.jpg", "B"}}).code, 70);
-    EXPECT_EQ(ReadBytes(PhotoLinkFilePath()), before);
+    EXPECT_EQ(SavePhotoLinks(PhotoLinkFilePath(m_data), {{"b.jpg", "B"}}).code, 70);
+    EXPECT_EQ(ReadBytes(PhotoLinkFilePath(m_data)), before);
     EXPECT_EQ(DataFolderEntries(), std::vector<std::string> {kPhotoLinkFileName});
 }
 

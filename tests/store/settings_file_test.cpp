@@ -3,7 +3,7 @@
 #include "core/atomic_writer.h"
 #include "core/atomic_writer_testing.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "store/cp932.h"
 #include "support/store_tables.h"
 
@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         StoreTablesTest::SetUp();
-        MakeFolderPath(DataFolder());
+        MakeFolderPath(m_data.cabinet);
     }
 
     static void SetStored(const std::string& comment, const std::string& upcoming, int days)
@@ -76,12 +76,12 @@ protected:
 TEST_F(SettingsFileTest, MissingFileIsCreatedWithTheDefaults)
 {
     SetStored("OFF", "OFF", 3);
-    IoResult result = ReadSettings(&Tables().settings);
+    IoResult result = ReadSettings(SettingsFilePath(m_data), &Tables().settings);
     ASSERT_TRUE(result.ok()) << result.description;
     EXPECT_EQ(Shown(Tables().settings.showComment), "ON");
     EXPECT_EQ(Shown(Tables().settings.showUpcoming), "ON");
     EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
-    const std::string bytes = ReadBytes(SettingsFilePath());
+    const std::string bytes = ReadBytes(SettingsFilePath(m_data));
     // The first key's opening quote and "ワ" in code page 932.
     EXPECT_EQ(Hex(bytes.substr(0, 3)), Hex(Bytes({0x22, 0x83, 0x8F})));
     EXPECT_EQ(bytes, EncodeCp932(SettingsText("ON", "ON", 14)));
@@ -90,18 +90,18 @@ TEST_F(SettingsFileTest, MissingFileIsCreatedWithTheDefaults)
 TEST_F(SettingsFileTest, ExistingSettingsReaderGivesTheDefaultsWithoutCreating)
 {
     SetStored("OFF", "OFF", 3);
-    IoResult result = ReadExistingSettings(&Tables().settings);
+    IoResult result = ReadExistingSettings(SettingsFilePath(m_data), &Tables().settings);
     ASSERT_TRUE(result.ok()) << result.description;
     EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
     EXPECT_EQ(Shown(Tables().settings.showUpcoming), "ON");
     EXPECT_TRUE(DataFolderEntries().empty());
 
     const std::string bytes = EncodeCp932(SettingsText("OFF", "ON", 30));
-    WriteBytes(SettingsFilePath(), bytes);
-    ASSERT_TRUE(ReadExistingSettings(&Tables().settings).ok());
+    WriteBytes(SettingsFilePath(m_data), bytes);
+    ASSERT_TRUE(ReadExistingSettings(SettingsFilePath(m_data), &Tables().settings).ok());
     EXPECT_EQ(Tables().settings.upcomingRangeDays, 30);
     EXPECT_EQ(Shown(Tables().settings.showComment), "OFF");
-    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(SettingsFilePath(m_data)), bytes);
 }
 
 struct ReadCase
@@ -125,14 +125,14 @@ class SettingsReadTest : public SettingsFileTest, public ::testing::WithParamInt
 TEST_P(SettingsReadTest, ValuesAreTakenByPositionWithDefaultsForWhatIsMissing)
 {
     const std::string bytes = EncodeCp932(GetParam().text);
-    WriteBytes(SettingsFilePath(), bytes);
+    WriteBytes(SettingsFilePath(m_data), bytes);
     SetStored("x", "y", 99);
-    IoResult result = ReadSettings(&Tables().settings);
+    IoResult result = ReadSettings(SettingsFilePath(m_data), &Tables().settings);
     EXPECT_TRUE(result.ok()) << result.description;
     EXPECT_EQ(Shown(Tables().settings.showComment), GetParam().comment);
     EXPECT_EQ(Shown(Tables().settings.showUpcoming), GetParam().upcoming);
     EXPECT_EQ(Tables().settings.upcomingRangeDays, GetParam().days);
-    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes) << "reading never rewrites the file";
+    EXPECT_EQ(ReadBytes(SettingsFilePath(m_data)), bytes) << "reading never rewrites the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsReadTest,
@@ -156,24 +156,24 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsReadTest,
 TEST_F(SettingsFileTest, ReadErrorIsReportedAndTheDefaultsUsed)
 {
     const std::string bytes = EncodeCp932(SettingsText("OFF", "OFF", 30));
-    WriteBytes(SettingsFilePath(), bytes);
+    WriteBytes(SettingsFilePath(m_data), bytes);
     FailReadForTesting(EIO);
-    IoResult result = ReadSettings(&Tables().settings);
+    IoResult result = ReadSettings(SettingsFilePath(m_data), &Tables().settings);
     EXPECT_EQ(result.code, 57);
     EXPECT_EQ(Shown(Tables().settings.showComment), "ON");
     EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
-    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(SettingsFilePath(m_data)), bytes);
 }
 
 TEST_F(SettingsFileTest, AFileOverTheSmallFileBoundIsDamage)
 {
     const std::string bytes
         = EncodeCp932(SettingsText("OFF", "OFF", 30)) + std::string(kSmallFileLimit, '\n');
-    WriteBytes(SettingsFilePath(), bytes);
-    const IoResult result = ReadSettings(&Tables().settings);
-    EXPECT_EQ(result.code, FileTooLarge(SettingsFilePath(), 1).code);
+    WriteBytes(SettingsFilePath(m_data), bytes);
+    const IoResult result = ReadSettings(SettingsFilePath(m_data), &Tables().settings);
+    EXPECT_EQ(result.code, FileTooLarge(SettingsFilePath(m_data), 1).code);
     EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
-    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(SettingsFilePath(m_data)), bytes);
 }
 
 TEST_F(SettingsFileTest, UndecodableKeyIsReportedButTheValuesAreRead)
@@ -181,14 +181,14 @@ TEST_F(SettingsFileTest, UndecodableKeyIsReportedButTheValuesAreRead)
     std::string bytes = EncodeCp932(SettingsText("OFF", "OFF", 30));
     const std::size_t line2 = bytes.find('\n') + 1;
     bytes[line2 + 1] = '\xFF';
-    WriteBytes(SettingsFilePath(), bytes);
-    IoResult result = ReadSettings(&Tables().settings);
+    WriteBytes(SettingsFilePath(m_data), bytes);
+    IoResult result = ReadSettings(SettingsFilePath(m_data), &Tables().settings);
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.description.find("2 件目"), std::string::npos) << result.description;
     EXPECT_EQ(Shown(Tables().settings.showComment), "OFF");
     EXPECT_EQ(Shown(Tables().settings.showUpcoming), "OFF");
     EXPECT_EQ(Tables().settings.upcomingRangeDays, 30);
-    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(SettingsFilePath(m_data)), bytes);
 }
 
 struct RangeCase
@@ -211,13 +211,14 @@ class SettingsRangeTest : public SettingsFileTest, public ::testing::WithParamIn
 TEST_P(SettingsRangeTest, TypedRangeIsNormalisedRoundedAndAtLeastOne)
 {
     SetStored("ON", "ON", 21);
-    SettingsSaveResult result = SaveSettings(false, false, GetParam().typed, &Tables().settings);
+    SettingsSaveResult result = SaveSettings(
+        SettingsFilePath(m_data), false, false, GetParam().typed, &Tables().settings);
     ASSERT_TRUE(result.io.ok()) << result.io.description;
     EXPECT_FALSE(result.rangeRefused);
     EXPECT_EQ(result.normalizedText, GetParam().shown);
     EXPECT_EQ(Tables().settings.upcomingRangeDays, GetParam().stored);
-    EXPECT_EQ(
-        ReadBytes(SettingsFilePath()), EncodeCp932(SettingsText("ON", "ON", GetParam().stored)));
+    EXPECT_EQ(ReadBytes(SettingsFilePath(m_data)),
+        EncodeCp932(SettingsText("ON", "ON", GetParam().stored)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, SettingsRangeTest,
@@ -232,41 +233,44 @@ INSTANTIATE_TEST_SUITE_P(Typed, SettingsRangeTest,
 TEST_F(SettingsFileTest, RangeAboveSixteenBitsIsRefusedAndThePreviousKept)
 {
     SetStored("ON", "ON", 21);
-    SettingsSaveResult result = SaveSettings(true, false, "40000", &Tables().settings);
+    SettingsSaveResult result
+        = SaveSettings(SettingsFilePath(m_data), true, false, "40000", &Tables().settings);
     ASSERT_TRUE(result.io.ok()) << result.io.description;
     EXPECT_TRUE(result.rangeRefused);
     EXPECT_EQ(Tables().settings.upcomingRangeDays, 21);
     EXPECT_EQ(Shown(Tables().settings.showComment), "OFF");
-    EXPECT_EQ(ReadBytes(SettingsFilePath()), EncodeCp932(SettingsText("OFF", "ON", 21)));
+    EXPECT_EQ(ReadBytes(SettingsFilePath(m_data)), EncodeCp932(SettingsText("OFF", "ON", 21)));
 }
 
 TEST_F(SettingsFileTest, SecondBoxWritesOffOnLineTwo)
 {
-    SettingsSaveResult result = SaveSettings(false, true, "14", &Tables().settings);
+    SettingsSaveResult result
+        = SaveSettings(SettingsFilePath(m_data), false, true, "14", &Tables().settings);
     ASSERT_TRUE(result.io.ok());
     EXPECT_EQ(Shown(Tables().settings.showComment), "ON");
     EXPECT_EQ(Shown(Tables().settings.showUpcoming), "OFF");
-    const std::string text = DecodeCp932(ReadBytes(SettingsFilePath()));
+    const std::string text = DecodeCp932(ReadBytes(SettingsFilePath(m_data)));
     const std::size_t line2 = text.find("\r\n") + 2;
     EXPECT_EQ(text.substr(line2, text.find("\r\n", line2) + 2 - line2),
         "\"直近のイベント表示\",\"OFF\"\r\n");
 
-    ASSERT_TRUE(ReadSettings(&Tables().settings).ok());
+    ASSERT_TRUE(ReadSettings(SettingsFilePath(m_data), &Tables().settings).ok());
     EXPECT_EQ(Shown(Tables().settings.showUpcoming), "OFF");
 }
 
 TEST_F(SettingsFileTest, FailedWriteKeepsFileAndValues)
 {
     const std::string bytes = EncodeCp932(SettingsText("ON", "ON", 14));
-    WriteBytes(SettingsFilePath(), bytes);
-    ASSERT_TRUE(ReadSettings(&Tables().settings).ok());
+    WriteBytes(SettingsFilePath(m_data), bytes);
+    ASSERT_TRUE(ReadSettings(SettingsFilePath(m_data), &Tables().settings).ok());
     FailWriteForTesting(10, ENOSPC);
-    SettingsSaveResult result = SaveSettings(true, true, "30", &Tables().settings);
+    SettingsSaveResult result
+        = SaveSettings(SettingsFilePath(m_data), true, true, "30", &Tables().settings);
     EXPECT_EQ(result.io.code, 61);
     EXPECT_EQ(Shown(Tables().settings.showComment), "ON");
     EXPECT_EQ(Shown(Tables().settings.showUpcoming), "ON");
     EXPECT_EQ(Tables().settings.upcomingRangeDays, 14);
-    EXPECT_EQ(ReadBytes(SettingsFilePath()), bytes);
+    EXPECT_EQ(ReadBytes(SettingsFilePath(m_data)), bytes);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "calc/table_columns.h"
 #include "core/atomic_writer.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "store/master_file.h"
 #include "support/store_tables.h"
 
@@ -39,8 +39,8 @@ protected:
         SetUpMasterTable(&master.table);
         for (std::size_t i = 0; i < rows.size(); ++i)
             SetRowTexts(&master.table, int(i + 1), rows[i]);
-        ASSERT_TRUE(SaveMasterFile(&master).ok());
-        ASSERT_TRUE(LoadMasterTable(&master).ok());
+        ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &master).ok());
+        ASSERT_TRUE(LoadMasterTable(MasterFilePath(m_data), &master).ok());
     }
 
     static Grid& Table() { return Tables().master.table; }
@@ -102,7 +102,7 @@ TEST_F(UnsavedRowsTest, NoneRightAfterASave)
     SetRowTexts(&Table(), 2, kTrip);
     Table().SetText(1, kMasterColDate, "1980/04/03");
     ASSERT_EQ(UnsavedRows(Tables().master).size(), 2u);
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
     EXPECT_TRUE(UnsavedRows(Tables().master).empty());
 }
 
@@ -124,7 +124,7 @@ TEST_F(UnsavedRowsTest, AppendedRowsFollowTheReloadedOnesWithoutRecordNumbers)
     EXPECT_EQ(Table().Rows(), 1 + 4 + 5);
     EXPECT_EQ(Table().RowHeight(9), Table().RowHeight(1));
     // A save writes them as records 3 and 4.
-    ASSERT_TRUE(SaveMasterFile(&Tables().master).ok());
+    ASSERT_TRUE(SaveMasterFile(MasterFilePath(m_data), &Tables().master).ok());
     EXPECT_EQ(Tables().master.count, 4);
 }
 
@@ -138,7 +138,7 @@ TEST_F(UnsavedRowsTest, PutBackRestoresTheTableAsItWasTyped)
     const std::vector<UnsavedRow> typed = UnsavedRows(Tables().master);
     ASSERT_EQ(typed.size(), 3u);
 
-    ASSERT_TRUE(LoadMasterTable(&Tables().master).ok());
+    ASSERT_TRUE(LoadMasterTable(MasterFilePath(m_data), &Tables().master).ok());
     EXPECT_EQ(PutBackUnsavedRows(typed, &Tables().master), (std::vector<int> {2, 3, 12}));
     EXPECT_EQ(UnsavedRows(Tables().master), typed);
     EXPECT_EQ(RowTexts(Table(), 1), kTaro);

@@ -137,15 +137,15 @@ TEST_F(WriteAnniversaryDbTest, SeveralRegistrationsMatchTheHandMadeFile)
     };
     SetMaster(master);
 
-    MakeFolderPath(DataFolder());
-    const IoResult result = WriteAnniversaryDb(Tables().master, &Tables().db);
+    MakeFolderPath(m_data.cabinet);
+    const IoResult result = WriteAnniversaryDb(DbFilePath(m_data), Tables().master, &Tables().db);
     ASSERT_TRUE(result.ok()) << result.code << " " << result.description;
 
     std::string expected;
     for (std::size_t i = 0; i < records.size(); ++i)
         expected += RecordBytes(records[i], int(i));
     ASSERT_EQ(expected.size(), 33u * 70u);
-    const std::string written = ReadBytes(DbFilePath());
+    const std::string written = ReadBytes(DbFilePath(m_data));
     ASSERT_EQ(written.size(), expected.size());
     for (std::size_t record = 0; record < records.size(); ++record)
         EXPECT_EQ(Hex(written.substr(record * 70, 70)), Hex(expected.substr(record * 70, 70)))
@@ -207,9 +207,9 @@ TEST_F(WriteAnniversaryDbTest, GeneratedBytesAreTheTableTextsAndReadBackTheSame)
     ASSERT_GT(sequence, 600);
     ASSERT_LT(sequence, generated.Rows() - 1);
 
-    MakeFolderPath(DataFolder());
-    ASSERT_TRUE(WriteAnniversaryDb(Tables().master, &Tables().db).ok());
-    const std::string written = ReadBytes(DbFilePath());
+    MakeFolderPath(m_data.cabinet);
+    ASSERT_TRUE(WriteAnniversaryDb(DbFilePath(m_data), Tables().master, &Tables().db).ok());
+    const std::string written = ReadBytes(DbFilePath(m_data));
     ASSERT_EQ(written.size(), expected.size());
     for (std::size_t record = 0; record * 70 < expected.size(); ++record)
         ASSERT_EQ(Hex(written.substr(record * 70, 70)), Hex(expected.substr(record * 70, 70)))
@@ -222,7 +222,7 @@ TEST_F(WriteAnniversaryDbTest, GeneratedBytesAreTheTableTextsAndReadBackTheSame)
             kept.push_back(CutRowTexts(Tables().db.table, r));
     }
     const YearRange keptYears = Tables().db.years;
-    ASSERT_TRUE(LoadAnniversaryDb(&Tables().db).ok());
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
     ASSERT_EQ(Tables().db.table.Rows() - 1, int(kept.size()));
     for (int r = 1; r < Tables().db.table.Rows(); ++r)
         ASSERT_EQ(CutRowTexts(Tables().db.table, r), kept[std::size_t(r - 1)]) << "row " << r;

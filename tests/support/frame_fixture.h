@@ -4,8 +4,7 @@
 #include "core/atomic_writer_testing.h"
 #include "core/clock_testing.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "support/box_recorder.h"
 #include "ui/pause.h"
 #include "ui/session.h"
@@ -33,11 +32,11 @@ protected:
         m_folder = std::make_unique<QTemporaryDir>();
         if (!m_folder->isValid())
             return false;
-        SetProgramFolderForTesting(m_folder->path().toStdString() + "/");
         // The unsaved rows' state file goes into the test's own folder.
         m_stateHome = qgetenv("XDG_STATE_HOME");
         qputenv("XDG_STATE_HOME", (m_folder->path() + QStringLiteral("/state")).toUtf8());
-        std::filesystem::create_directories(DataFolder());
+        m_session->folder = DataFolderAt(m_folder->path().toStdString());
+        std::filesystem::create_directories(m_session->folder.cabinet);
         SetTodayForTesting(today);
         SetPauseScale(0);
         ClearPauseLog();
@@ -56,7 +55,6 @@ protected:
         SetPauseScale(1);
         ClearPauseLog();
         SetTodayForTesting(std::nullopt);
-        SetProgramFolderForTesting(std::nullopt);
         qputenv("XDG_STATE_HOME", m_stateHome);
         m_folder.reset();
         m_session.reset();

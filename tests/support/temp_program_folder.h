@@ -2,8 +2,7 @@
 
 #include "core/atomic_writer.h"
 #include "core/atomic_writer_testing.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +13,13 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace memoran::test {
 
 // A program folder of its own under the temporary folder, with no armed file
-// faults; removed again afterwards.
+// faults; removed again afterwards. `m_data` holds its folders.
 class TempProgramFolderTest : public ::testing::Test
 {
 protected:
@@ -31,14 +29,13 @@ protected:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/memoran-store-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_folder = pattern + "/";
-        SetProgramFolderForTesting(m_folder);
+        m_data = DataFolderAt(m_folder);
         ClearFileFaultsForTesting();
     }
 
     void TearDown() override
     {
         ClearFileFaultsForTesting();
-        SetProgramFolderForTesting(std::nullopt);
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -59,17 +56,18 @@ protected:
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
     // The names in the data folder: a failed write must leave no temporary file.
-    static std::vector<std::string> DataFolderEntries()
+    std::vector<std::string> DataFolderEntries() const
     {
         std::vector<std::string> names;
         std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(DataFolder(), ignored))
+        for (const auto& entry : std::filesystem::directory_iterator(m_data.cabinet, ignored))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
 
     std::string m_folder;
+    DataFolder m_data;
 };
 
 inline std::string Bytes(std::initializer_list<int> codes)

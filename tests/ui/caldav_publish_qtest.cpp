@@ -4,8 +4,8 @@
 #include "calc/anniversary_generation.h"
 #include "calc/registration_keys.h"
 #include "calc/table_columns.h"
+#include "core/data_folder.h"
 #include "core/dates.h"
-#include "core/program_folder_testing.h"
 #include "store/caldav_state.h"
 #include "store/master_file.h"
 #include "store/registration_key_file.h"
@@ -151,6 +151,7 @@ private:
     int m_cases = 0;
     std::string m_case;
     std::unique_ptr<QTemporaryDir> m_dir;
+    DataFolder m_data;
 };
 
 void CalDavPublishTest::initTestCase()
@@ -173,7 +174,7 @@ void CalDavPublishTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(QString::fromStdString(Root() + "data")));
-    SetProgramFolderForTesting(Root() + "data/");
+    m_data = DataFolderAt(Root() + "data/");
     // Up again after a case that stopped it and failed before its restart.
     QVERIFY(m_server->Start());
 }
@@ -181,7 +182,6 @@ void CalDavPublishTest::init()
 void CalDavPublishTest::cleanup()
 {
     SetDavRequestHookForTesting({});
-    SetProgramFolderForTesting(std::nullopt);
     m_dir.reset();
 }
 
@@ -203,13 +203,14 @@ void CalDavPublishTest::SaveFamily(const std::vector<Registration>& family)
 
 void CalDavPublishTest::LoadMaster(MasterData* master)
 {
-    QVERIFY(LoadMasterTable(master).ok());
+    QVERIFY(LoadMasterTable(MasterFilePath(m_data), master).ok());
 }
 
 void CalDavPublishTest::SaveEdited(MasterData& master)
 {
-    const std::vector<std::string> keys = KeysForSave(StateFolder(), master);
-    QVERIFY(SaveMasterFile(&master).ok());
+    const std::vector<std::string> keys
+        = KeysForSave(StateFolder(), MasterFilePath(m_data), master);
+    QVERIFY(SaveMasterFile(MasterFilePath(m_data), &master).ok());
     RecordSavedKeys(StateFolder(), master, keys);
 }
 
@@ -239,6 +240,7 @@ PublishRequest CalDavPublishTest::Request(
     request.occasions = QUrl(QString::fromStdString(collection));
     request.user = QString::fromLatin1(RadicaleServer::kUser);
     request.password = QString::fromStdString(password);
+    request.masterPath = MasterFilePath(m_data);
     request.stateFolder = StateFolder();
     request.range = DefaultPublishRange(kToday);
     request.stamp = kStamp;

@@ -1,6 +1,6 @@
 #include "ui/settings_ini.h"
 
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "ui/caldav_account.h"
 #include "ui/display_options.h"
 
@@ -38,6 +38,7 @@ class SettingsIniTest : public QObject
 private:
     QTemporaryDir m_root;
     QString m_folder; // one per case: QSettings keeps what it read of a file
+    DataFolder m_data;
 
     QString OldPath() const { return m_folder + QString::fromUtf8(kOldDisplayOptionsFileName); }
     QString IniPath() const { return m_folder + QString::fromUtf8(kSettingsIniFileName); }
@@ -49,13 +50,12 @@ private slots:
                        + QString::fromLatin1(QTest::currentDataTag()))
             + "/";
         QVERIFY(QDir().mkpath(m_folder));
-        SetProgramFolderForTesting(m_folder.toStdString());
+        m_data = DataFolderAt(m_folder.toStdString());
     }
-    void cleanup() { SetProgramFolderForTesting(std::nullopt); }
 
     void oneFileInTheProgramFolder()
     {
-        QCOMPARE(QString::fromStdString(SettingsIniPath()), IniPath());
+        QCOMPARE(QString::fromStdString(SettingsIniPath(m_data)), IniPath());
         QCOMPARE(QString::fromUtf8(kSettingsIniFileName), QStringLiteral("Memoran.ini"));
     }
 
@@ -67,18 +67,18 @@ private slots:
         account.user = QStringLiteral("hanako");
         account.calendar
             = QStringLiteral("https://cloud.example.org/remote.php/dav/calendars/hanako/family/");
-        WriteCalDavAccount(account);
-        QVERIFY(WriteDisplayOptions(SettingsIniPath(), {false}).ok());
+        WriteCalDavAccount(SettingsIniPath(m_data), account);
+        QVERIFY(WriteDisplayOptions(SettingsIniPath(m_data), {false}).ok());
         account.user = QStringLiteral("taro");
-        WriteCalDavAccount(account);
+        WriteCalDavAccount(SettingsIniPath(m_data), account);
 
         const QByteArray bytes = Bytes(IniPath());
         QVERIFY2(bytes.contains("[Calendar]\nShowRokuyo=false\n"), bytes.constData());
         QVERIFY2(bytes.contains("user=taro\n"), bytes.constData());
         DisplayOptions options;
-        QVERIFY(ReadDisplayOptions(SettingsIniPath(), &options).ok());
+        QVERIFY(ReadDisplayOptions(SettingsIniPath(m_data), &options).ok());
         QVERIFY(!options.showRokuyo);
-        QCOMPARE(ReadCalDavAccount().calendar, account.calendar);
+        QCOMPARE(ReadCalDavAccount(SettingsIniPath(m_data)).calendar, account.calendar);
         QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList {"Memoran.ini"});
     }
 
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(TakeOldSettingsFile(m_folder.toStdString()).ok());
         QVERIFY(!QFileInfo::exists(OldPath()));
         DisplayOptions options {!shown};
-        QVERIFY(ReadDisplayOptions(SettingsIniPath(), &options).ok());
+        QVERIFY(ReadDisplayOptions(SettingsIniPath(m_data), &options).ok());
         QCOMPARE(options.showRokuyo, shown);
         const QByteArray bytes = Bytes(IniPath());
         QVERIFY2(bytes.contains(kept), bytes.constData());

@@ -5,8 +5,7 @@
 #include "core/clock.h"
 #include "core/clock_testing.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "screens/calendar/frame_shape.h"
 #include "screens/calendar/month_list_panel.h"
 #include "store/anniversary_db.h"
@@ -224,7 +223,7 @@ void CalendarScreenTest::WriteDb(const std::vector<Entry>& entries)
         table.SetText(r, kDbColElapsed, e.elapsed);
         table.SetText(r, kDbColIconNumber, std::to_string(e.icon));
     }
-    QVERIFY(WriteAnniversaryTable(&m_session->anniversaries).ok());
+    QVERIFY(WriteAnniversaryTable(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
 }
 
 void CalendarScreenTest::calendarLayout()
@@ -1010,7 +1009,7 @@ void CalendarScreenTest::openPanelKeepsNewTitleWithoutList()
 void CalendarScreenTest::unreadableDatabaseIsReported()
 {
     // A folder where the file should be: reading fails, which is no empty database.
-    std::filesystem::create_directories(DbFilePath());
+    std::filesystem::create_directories(DbFilePath(m_session->folder));
     Screen()->ShowMonth(2020, 5);
     ClearPauseLog();
     m_boxes->Answer(1);
@@ -1160,8 +1159,8 @@ void CalendarScreenTest::unreadableOnAStepClosesTheList()
     Screen()->ShowMonth(2020, 5);
     Click(Control("ShowListButton"));
     QVERIFY(Screen()->MonthList()->isVisible());
-    std::filesystem::remove(DbFilePath());
-    std::filesystem::create_directories(DbFilePath());
+    std::filesystem::remove(DbFilePath(m_session->folder));
+    std::filesystem::create_directories(DbFilePath(m_session->folder));
     m_boxes->Answer(1);
 
     Click(Screen()->Arrow(4));

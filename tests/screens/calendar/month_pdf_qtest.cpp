@@ -131,7 +131,7 @@ private:
         OccasionTable rows;
         OccasionsFromTable(table, &rows);
         const QByteArray bytes = RenderMonthPdf(year, month, rows, rokuyo);
-        const std::string path = DataFolder() + "month.pdf";
+        const std::string path = m_session->folder.cabinet + "month.pdf";
         if (!WriteFileAtomic(path, std::string_view(bytes.constData(), std::size_t(bytes.size())))
                  .ok())
             qFatal("write failed");
@@ -371,7 +371,7 @@ void MonthPdfTest::buttonWritesTheShownMonthAndOffersIt()
     });
     m_boxes->Answer(kAnswerYes);
     Click(button);
-    const std::string path = DataFolder() + "◆カレンダー_2027年01月.pdf";
+    const std::string path = m_session->folder.cabinet + "◆カレンダー_2027年01月.pdf";
     QVERIFY(std::filesystem::exists(path));
     const BoxRequest box = m_boxes->Single();
     QCOMPARE(box.icon, BoxIcon::Question);
@@ -384,7 +384,7 @@ void MonthPdfTest::buttonWritesTheShownMonthAndOffersIt()
 void MonthPdfTest::aFailedWriteIsReported()
 {
     Screen()->ShowMonth(2027, 1);
-    const std::string path = DataFolder() + "◆カレンダー_2027年01月.pdf";
+    const std::string path = m_session->folder.cabinet + "◆カレンダー_2027年01月.pdf";
     QVERIFY(WriteFileAtomic(path, "old").ok());
     FailWriteForTesting(100);
     m_boxes->Answer(kAnswerOk);

@@ -8,8 +8,7 @@
 #include "core/atomic_writer.h"
 #include "core/atomic_writer_testing.h"
 #include "core/clock_testing.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "support/box_recorder.h"
@@ -200,7 +199,7 @@ private:
     void HoverOver(QWidget* widget) { HoverOver(widget, widget->rect().center()); }
     // The database file and the table loaded from it, as at start-up.
     void Load(const std::vector<Entry>& entries);
-    std::string WorkbookPath() const { return DataFolder() + kWorkbookName; }
+    std::string WorkbookPath() const { return m_session->folder.cabinet + kWorkbookName; }
     // The shell recorded instead of the desktop, answering `result`.
     void RecordShell(int result)
     {
@@ -247,8 +246,8 @@ void ListScreenTest::Load(const std::vector<Entry>& entries)
         table.SetText(r, kDbColElapsed, e.elapsed);
         table.SetText(r, kDbColIconNumber, "0");
     }
-    QVERIFY(WriteAnniversaryTable(&m_session->anniversaries).ok());
-    QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+    QVERIFY(WriteAnniversaryTable(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
+    QVERIFY(LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
     // The program loads while another screen is shown; this one is shown now.
     Screen()->ShowOccasions();
     QCoreApplication::processEvents();
@@ -688,7 +687,8 @@ void ListScreenTest::wholeNewListAfterSaveOrDelete()
     master.table.SetText(1, kMasterColDate, "2000/01/01");
     master.table.SetText(1, kMasterColFrequency, "自動計算");
     master.table.SetText(1, kMasterColIconNumber, "1");
-    QVERIFY(WriteAnniversaryDb(master, &m_session->anniversaries).ok());
+    QVERIFY(
+        WriteAnniversaryDb(DbFilePath(m_session->folder), master, &m_session->anniversaries).ok());
     // Saved from the registration screen; the list is shown again.
     m_frame->ShowScreen(2);
     m_frame->ShowScreen(3);
@@ -704,7 +704,7 @@ void ListScreenTest::wholeNewListAfterSaveOrDelete()
     Click(Control("YearSearchButton"));
     const qsizetype of2020 = ShownNames().size();
     QVERIFY(of2020 > 0 && of2020 < generated.size());
-    QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+    QVERIFY(LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
     m_frame->ShowScreen(2);
     m_frame->ShowScreen(3);
     QCoreApplication::processEvents();
@@ -721,14 +721,16 @@ void ListScreenTest::noTypingInTheList()
     master.table.SetText(1, kMasterColName, "新井");
     master.table.SetText(1, kMasterColDate, "2000/01/01");
     master.table.SetText(1, kMasterColFrequency, "自動計算");
-    QVERIFY(WriteAnniversaryDb(master, &m_session->anniversaries).ok());
+    QVERIFY(
+        WriteAnniversaryDb(DbFilePath(m_session->folder), master, &m_session->anniversaries).ok());
     Screen()->ShowOccasions();
     QCoreApplication::processEvents();
     // After a generation as after a load.
     ListView* view = Screen()->TableView();
     for (bool regenerated : {true, false}) {
         if (!regenerated) {
-            QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+            QVERIFY(
+                LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
             Screen()->ShowOccasions();
             QCoreApplication::processEvents();
         }
@@ -814,7 +816,9 @@ void ListScreenTest::startUpPutsThisYearIntoTheBox()
 {
     // A first start: the sample registration, its database, then the load.
     m_frame.reset();
+    const DataFolder folder = m_session->folder;
     m_session = std::make_unique<Session>();
+    m_session->folder = folder;
     m_frame = std::make_unique<MainFrame>(*m_session, [] {});
     m_boxes->Answer(kAnswerOk);
     const StartUpOutcome outcome = RunStartUp(*m_frame, *m_session);
@@ -987,7 +991,9 @@ void ListScreenTest::exportFailedSave()
 void ListScreenTest::firstStartThenExport()
 {
     m_frame.reset();
+    const DataFolder folder = m_session->folder;
     m_session = std::make_unique<Session>();
+    m_session->folder = folder;
     m_frame = std::make_unique<MainFrame>(*m_session, [] {});
     m_boxes->Answer(kAnswerOk);
     const StartUpOutcome outcome = RunStartUp(*m_frame, *m_session);

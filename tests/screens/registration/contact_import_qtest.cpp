@@ -64,7 +64,7 @@ private slots:
         Grid& table = m_session->master.table;
         SetUpMasterTable(&table);
         SetRowTexts(&table, 1, {"誕生日", "山田 太郎", "1950/05/05", "自動計算", "1"});
-        QVERIFY(SaveMasterFile(&m_session->master).ok());
+        QVERIFY(SaveMasterFile(MasterFilePath(m_session->folder), &m_session->master).ok());
         m_session->unsavedEdits = false;
     }
 
@@ -228,7 +228,7 @@ void ContactImportTest::savedImportReachesMasterAndDatabase()
     QVERIFY(!m_session->unsavedEdits);
 
     MasterData saved;
-    QVERIFY(LoadMasterTable(&saved).ok());
+    QVERIFY(LoadMasterTable(MasterFilePath(m_session->folder), &saved).ok());
     QCOMPARE(saved.table.Rows(), 1 + 3 + 5);
     const MasterRowTexts expected[] = {
         {"誕生日", "山田 太郎", "1950/05/05", "自動計算", "1"},
@@ -241,7 +241,9 @@ void ContactImportTest::savedImportReachesMasterAndDatabase()
     // Their occasions are generated: the birthday of 2026 and the wedding's
     // 27th year among them.
     std::vector<AnniversaryEntry> entries;
-    QVERIFY(ReadExistingDbRecordsWhere([](std::string_view) { return true; }, &entries).ok());
+    QVERIFY(ReadExistingDbRecordsWhere(
+        DbFilePath(m_session->folder), [](std::string_view) { return true; }, &entries)
+                .ok());
     const auto has = [&](const char* date, const char* name) {
         return std::any_of(entries.begin(), entries.end(),
             [&](const AnniversaryEntry& e) { return e.date == date && e.name == name; });

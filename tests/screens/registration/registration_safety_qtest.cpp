@@ -7,7 +7,7 @@
 #include "calc/table_columns.h"
 #include "core/clock.h"
 #include "core/file_identity.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "core/state_folder.h"
 #include "store/anniversary_db.h"
 #include "store/backups.h"
@@ -46,13 +46,13 @@ const char kOffer[] = "前回保存されなかった入力があります。復
 const char kBackupFailed[] = "バックアップを作成できませんでした";
 
 // The master as another program leaves it: these rows as records 1, 2 ...
-void WriteMasterOf(const std::vector<MasterRowTexts>& rows)
+void WriteMasterOf(const DataFolder& folder, const std::vector<MasterRowTexts>& rows)
 {
     MasterData other;
     SetUpMasterTable(&other.table);
     for (std::size_t i = 0; i < rows.size(); ++i)
         SetRowTexts(&other.table, int(i + 1), rows[i]);
-    QVERIFY(SaveMasterFile(&other).ok());
+    QVERIFY(SaveMasterFile(MasterFilePath(folder), &other).ok());
 }
 
 bool Contains(const std::string& bytes, const std::string& utf8)
@@ -60,19 +60,14 @@ bool Contains(const std::string& bytes, const std::string& utf8)
     return bytes.find(EncodeCp932(utf8)) != std::string::npos;
 }
 
-std::vector<Backup> MasterBackups()
+std::vector<Backup> MasterBackups(const DataFolder& folder)
 {
-    return ListBackups(BackupFolderPath(), kMasterFileName);
+    return ListBackups(folder.backups, kMasterFileName);
 }
 
-std::string StateFolder()
+bool UnsavedRowsFileExists(const DataFolder& folder)
 {
-    return StateFolderPath(ProgramFolder());
-}
-
-bool UnsavedRowsFileExists()
-{
-    return std::filesystem::exists(UnsavedRowsFilePath(StateFolder()));
+    return std::filesystem::exists(UnsavedRowsFilePath(folder.state));
 }
 
 } // namespace
@@ -126,8 +121,8 @@ void RegistrationSafetyTest::cleanup()
 
 void RegistrationSafetyTest::Load(const std::vector<MasterRowTexts>& rows)
 {
-    WriteMasterOf(rows);
-    QVERIFY(LoadMasterTable(&m_session->master).ok());
+    WriteMasterOf(m_session->folder, rows);
+    QVERIFY(LoadMasterTable(MasterFilePath(m_session->folder), &m_session->master).ok());
     QVERIFY(Screen()->FillChoiceLists().ok());
     m_session->unsavedEdits = false;
 }
@@ -154,7 +149,7 @@ void RegistrationSafetyTest::TypeAndKeep(int row, const MasterRowTexts& texts)
     m_session->unsavedEdits = true;
     Screen()->KeepUnsavedRows();
     Screen()->KeepUnsavedRows();
-    QVERIFY(UnsavedRowsFileExists());
+    QVERIFY(UnsavedRowsFileExists(m_session->folder));
 }
 
 void RegistrationSafetyTest::masterChangedBeforeSave_data()
@@ -173,8 +168,8 @@ void RegistrationSafetyTest::masterChangedBeforeSave()
     SetRowTexts(&Table(), 3, kTrip);
     m_session->unsavedEdits = true;
     // A second installation sharing the folder saves its own version.
-    WriteMasterOf({kTaro, kIchiro});
-    const std::string other = ReadFileBytes(MasterFilePath());
+    WriteMasterOf(m_session->folder, {kTaro, kIchiro});
+    const std::string other = ReadFileBytes(MasterFilePath(m_session->folder));
 
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(answer);
@@ -186,7 +181,7 @@ void RegistrationSafetyTest::masterChangedBeforeSave()
     QCOMPARE(asked.text.substr(0, asked.text.find('\r')), std::string(kChangedLine));
     QCOMPARE(asked.icon, BoxIcon::Exclamation);
     QCOMPARE(asked.buttons, BoxButtons::YesNoCancel);
-    const std::string master = ReadFileBytes(MasterFilePath());
+    const std::string master = ReadFileBytes(MasterFilePath(m_session->folder));
     if (answer == kAnswerYes) {
         QCOMPARE(master, other);
         QCOMPARE(RowTexts(Table(), 1), kTaro);
@@ -200,7 +195,7 @@ void RegistrationSafetyTest::masterChangedBeforeSave()
         QCOMPARE(Table().Rows(), 1 + 4 + 5);
         QVERIFY(m_session->unsavedEdits);
         // The database is the reloaded master's, without the unsaved rows.
-        const std::string db = ReadFileBytes(DbFilePath());
+        const std::string db = ReadFileBytes(DbFilePath(m_session->folder));
         QVERIFY(Contains(db, "田中一郎"));
         QVERIFY(!Contains(db, "北海道旅行"));
         // Saved again, all four are written, without a question.
@@ -208,7 +203,7 @@ void RegistrationSafetyTest::masterChangedBeforeSave()
         Screen()->Save();
         QCOMPARE(m_session->master.count, 4);
         QCOMPARE(Table().Text(3, kMasterColRow), std::string_view("3"));
-        QVERIFY(Contains(ReadFileBytes(MasterFilePath()), "田中一郎"));
+        QVERIFY(Contains(ReadFileBytes(MasterFilePath(m_session->folder)), "田中一郎"));
         QCOMPARE(m_boxes->Requests().size(), std::size_t(5));
     } else if (answer == kAnswerNo) {
         QVERIFY(!Contains(master, "田中一郎"));
@@ -228,17 +223,17 @@ void RegistrationSafetyTest::masterChangedBeforeSave()
 void RegistrationSafetyTest::masterChangedBeforeDelete()
 {
     Load({kTaro, kHanako, kTrip});
-    WriteMasterOf({kTaro, kIchiro});
-    const std::string other = ReadFileBytes(MasterFilePath());
+    WriteMasterOf(m_session->folder, {kTaro, kIchiro});
+    const std::string other = ReadFileBytes(MasterFilePath(m_session->folder));
     PressCell(2, kMasterColName);
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(kAnswerCancel);
     Screen()->DeleteRow();
     QCOMPARE(m_boxes->Requests().size(), std::size_t(2));
     QCOMPARE(m_boxes->Requests()[1].buttons, BoxButtons::YesNoCancel);
-    QCOMPARE(ReadFileBytes(MasterFilePath()), other);
+    QCOMPARE(ReadFileBytes(MasterFilePath(m_session->folder)), other);
     QCOMPARE(RowTexts(Table(), 2), kHanako);
-    QVERIFY(MasterBackups().empty());
+    QVERIFY(MasterBackups(m_session->folder).empty());
 }
 
 // While the closing box of a save is up, the user presses 保存 again, 行削除,
@@ -305,44 +300,44 @@ void RegistrationSafetyTest::inputHeldWhileADeletePauses()
 void RegistrationSafetyTest::saveKeepsTheDaysVersion()
 {
     Load({kTaro});
-    const std::string before = ReadFileBytes(MasterFilePath());
+    const std::string before = ReadFileBytes(MasterFilePath(m_session->folder));
     SetRowTexts(&Table(), 2, kTrip);
     m_session->unsavedEdits = true;
     AnswerSave();
     Screen()->Save();
-    std::vector<Backup> kept = MasterBackups();
+    std::vector<Backup> kept = MasterBackups(m_session->folder);
     QCOMPARE(kept.size(), std::size_t(1));
     QCOMPARE(kept[0].reason, BackupReason::Daily);
     QCOMPARE(kept[0].moment.date, Today());
-    QCOMPARE(ReadFileBytes(BackupFolderPath() + kept[0].fileName), before);
+    QCOMPARE(ReadFileBytes(m_session->folder.backups + kept[0].fileName), before);
     // The day has its version: a second save keeps no other.
     SetRowTexts(&Table(), 3, kHanako);
     AnswerSave();
     Screen()->Save();
-    QCOMPARE(MasterBackups().size(), std::size_t(1));
+    QCOMPARE(MasterBackups(m_session->folder).size(), std::size_t(1));
     QCOMPARE(m_frame->Hint().contains(QString::fromUtf8(kBackupFailed)), false);
 }
 
 void RegistrationSafetyTest::deleteKeepsTheVersionBefore()
 {
     Load({kTaro, kHanako, kTrip});
-    const std::string before = ReadFileBytes(MasterFilePath());
+    const std::string before = ReadFileBytes(MasterFilePath(m_session->folder));
     PressCell(2, kMasterColName);
     m_boxes->Answer(kAnswerYes);
     Screen()->DeleteRow();
     QCOMPARE(m_session->master.count, 2);
-    const std::vector<Backup> kept = MasterBackups();
+    const std::vector<Backup> kept = MasterBackups(m_session->folder);
     QCOMPARE(kept.size(), std::size_t(1));
     QCOMPARE(kept[0].reason, BackupReason::BeforeDelete);
     // The deleted registration can be had back from it.
-    QCOMPARE(ReadFileBytes(BackupFolderPath() + kept[0].fileName), before);
+    QCOMPARE(ReadFileBytes(m_session->folder.backups + kept[0].fileName), before);
 }
 
 void RegistrationSafetyTest::backupFolderUnwritableSaveStillDone()
 {
     Load({kTaro});
     // A file where the folder should be: refused for root as well.
-    test::WriteFileBytes(ProgramFolder() + kBackupFolderName, "in the way");
+    test::WriteFileBytes(m_session->folder.program + kBackupFolderName, "in the way");
     SetRowTexts(&Table(), 2, kTrip);
     m_session->unsavedEdits = true;
     AnswerSave();
@@ -352,7 +347,8 @@ void RegistrationSafetyTest::backupFolderUnwritableSaveStillDone()
     QVERIFY(!m_session->unsavedEdits);
     QVERIFY2(
         m_frame->Hint().contains(QString::fromUtf8(kBackupFailed)), qPrintable(m_frame->Hint()));
-    QCOMPARE(ReadFileBytes(ProgramFolder() + kBackupFolderName), std::string("in the way"));
+    QCOMPARE(
+        ReadFileBytes(m_session->folder.program + kBackupFolderName), std::string("in the way"));
 }
 
 void RegistrationSafetyTest::unsavedRowsKeptOnceSteady()
@@ -362,20 +358,20 @@ void RegistrationSafetyTest::unsavedRowsKeptOnceSteady()
     m_session->unsavedEdits = true;
     Screen()->KeepUnsavedRows();
     // Still being typed, as far as one tick can tell.
-    QVERIFY(!UnsavedRowsFileExists());
+    QVERIFY(!UnsavedRowsFileExists(m_session->folder));
     Screen()->KeepUnsavedRows();
-    QVERIFY(UnsavedRowsFileExists());
+    QVERIFY(UnsavedRowsFileExists(m_session->folder));
     UnsavedSnapshot kept;
     bool found = false;
-    QVERIFY(ReadUnsavedRows(StateFolder(), &kept, &found).ok());
+    QVERIFY(ReadUnsavedRows(m_session->folder.state, &kept, &found).ok());
     QCOMPARE(kept.rows, (std::vector<UnsavedRow> {{2, 0, kTrip}}));
     QVERIFY(SameVersion(kept.master, m_session->master.onDisk));
     // Kept under the state folder, never among the data.
-    QVERIFY(!StateFolder().starts_with(DataFolder()));
+    QVERIFY(!m_session->folder.state.starts_with(m_session->folder.cabinet));
 
     AnswerSave();
     Screen()->Save();
-    QVERIFY(!UnsavedRowsFileExists());
+    QVERIFY(!UnsavedRowsFileExists(m_session->folder));
 }
 
 void RegistrationSafetyTest::unsavedRowsKeptDuringSteadyTyping()
@@ -384,13 +380,13 @@ void RegistrationSafetyTest::unsavedRowsKeptDuringSteadyTyping()
     m_session->unsavedEdits = true;
     const char* names[] = {"北", "北海", "北海道", "北海道旅"};
     for (const char* name : names) {
-        QVERIFY(!UnsavedRowsFileExists());
+        QVERIFY(!UnsavedRowsFileExists(m_session->folder));
         SetRowTexts(&Table(), 2, {"旅行", name, "", "", ""});
         Screen()->KeepUnsavedRows();
     }
     UnsavedSnapshot kept;
     bool found = false;
-    QVERIFY(ReadUnsavedRows(StateFolder(), &kept, &found).ok());
+    QVERIFY(ReadUnsavedRows(m_session->folder.state, &kept, &found).ok());
     QVERIFY(found);
     QCOMPARE(kept.rows.at(0).texts.name, std::string("北海道旅"));
 }
@@ -403,7 +399,7 @@ void RegistrationSafetyTest::unsavedRowsGoWhenNothingIsUnsaved()
     QTest::mouseClick(Screen()->UnsavedMarker(), Qt::LeftButton);
     QVERIFY(!m_session->unsavedEdits);
     Screen()->KeepUnsavedRows();
-    QVERIFY(!UnsavedRowsFileExists());
+    QVERIFY(!UnsavedRowsFileExists(m_session->folder));
 }
 
 void RegistrationSafetyTest::unsavedRowsOffered_data()
@@ -424,8 +420,8 @@ void RegistrationSafetyTest::unsavedRowsOffered()
     SetRowTexts(&Table(), 2, kHanakoRenamed);
     TypeAndKeep(4, kTrip);
     if (!sameMaster)
-        WriteMasterOf({kTaro, kHanako, kIchiro});
-    QVERIFY(LoadMasterTable(&m_session->master).ok());
+        WriteMasterOf(m_session->folder, {kTaro, kHanako, kIchiro});
+    QVERIFY(LoadMasterTable(MasterFilePath(m_session->folder), &m_session->master).ok());
     m_session->unsavedEdits = false;
 
     m_boxes->Answer(answer);
@@ -438,11 +434,11 @@ void RegistrationSafetyTest::unsavedRowsOffered()
     QCOMPARE(restored, answer == kAnswerYes);
     QCOMPARE(m_session->unsavedEdits, answer == kAnswerYes);
     if (answer == kAnswerNo) {
-        QVERIFY(!UnsavedRowsFileExists());
+        QVERIFY(!UnsavedRowsFileExists(m_session->folder));
         QCOMPARE(RowTexts(Table(), 2), kHanako);
         return;
     }
-    QVERIFY(UnsavedRowsFileExists());
+    QVERIFY(UnsavedRowsFileExists(m_session->folder));
     QCOMPARE(RowTexts(Table(), 1), kTaro);
     if (sameMaster) {
         QCOMPARE(RowTexts(Table(), 2), kHanakoRenamed);
@@ -462,12 +458,12 @@ void RegistrationSafetyTest::unsavedRowsAlreadySavedNotOffered()
 {
     Load({kTaro});
     TypeAndKeep(2, kTrip);
-    WriteMasterOf({kTaro, kTrip});
-    QVERIFY(LoadMasterTable(&m_session->master).ok());
+    WriteMasterOf(m_session->folder, {kTaro, kTrip});
+    QVERIFY(LoadMasterTable(MasterFilePath(m_session->folder), &m_session->master).ok());
     m_session->unsavedEdits = false;
     QVERIFY(!Screen()->OfferUnsavedRows());
     QVERIFY(m_boxes->Requests().empty());
-    QVERIFY(!UnsavedRowsFileExists());
+    QVERIFY(!UnsavedRowsFileExists(m_session->folder));
     QCOMPARE(Table().Rows(), 1 + 2 + 5);
 }
 
@@ -478,7 +474,7 @@ void RegistrationSafetyTest::exitForgetsUnsavedRows()
     // "はい": leave without saving.
     m_boxes->Answer(kAnswerYes);
     m_frame->ExitApplication();
-    QVERIFY(!UnsavedRowsFileExists());
+    QVERIFY(!UnsavedRowsFileExists(m_session->folder));
 }
 
 QTEST_MAIN(RegistrationSafetyTest)

@@ -6,14 +6,14 @@
 #include "core/clock.h"
 #include "core/clock_testing.h"
 #include "core/dates.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "core/state_folder.h"
 #include "export/ics_export.h"
 #include "screens/list/list_screen.h"
 #include "screens/registration/category_panel.h"
 #include "screens/registration/date_panel.h"
 #include "screens/registration/frequency_panel.h"
+#include "screens/registration/icon_palette.h"
 #include "screens/registration/input_panel.h"
 #include "screens/registration/name_panel.h"
 #include "store/anniversary_db.h"
@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,8 +204,8 @@ void RegistrationScreenTest::cleanup()
 
 void RegistrationScreenTest::Load(const std::vector<Registration>& registrations)
 {
-    WriteBytes(MasterFilePath(), MasterBytes(registrations));
-    QVERIFY(LoadMasterTable(&m_session->master).ok());
+    WriteBytes(MasterFilePath(m_session->folder), MasterBytes(registrations));
+    QVERIFY(LoadMasterTable(MasterFilePath(m_session->folder), &m_session->master).ok());
     QVERIFY(Screen()->FillChoiceLists().ok());
     m_session->unsavedEdits = false;
 }
@@ -313,7 +314,7 @@ void RegistrationScreenTest::pressOpensPanelRightOfColumn()
         QCOMPARE(panel->x(), Px(700 + right));
         QCOMPARE(panel->y(), std::min(pressed.y(), Px(2000)));
     }
-    QCOMPARE(Screen()->IconPalette()->isVisible(), col == kMasterColIcon);
+    QCOMPARE(Screen()->Palette()->isVisible(), col == kMasterColIcon);
     QCOMPARE(Screen()->HelpText()->isVisible(), col != kMasterColIcon);
 }
 
@@ -557,6 +558,15 @@ void RegistrationScreenTest::frequencyPanelChoices()
     for (int i = 0; i < Screen()->Frequency()->List()->count(); ++i)
         shown << Screen()->Frequency()->List()->item(i)->text();
     QCOMPARE(shown, choices);
+    // Every choice stands whole in the list, and the list in its panel: none
+    // cut in half behind a scroll bar.
+    QListWidget* list = Screen()->Frequency()->List();
+    QCoreApplication::processEvents();
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(list->viewport()->rect().contains(list->visualItemRect(list->item(i))),
+            qPrintable(list->item(i)->text()));
+    QVERIFY(Screen()->Frequency()->rect().contains(list->geometry()));
     Screen()->Frequency()->DoubleClick(Screen()->Frequency()->List()->item(0));
     QCOMPARE(
         QString::fromStdString(std::string(Table().Text(1, kMasterColFrequency))), choices.front());
@@ -675,8 +685,8 @@ void RegistrationScreenTest::saveRefused()
     QFETCH(QString, message);
     QFETCH(int, icon);
     Load({kTaro});
-    WriteBytes(DbFilePath(), "old database");
-    const std::string master = ReadBytes(MasterFilePath());
+    WriteBytes(DbFilePath(m_session->folder), "old database");
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     Table().SetText(2, kMasterColCategory, category.toStdString());
     Table().SetText(2, kMasterColName, name.toStdString());
     Table().SetText(2, kMasterColDate, date.toStdString());
@@ -706,8 +716,8 @@ void RegistrationScreenTest::saveRefused()
     QCOMPARE(during, kSaveRedCell);
     QCOMPARE(PauseLog(), std::vector<double> {0.2});
     // Nothing written, the table as typed, all white, still unsaved.
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
-    QCOMPARE(ReadBytes(DbFilePath()), std::string("old database"));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
+    QCOMPARE(ReadBytes(DbFilePath(m_session->folder)), std::string("old database"));
     QCOMPARE(QString::fromStdString(std::string(Table().Text(2, kMasterColName))), name);
     QCOMPARE(QString::fromStdString(std::string(Table().Text(2, kMasterColFrequency))), frequency);
     CheckRowSelected(0);
@@ -724,7 +734,7 @@ void RegistrationScreenTest::saveRefused()
 void RegistrationScreenTest::saveStopsAtTypedBadDate()
 {
     Load(std::vector<Registration>(30, kTaro));
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     m_boxes->Answer(kAnswerOk);
     TypeInto(31, kMasterColDate, QStringLiteral("２０２０－０５－０１"));
     QCOMPARE(m_boxes->Single().text, std::string("入力した日付データが不適切です。\r  \r"));
@@ -751,7 +761,7 @@ void RegistrationScreenTest::saveStopsAtTypedBadDate()
         boxes[1].text, std::string("31行目の日付が正しくありません。保存を中止します。\r  \r"));
     QCOMPARE(boxes[1].icon, BoxIcon::Exclamation);
     QVERIFY(inView);
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     QCOMPARE(Table().Row(), 31);
     QCOMPARE(Table().Col(), int(kMasterColDate));
     QVERIFY(m_session->unsavedEdits);
@@ -760,7 +770,7 @@ void RegistrationScreenTest::saveStopsAtTypedBadDate()
 void RegistrationScreenTest::saveAnsweredNo()
 {
     Load({kTaro});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     Table().SetText(1, kMasterColName, "変更");
     m_session->unsavedEdits = true;
     m_boxes->Answer(kAnswerNo);
@@ -770,7 +780,7 @@ void RegistrationScreenTest::saveAnsweredNo()
     QCOMPARE(m_boxes->Requests()[1].text,
         std::string("保存しない場合は今回入力したデータは\r  \r破棄されます。\r  \r"));
     QCOMPARE(m_boxes->Requests()[1].icon, BoxIcon::Critical);
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     QCOMPARE(Table().Text(1, kMasterColName), std::string_view("変更"));
     QVERIFY(m_session->unsavedEdits);
 }
@@ -800,7 +810,8 @@ void RegistrationScreenTest::saveWritesFilesAndKeepsGaps()
         std::string("記念日を保存して記念日DBを新規に\r  \r生成しました。\r  \r"));
     QCOMPARE(m_boxes->Requests().back().icon, BoxIcon::Information);
 
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes({kTaro, kHanako, kTrip, {}, fifth}));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)),
+        MasterBytes({kTaro, kHanako, kTrip, {}, fifth}));
     QCOMPARE(Table().Rows(), 1 + 5 + 5);
     QCOMPARE(Table().Text(4, kMasterColCategory), std::string_view());
     QCOMPARE(Table().Text(5, kMasterColRecord), std::string_view("5"));
@@ -810,7 +821,7 @@ void RegistrationScreenTest::saveWritesFilesAndKeepsGaps()
 
     // The database holds every valid date of the table, in generation order;
     // the table is sorted by date.
-    const std::string db = ReadBytes(DbFilePath());
+    const std::string db = ReadBytes(DbFilePath(m_session->folder));
     QCOMPARE(db.size() % kDbRecordSize, 0u);
     QCOMPARE(std::int32_t(db.size() / kDbRecordSize), m_session->anniversaries.dbCount);
     QVERIFY(m_session->anniversaries.dbCount > 4 * 30);
@@ -829,16 +840,16 @@ void RegistrationScreenTest::saveWithNoRegistration()
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(kAnswerOk);
     Screen()->Save();
-    QCOMPARE(ReadBytes(MasterFilePath()), std::string());
-    QCOMPARE(ReadBytes(DbFilePath()), std::string());
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), std::string());
+    QCOMPARE(ReadBytes(DbFilePath(m_session->folder)), std::string());
     QCOMPARE(Table().Rows(), 1 + 5);
 }
 
 void RegistrationScreenTest::saveFailingDeviceLosesNothing()
 {
     Load({kTaro});
-    WriteBytes(DbFilePath(), "old database");
-    const std::string master = ReadBytes(MasterFilePath());
+    WriteBytes(DbFilePath(m_session->folder), "old database");
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     Table().SetText(2, kMasterColCategory, kHanako.category);
     Table().SetText(2, kMasterColName, kHanako.name);
     Table().SetText(2, kMasterColDate, kHanako.date);
@@ -850,8 +861,8 @@ void RegistrationScreenTest::saveFailingDeviceLosesNothing()
     m_boxes->Answer(kAnswerOk);
     Screen()->Save();
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
-    QCOMPARE(ReadBytes(DbFilePath()), std::string("old database"));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
+    QCOMPARE(ReadBytes(DbFilePath(m_session->folder)), std::string("old database"));
     QCOMPARE(Table().Text(2, kMasterColName), std::string_view("山田花子"));
     QVERIFY(m_session->unsavedEdits);
 }
@@ -867,10 +878,10 @@ void RegistrationScreenTest::editsKeepTheCalendarUids()
         std::string uid;
     };
     // By the occasion (the summary after the name) and its date.
-    const auto uids = [] {
+    const auto uids = [this] {
         MasterData master;
-        LoadMasterTable(&master);
-        const std::string state = StateFolderPath(ProgramFolder());
+        LoadMasterTable(MasterFilePath(m_session->folder), &master);
+        const std::string state = m_session->folder.state;
         const std::vector<CalendarObject> objects = ComposeOccasionObjects(master.table,
             KeysOfLoadedMaster(state, master.table, master.onDiskBytes),
             {MakeDate(1900, 1, 1), MakeDate(2100, 1, 1)}, 0);
@@ -939,7 +950,7 @@ void RegistrationScreenTest::deleteRecordThreeOfTen()
 
     std::vector<Registration> nine = ten;
     nine.erase(nine.begin() + 2);
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(nine));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes(nine));
     QCOMPARE(Table().Rows(), 1 + 9 + 5);
     QCOMPARE(Table().Text(3, kMasterColName), std::string_view("人4"));
     QCOMPARE(Table().Text(9, kMasterColRecord), std::string_view("9"));
@@ -973,21 +984,21 @@ void RegistrationScreenTest::bannerIsTheTealNotice()
 void RegistrationScreenTest::deleteBlankRowDoesNothing()
 {
     Load({kTaro});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     PressCell(3, kMasterColName);
     Screen()->DeleteRow();
     QVERIFY(m_boxes->Requests().empty());
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
 }
 
 void RegistrationScreenTest::deleteAnsweredNoKeepsRowCyan()
 {
     Load({kTaro, kHanako});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     PressCell(2, kMasterColName);
     m_boxes->Answer(kAnswerNo);
     Screen()->DeleteRow();
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     for (int c = kMasterColCategory; c <= kMasterColFrequency; ++c)
         QCOMPARE(Table().Style(2, c).back, kCyanCell);
     QCOMPARE(Table().Style(2, kMasterColIcon).back, kWhiteCell);
@@ -1019,13 +1030,13 @@ void RegistrationScreenTest::deleteAfterRebuildWaitsForAPick()
     m_boxes->Answer(kAnswerYes);
     QTest::mouseClick(Screen()->DeleteButton(), Qt::LeftButton);
     all.erase(all.begin() + (picked - 1));
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(all));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes(all));
     m_boxes->Clear();
 
     // The reload left a cursor somewhere; no row was picked since.
     QTest::mouseClick(Screen()->DeleteButton(), Qt::LeftButton);
     QVERIFY(m_boxes->Requests().empty());
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(all));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes(all));
     CheckRowSelected(0);
 
     // The cursor moved by the keys picks a row as a press does.
@@ -1038,7 +1049,7 @@ void RegistrationScreenTest::deleteAfterRebuildWaitsForAPick()
     QCOMPARE(m_boxes->Single().text,
         std::string("選択した行のデータを削除します。\r  \r実行しますか?\r  \r"));
     QCOMPARE(Table().Style(5, kMasterColName).back, kCyanCell);
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes(all));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes(all));
 }
 
 // A row picked, then scrolled away from: the question comes with the row in
@@ -1066,7 +1077,7 @@ void RegistrationScreenTest::deleteShowsRowBeforeAsking()
 void RegistrationScreenTest::deleteRefusesUnstorableBesideMissingCells()
 {
     Load({kTaro, kHanako, kTrip});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     // A name missing elsewhere is no reason to write "?" for 𠮷.
     Table().SetText(1, kMasterColName, {});
     Table().SetText(3, kMasterColName, "𠮷野");
@@ -1074,38 +1085,38 @@ void RegistrationScreenTest::deleteRefusesUnstorableBesideMissingCells()
     m_boxes->Answer(kAnswerOk);
     Screen()->DeleteRow();
     QVERIFY(m_boxes->Single().text.find("「𠮷」") != std::string::npos);
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
 }
 
 void RegistrationScreenTest::paletteIconOntoSelectedRow()
 {
     Load({kTaro, kHanako});
     // No row selected: nothing changes.
-    QTest::mouseDClick(Screen()->PaletteIcon(7), Qt::LeftButton);
+    QTest::mouseDClick(Screen()->Palette()->Icon(7), Qt::LeftButton);
     QCOMPARE(Table().Text(2, kMasterColIconNumber), std::string_view("2"));
     QVERIFY(!m_session->unsavedEdits);
 
     PressCell(2, kMasterColIcon);
     QVERIFY(!Screen()->PanelOf(RegistrationScreen::Panel::Category)->isVisible());
-    QTest::mouseDClick(Screen()->PaletteIcon(7), Qt::LeftButton);
+    QTest::mouseDClick(Screen()->Palette()->Icon(7), Qt::LeftButton);
     QCOMPARE(Table().Text(2, kMasterColIconNumber), std::string_view("7"));
     QCOMPARE(Table().Style(2, kMasterColIcon).picture, 7);
     QCOMPARE(Table().Text(1, kMasterColIconNumber), std::string_view("1"));
     QVERIFY(m_session->unsavedEdits);
     // Laid out 5 rows of 4.
-    QCOMPARE(Screen()->PaletteIcon(7)->geometry(),
+    QCOMPARE(Screen()->Palette()->Icon(7)->geometry(),
         QRect(Px(120 + 960 * 2), Px(240 + 1100), Px(120 + 960 * 2 + 645) - Px(120 + 960 * 2),
             Px(240 + 1100 + 645) - Px(240 + 1100)));
-    QVERIFY(!Screen()->PaletteIcon(20)->pixmap().isNull());
+    QVERIFY(!Screen()->Palette()->Icon(20)->pixmap().isNull());
 }
 
 void RegistrationScreenTest::hintTogglesHelpText()
 {
     QTest::mousePress(Screen()->HintButton(), Qt::LeftButton);
     QVERIFY(Screen()->HelpText()->isVisible());
-    QVERIFY(!Screen()->IconPalette()->isVisible());
+    QVERIFY(!Screen()->Palette()->isVisible());
     QVERIFY(!Screen()->PaletteCaption()->isVisible());
-    QCOMPARE(Screen()->HelpText()->geometry(), Screen()->IconPalette()->geometry());
+    QCOMPARE(Screen()->HelpText()->geometry(), Screen()->Palette()->geometry());
     QVERIFY(Screen()->HelpText()->isReadOnly());
     const QString html = Screen()->HelpText()->toHtml();
     QVERIFY(html.contains(QStringLiteral("紙婚式から85年目のワイン婚式まで自動で計算します。")));
@@ -1113,7 +1124,7 @@ void RegistrationScreenTest::hintTogglesHelpText()
     QTest::mouseRelease(Screen()->HintButton(), Qt::LeftButton);
     QTest::mousePress(Screen()->HintButton(), Qt::LeftButton);
     QVERIFY(!Screen()->HelpText()->isVisible());
-    QVERIFY(Screen()->IconPalette()->isVisible());
+    QVERIFY(Screen()->Palette()->isVisible());
     QVERIFY(Screen()->PaletteCaption()->isVisible());
 }
 
@@ -1244,7 +1255,7 @@ void RegistrationScreenTest::resizeFitsTable()
 void RegistrationScreenTest::saveDatabaseFailureDropsStaleDatabase()
 {
     Load({kTaro});
-    WriteBytes(DbFilePath(), "old database");
+    WriteBytes(DbFilePath(m_session->folder), "old database");
     Table().SetText(1, kMasterColName, "山田次郎");
     m_session->unsavedEdits = true;
     QSignalSpy done(Screen(), &RegistrationScreen::saveDone);
@@ -1256,8 +1267,8 @@ void RegistrationScreenTest::saveDatabaseFailureDropsStaleDatabase()
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
     Registration changed = kTaro;
     changed.name = "山田次郎";
-    QCOMPARE(ReadBytes(MasterFilePath()), MasterBytes({changed}));
-    QVERIFY(!std::filesystem::exists(DbFilePath()));
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), MasterBytes({changed}));
+    QVERIFY(!std::filesystem::exists(DbFilePath(m_session->folder)));
     // The master holds the edits; the next start regenerates the database.
     QVERIFY(!m_session->unsavedEdits);
     QCOMPARE(done.count(), 1);
@@ -1266,7 +1277,7 @@ void RegistrationScreenTest::saveDatabaseFailureDropsStaleDatabase()
 void RegistrationScreenTest::deleteWriteFailureKeepsFile()
 {
     Load({kTaro, kHanako, kTrip});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     PressCell(2, kMasterColName);
     // The version kept before the delete goes through; the master's write fails.
     FailWriteForTesting(10, EIO, 1);
@@ -1274,7 +1285,7 @@ void RegistrationScreenTest::deleteWriteFailureKeepsFile()
     m_boxes->Answer(kAnswerOk);
     Screen()->DeleteRow();
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     // The table no longer matches the file: leaving asks first.
     QVERIFY(m_session->unsavedEdits);
     QCOMPARE(Table().Text(2, kMasterColName), std::string_view("北海道旅行"));
@@ -1288,7 +1299,7 @@ void RegistrationScreenTest::paletteScrollsToRowBelowView()
     QVERIFY(Table().BottomRow() < 15);
     // Row 15 selected as a press leaves it.
     Table().SetBackColor(15, 1, 15, kMasterColCount - 1, kCyanCell);
-    QTest::mouseDClick(Screen()->PaletteIcon(7), Qt::LeftButton);
+    QTest::mouseDClick(Screen()->Palette()->Icon(7), Qt::LeftButton);
     QCOMPARE(Table().Text(15, kMasterColIconNumber), std::string_view("7"));
     QCOMPARE(Table().TopRow(), 14);
 }
@@ -1296,7 +1307,7 @@ void RegistrationScreenTest::paletteScrollsToRowBelowView()
 void RegistrationScreenTest::deleteRefusesUnstorableText()
 {
     Load({kTaro, kHanako});
-    const std::string master = ReadBytes(MasterFilePath());
+    const std::string master = ReadBytes(MasterFilePath(m_session->folder));
     Table().SetText(1, kMasterColName, "𠮷田");
     PressCell(2, kMasterColName);
     m_boxes->Answer(kAnswerOk);
@@ -1305,7 +1316,7 @@ void RegistrationScreenTest::deleteRefusesUnstorableText()
     const BoxRequest box = m_boxes->Single();
     QVERIFY(box.text.find("「𠮷」") != std::string::npos);
     QCOMPARE(box.icon, BoxIcon::Critical);
-    QCOMPARE(ReadBytes(MasterFilePath()), master);
+    QCOMPARE(ReadBytes(MasterFilePath(m_session->folder)), master);
     QCOMPARE(Table().Rows(), 1 + 2 + 5);
     CheckRowSelected(0);
 }

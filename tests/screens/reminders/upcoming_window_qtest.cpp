@@ -2,8 +2,7 @@
 
 #include "core/clock_testing.h"
 #include "core/paths.h"
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 #include "store/anniversary_db.h"
 #include "store/cp932.h"
 #include "store/master_file.h"
@@ -154,12 +153,12 @@ private:
     // The file, and the session's occasions loaded from it as a start loads them.
     void WriteDb(const std::vector<Entry>& entries)
     {
-        WriteBytes(DataFolder() + kDbFileName, memoran::test::DbFileBytes(entries));
-        QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+        WriteBytes(DbFilePath(m_session->folder), memoran::test::DbFileBytes(entries));
+        QVERIFY(LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
     }
     void WriteLinks(const std::vector<PhotoEntry>& links)
     {
-        WriteBytes(DataFolder() + kPhotoLinkFileName, LinkBytes(links));
+        WriteBytes(PhotoLinkFilePath(m_session->folder), LinkBytes(links));
     }
     void DrawPhoto(const std::string& file, QSize size, const QColor& colour)
     {
@@ -199,14 +198,13 @@ void UpcomingWindowTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_home = m_dir->path().toStdString() + "/";
-    SetProgramFolderForTesting(m_home);
     SetTodayForTesting(kToday);
     SetPauseScale(0);
     ClearPauseLog();
-    MakeFolderPath(DataFolder());
-    MakeFolderPath(Photos());
     m_session = std::make_unique<Session>();
-    m_session->photoFolder = Photos();
+    m_session->folder = DataFolderAt(m_home);
+    MakeFolderPath(m_session->folder.cabinet);
+    MakeFolderPath(Photos());
     const QImage placeholder = PictureStore::PlaceholderPhoto();
     QVERIFY(WriteJpegFile(Photos() + kPlaceholderPhotoFile, placeholder).ok());
     m_placeholderWidth
@@ -220,7 +218,6 @@ void UpcomingWindowTest::cleanup()
 {
     m_window.reset();
     SetTodayForTesting(std::nullopt);
-    SetProgramFolderForTesting(std::nullopt);
     m_dir.reset();
 }
 
@@ -279,14 +276,16 @@ void UpcomingWindowTest::savedTextsShowAsTheFileHoldsThem()
     master.table.SetText(1, kMasterColDate, "2026/12/20");
     master.table.SetText(1, kMasterColFrequency, "単独");
     master.table.SetText(1, kMasterColIconNumber, "1");
-    QVERIFY(WriteAnniversaryDb(master, &m_session->anniversaries).ok());
+    QVERIFY(
+        WriteAnniversaryDb(DbFilePath(m_session->folder), master, &m_session->anniversaries).ok());
     // The link file's name field is 20 bytes too: it holds the cut name.
     WriteLinks({{"cut.jpg", cutName}});
     DrawPhoto("cut.jpg", {400, 300}, Qt::red);
 
     for (const char* when : {"after the save", "after a restart"}) {
         if (std::string(when) == "after a restart")
-            QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+            QVERIFY(
+                LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
         Open();
         QCOMPARE(m_window->EntryCount(), 1);
         QCOMPARE(SlotText(1, 0, 0), std::string("あと 2日"));

@@ -2,7 +2,7 @@
 
 #include "app/main_frame.h"
 #include "calc/table_columns.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "core/state_folder.h"
 #include "screens/registration/name_panel.h"
 #include "screens/registration/registration_screen.h"
@@ -41,21 +41,21 @@ BackupMoment At(int day, int hour)
     return {MakeDate(2026, 12, day), hour, 0, 0};
 }
 
-void WriteMasterOf(const std::vector<MasterRowTexts>& rows)
+void WriteMasterOf(const DataFolder& folder, const std::vector<MasterRowTexts>& rows)
 {
     MasterData master;
     SetUpMasterTable(&master.table);
     for (std::size_t i = 0; i < rows.size(); ++i)
         SetRowTexts(&master.table, int(i + 1), rows[i]);
-    QVERIFY(SaveMasterFile(&master).ok());
+    QVERIFY(SaveMasterFile(MasterFilePath(folder), &master).ok());
 }
 
 // The master of these rows kept as a version made at `moment`.
-void KeepVersionOf(
-    const std::vector<MasterRowTexts>& rows, BackupReason reason, BackupMoment moment)
+void KeepVersionOf(const DataFolder& folder, const std::vector<MasterRowTexts>& rows,
+    BackupReason reason, BackupMoment moment)
 {
-    WriteMasterOf(rows);
-    QVERIFY(BackUpDataFile(MasterFilePath(), BackupFolderPath(), reason, moment).ok());
+    WriteMasterOf(folder, rows);
+    QVERIFY(BackUpDataFile(MasterFilePath(folder), folder.backups, reason, moment).ok());
 }
 
 bool Contains(const std::string& bytes, const std::string& utf8)
@@ -105,12 +105,14 @@ void BackupPanelTest::OpenPanel()
 
 void BackupPanelTest::listsTheMastersVersionsNewestFirst()
 {
-    KeepVersionOf({kTaro}, BackupReason::Daily, At(16, 9));
-    KeepVersionOf({kTaro, kHanako, kIchiro}, BackupReason::BeforeDelete, At(18, 10));
-    KeepVersionOf({kTaro, kHanako}, BackupReason::BeforeRestore, At(17, 20));
+    KeepVersionOf(m_session->folder, {kTaro}, BackupReason::Daily, At(16, 9));
+    KeepVersionOf(
+        m_session->folder, {kTaro, kHanako, kIchiro}, BackupReason::BeforeDelete, At(18, 10));
+    KeepVersionOf(m_session->folder, {kTaro, kHanako}, BackupReason::BeforeRestore, At(17, 20));
     // The settings' versions are not the master's.
-    test::WriteFileBytes(SettingsFilePath(), "\"a\",\"ON\"\r\n");
-    QVERIFY(BackUpDataFile(SettingsFilePath(), BackupFolderPath(), BackupReason::Daily, At(18, 11))
+    test::WriteFileBytes(SettingsFilePath(m_session->folder), "\"a\",\"ON\"\r\n");
+    QVERIFY(BackUpDataFile(SettingsFilePath(m_session->folder), m_session->folder.backups,
+        BackupReason::Daily, At(18, 11))
                 .ok());
     OpenPanel();
     const Grid& list = Panel()->ListGrid();
@@ -132,8 +134,8 @@ void BackupPanelTest::listsTheMastersVersionsNewestFirst()
 // version in the highlight (the newest at first, then the one clicked).
 void BackupPanelTest::promptWholeAndTheChosenRowShownWhole()
 {
-    KeepVersionOf({kTaro}, BackupReason::Daily, At(16, 9));
-    KeepVersionOf({kTaro, kHanako}, BackupReason::BeforeDelete, At(18, 10));
+    KeepVersionOf(m_session->folder, {kTaro}, BackupReason::Daily, At(16, 9));
+    KeepVersionOf(m_session->folder, {kTaro, kHanako}, BackupReason::BeforeDelete, At(18, 10));
     OpenPanel();
     auto* prompt = Panel()->findChild<QLabel*>(QStringLiteral("BackupPrompt"));
     QVERIFY(prompt != nullptr);
@@ -179,17 +181,17 @@ void BackupPanelTest::restoreAfterTheQuestion()
     QFETCH(int, answer);
     QFETCH(bool, unsaved);
     // A delete that was a mistake: 田中一郎 is only in the version before it.
-    KeepVersionOf({kTaro, kIchiro}, BackupReason::BeforeDelete, At(18, 9));
-    const std::string version = ReadFileBytes(MasterFilePath());
-    WriteMasterOf({kTaro, kHanako});
-    const std::string current = ReadFileBytes(MasterFilePath());
-    QVERIFY(LoadMasterTable(&m_session->master).ok());
+    KeepVersionOf(m_session->folder, {kTaro, kIchiro}, BackupReason::BeforeDelete, At(18, 9));
+    const std::string version = ReadFileBytes(MasterFilePath(m_session->folder));
+    WriteMasterOf(m_session->folder, {kTaro, kHanako});
+    const std::string current = ReadFileBytes(MasterFilePath(m_session->folder));
+    QVERIFY(LoadMasterTable(MasterFilePath(m_session->folder), &m_session->master).ok());
     if (unsaved) {
         SetRowTexts(&m_session->master.table, 3, kIchiro);
         m_session->unsavedEdits = true;
         m_frame->Registration()->KeepUnsavedRows();
         m_frame->Registration()->KeepUnsavedRows();
-        QVERIFY(std::filesystem::exists(UnsavedRowsFilePath(StateFolderPath(ProgramFolder()))));
+        QVERIFY(std::filesystem::exists(UnsavedRowsFilePath(m_session->folder.state)));
     }
     QSignalSpy restored(Tools(), &ToolsScreen::masterRestored);
     OpenPanel();
@@ -204,25 +206,25 @@ void BackupPanelTest::restoreAfterTheQuestion()
     QCOMPARE(question.text.find("破棄") != std::string::npos, unsaved);
     QCOMPARE(question.buttons, BoxButtons::YesNo);
     if (answer == kAnswerNo) {
-        QCOMPARE(ReadFileBytes(MasterFilePath()), current);
+        QCOMPARE(ReadFileBytes(MasterFilePath(m_session->folder)), current);
         QCOMPARE(restored.count(), 0);
         QCOMPARE(Panel()->Shown().size(), std::size_t(1));
         return;
     }
-    QCOMPARE(ReadFileBytes(MasterFilePath()), version);
+    QCOMPARE(ReadFileBytes(MasterFilePath(m_session->folder)), version);
     QCOMPARE(RowTexts(m_session->master.table, 2), kIchiro);
     QCOMPARE(m_session->master.count, 2);
     QVERIFY(!m_session->unsavedEdits);
     QCOMPARE(restored.count(), 1);
-    QVERIFY(!std::filesystem::exists(UnsavedRowsFilePath(StateFolderPath(ProgramFolder()))));
-    const std::string db = ReadFileBytes(DbFilePath());
+    QVERIFY(!std::filesystem::exists(UnsavedRowsFilePath(m_session->folder.state)));
+    const std::string db = ReadFileBytes(DbFilePath(m_session->folder));
     QVERIFY(Contains(db, "田中一郎"));
     QVERIFY(!Contains(db, "山田花子"));
     // The master it replaced is a version of its own, listed first.
-    const std::vector<Backup> kept = ListBackups(BackupFolderPath(), kMasterFileName);
+    const std::vector<Backup> kept = ListBackups(m_session->folder.backups, kMasterFileName);
     QCOMPARE(kept.size(), std::size_t(2));
     QCOMPARE(kept.back().reason, BackupReason::BeforeRestore);
-    QCOMPARE(ReadFileBytes(BackupFolderPath() + kept.back().fileName), current);
+    QCOMPARE(ReadFileBytes(m_session->folder.backups + kept.back().fileName), current);
     QCOMPARE(std::string(Panel()->ListGrid().Text(1, 1)), std::string("復元前"));
     QVERIFY(m_boxes->Requests().back().text.starts_with("記念日マスタを戻して"));
     // The registration screen's name panel offers the restored names.
@@ -235,17 +237,17 @@ void BackupPanelTest::restoreAfterTheQuestion()
 
 void BackupPanelTest::restoreStopsWhenTheCurrentMasterCannotBeKept()
 {
-    KeepVersionOf({kIchiro}, BackupReason::BeforeDelete, At(18, 9));
-    WriteMasterOf({kTaro});
-    const std::string current = ReadFileBytes(MasterFilePath());
-    QVERIFY(LoadMasterTable(&m_session->master).ok());
+    KeepVersionOf(m_session->folder, {kIchiro}, BackupReason::BeforeDelete, At(18, 9));
+    WriteMasterOf(m_session->folder, {kTaro});
+    const std::string current = ReadFileBytes(MasterFilePath(m_session->folder));
+    QVERIFY(LoadMasterTable(MasterFilePath(m_session->folder), &m_session->master).ok());
     OpenPanel();
     FailWriteForTesting(0, ENOSPC);
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(kAnswerOk);
     Panel()->RestoreChosen();
     QCOMPARE(m_boxes->Requests().back().title, std::string(kErrorBoxTitle));
-    QCOMPARE(ReadFileBytes(MasterFilePath()), current);
+    QCOMPARE(ReadFileBytes(MasterFilePath(m_session->folder)), current);
     QCOMPARE(RowTexts(m_session->master.table, 1), kTaro);
 }
 

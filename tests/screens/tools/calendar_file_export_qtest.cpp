@@ -82,7 +82,7 @@ private:
         master.table.SetText(1, kMasterColDate, "2008/12/20");
         master.table.SetText(1, kMasterColFrequency, "自動計算");
         master.table.SetText(1, kMasterColIconNumber, "1");
-        QVERIFY(SaveMasterFile(&master).ok());
+        QVERIFY(SaveMasterFile(MasterFilePath(m_session->folder), &master).ok());
     }
     void Export(const QString& first, const QString& last)
     {
@@ -175,7 +175,7 @@ void CalendarFileExportTest::writesTheRangeAndOffersToOpen()
     QCOMPARE(Panel()->StartBox()->text(), QStringLiteral("2026/12/01"));
     QCOMPARE(Panel()->EndBox()->text(), QStringLiteral("2027/01/05"));
 
-    const std::string path = DataFolder() + "◆記念日カレンダー.ics";
+    const std::string path = m_session->folder.cabinet + "◆記念日カレンダー.ics";
     const std::string bytes = Read(path);
     QVERIFY(bytes.find("SUMMARY:山田太郎 誕生日\r\n") != std::string::npos);
     QVERIFY(bytes.find("DTSTART;VALUE=DATE:20261220\r\n") != std::string::npos);
@@ -210,7 +210,8 @@ void CalendarFileExportTest::yesOpensTheFileAndAFailureIsSaid()
         if (result <= kShellSuccessAbove)
             m_boxes->Answer(kAnswerOk);
         Export(QStringLiteral("2026/12/18"), QStringLiteral("2027/12/18"));
-        QCOMPARE(opened, std::vector<std::string> {DataFolder() + "◆記念日カレンダー.ics open"});
+        QCOMPARE(opened,
+            std::vector<std::string> {m_session->folder.cabinet + "◆記念日カレンダー.ics open"});
         QCOMPARE(m_boxes->Requests().size(), std::size_t(result <= kShellSuccessAbove ? 2 : 1));
         if (result <= kShellSuccessAbove)
             QVERIFY(m_boxes->Requests()[1].text.find("を開けませんでした。") != std::string::npos);
@@ -220,7 +221,7 @@ void CalendarFileExportTest::yesOpensTheFileAndAFailureIsSaid()
 void CalendarFileExportTest::holidaysOnlyWhenAsked()
 {
     SaveFamily();
-    const std::string holidays = DataFolder() + "◆祝日カレンダー.ics";
+    const std::string holidays = m_session->folder.cabinet + "◆祝日カレンダー.ics";
     Click(Screen()->CalendarExportButton());
     Panel()->HolidayBox()->setChecked(false);
     Panel()->StartBox()->setText(QStringLiteral("2027/01/01"));
@@ -259,7 +260,7 @@ void CalendarFileExportTest::anInvalidDateWritesNothing()
     const BoxRequest box = m_boxes->Single();
     QCOMPARE(box.text, std::string("不適切な日付です。"));
     QCOMPARE(PauseLog(), std::vector<double> {0.2});
-    QVERIFY(!std::filesystem::exists(DataFolder() + "◆記念日カレンダー.ics"));
+    QVERIFY(!std::filesystem::exists(m_session->folder.cabinet + "◆記念日カレンダー.ics"));
     for (QLineEdit* box : {Panel()->StartBox(), Panel()->EndBox()})
         QCOMPARE(box->palette().color(QPalette::Base), QColor(255, 255, 255));
 }
@@ -267,7 +268,7 @@ void CalendarFileExportTest::anInvalidDateWritesNothing()
 void CalendarFileExportTest::aFailedWriteKeepsTheOldFile()
 {
     SaveFamily();
-    const std::string path = DataFolder() + "◆記念日カレンダー.ics";
+    const std::string path = m_session->folder.cabinet + "◆記念日カレンダー.ics";
     QVERIFY(WriteFileAtomic(path, "old").ok());
     FailWriteForTesting(10);
     m_boxes->Answer(kAnswerOk);

@@ -2,7 +2,6 @@
 
 #include "app/main_frame.h"
 #include "calc/table_columns.h"
-#include "core/state_folder.h"
 #include "screens/tools/tools_screen.h"
 #include "store/caldav_state.h"
 #include "store/master_file.h"
@@ -107,7 +106,7 @@ void CalendarSyncPanelTest::init()
     SetUpMasterTable(&master.table);
     SetRowTexts(&master.table, 1, kTaro);
     SetRowTexts(&master.table, 2, kWedding);
-    QVERIFY(SaveMasterFile(&master).ok());
+    QVERIFY(SaveMasterFile(MasterFilePath(m_session->folder), &master).ok());
     m_serverFolder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_serverFolder->isValid());
     m_server = std::make_unique<RadicaleServer>(m_serverFolder->path().toStdString() + "/");
@@ -175,7 +174,7 @@ std::vector<std::string> CalendarSyncPanelTest::FilesHoldingThePassword()
 {
     // The data folder holds the settings INI; the state folder lies in it
     // here too, but is asked for as the program finds it.
-    std::vector<std::string> folders = {ProgramFolder(), StateFolderPath(ProgramFolder())};
+    std::vector<std::string> folders = {m_session->folder.program, m_session->folder.state};
     // The private keyring's home, its keyring file with it.
     if (InPrivateKeyring())
         folders.push_back(qEnvironmentVariable("HOME").toStdString());
@@ -263,7 +262,7 @@ void CalendarSyncPanelTest::refusesWhatCannotBeSent()
     const std::string text = m_boxes->Single().text;
     QVERIFY2(QString::fromStdString(text).contains(box), text.c_str());
     // Nothing kept of a refused sync: no settings, no state.
-    QVERIFY(!std::filesystem::exists(SettingsIniPath()));
+    QVERIFY(!std::filesystem::exists(SettingsIniPath(m_session->folder)));
     QVERIFY(!Panel()->Runner().Busy());
 }
 
@@ -296,13 +295,13 @@ void CalendarSyncPanelTest::syncWithoutAKeyringKeepsThePasswordForTheRunOnly()
     QVERIFY(m_frame->Hint().contains(QStringLiteral("変更はありません")));
     QVERIFY(m_boxes->Requests().empty());
 
-    const CalDavAccount account = ReadCalDavAccount();
+    const CalDavAccount account = ReadCalDavAccount(SettingsIniPath(m_session->folder));
     QCOMPARE(account.server.toStdString(), m_server->Url());
     QCOMPARE(account.user, QString::fromLatin1(RadicaleServer::kUser));
     QCOMPARE(account.calendar.toStdString(), collection);
     // The search finds what the files do hold: the user, in the settings INI.
-    QCOMPARE(FilesHolding(ProgramFolder(), std::string("user=") + RadicaleServer::kUser),
-        std::vector<std::string> {SettingsIniPath()});
+    QCOMPARE(FilesHolding(m_session->folder.program, std::string("user=") + RadicaleServer::kUser),
+        std::vector<std::string> {SettingsIniPath(m_session->folder)});
     const std::vector<std::string> holding = FilesHoldingThePassword();
     QVERIFY2(holding.empty(), holding.empty() ? "" : holding.front().c_str());
 }

@@ -2,7 +2,7 @@
 
 #include "calc/table_columns.h"
 #include "core/atomic_writer.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "screens/tools/photo_import.h"
 #include "screens/tools/photo_import_testing.h"
 #include "screens/tools/tools_screen.h"
@@ -54,10 +54,10 @@ void WriteBytes(const std::string& path, std::size_t size, char fill = 'x')
     std::ofstream(path, std::ios::binary) << std::string(size, fill);
 }
 
-std::vector<PhotoEntry> LinksOnDisk()
+std::vector<PhotoEntry> LinksOnDisk(const DataFolder& folder)
 {
     std::vector<PhotoEntry> links;
-    LoadPhotoLinks(&links);
+    LoadPhotoLinks(PhotoLinkFilePath(folder), &links);
     return links;
 }
 
@@ -106,7 +106,7 @@ private slots:
 private:
     ToolsScreen* Screen() const { return m_frame->Tools(); }
     PhotoPanel* Panel() const { return Screen()->Photos(); }
-    std::string Photos() const { return m_session->photoFolder; }
+    std::string Photos() const { return m_session->folder.photos; }
     void Click(QWidget* widget)
     {
         QTest::mouseClick(m_frame->windowHandle(), Qt::LeftButton, {},
@@ -136,7 +136,7 @@ private:
             master.table.SetText(int(i) + 1, kMasterColName, names[i]);
             master.table.SetText(int(i) + 1, kMasterColDate, "1990/05/01");
         }
-        QVERIFY(SaveMasterFile(&master).ok());
+        QVERIFY(SaveMasterFile(MasterFilePath(m_session->folder), &master).ok());
     }
     void ImportChoosing(const QString& path)
     {
@@ -154,9 +154,8 @@ void PhotoPanelTest::init()
 {
     QVERIFY(
         StartFrame(Ymd {std::chrono::year(2026), std::chrono::month(12), std::chrono::day(18)}));
-    m_session->photoFolder = PhotoFolderPath();
     std::filesystem::create_directories(Photos());
-    m_source = ProgramFolder() + "source/";
+    m_source = m_session->folder.program + "source/";
     std::filesystem::create_directories(m_source);
     m_requests.clear();
     m_frame->SwitchScreen(4);
@@ -213,8 +212,8 @@ void PhotoPanelTest::twelvePhotosPageByOne()
 {
     MakePhotos(12);
     WriteMaster({"太郎"});
-    QVERIFY(WritePhotoLinks({{"p02.jpg", "太郎"}}).ok());
-    LoadPhotoLinks(&m_session->photoLinks);
+    QVERIFY(WritePhotoLinks(PhotoLinkFilePath(m_session->folder), {{"p02.jpg", "太郎"}}).ok());
+    LoadPhotoLinks(PhotoLinkFilePath(m_session->folder), &m_session->photoLinks);
     Click(Screen()->PhotoButton());
     QCOMPARE(Panel()->PageLabelText()->text(), QStringLiteral("01/13～05/13"));
     QCOMPARE(Panel()->NameBox(0)->text(), QStringLiteral("01/"));
@@ -324,8 +323,8 @@ void PhotoPanelTest::pagingKeepsTheYellowBoxsPhoto()
     // The yellow box now shows photo 4, and a name goes there.
     QCOMPARE(Panel()->SelectedPhoto(), 4);
     Panel()->ChooseName("太郎");
-    QCOMPARE(LinksOnDisk().size(), std::size_t(1));
-    QCOMPARE(LinksOnDisk()[0].fileName, std::string("p04.jpg"));
+    QCOMPARE(LinksOnDisk(m_session->folder).size(), std::size_t(1));
+    QCOMPARE(LinksOnDisk(m_session->folder)[0].fileName, std::string("p04.jpg"));
 }
 
 void PhotoPanelTest::hints_data()
@@ -376,7 +375,7 @@ void PhotoPanelTest::linkingANameSavesIt()
     QCOMPARE(Panel()->NameBox(1)->text(), QStringLiteral("花子"));
     QCOMPARE(PauseLog(), std::vector<double> {0.2});
     QCOMPARE(BoxColour(Panel()->NameBox(1)), kYellowBox);
-    const std::vector<PhotoEntry> links = LinksOnDisk();
+    const std::vector<PhotoEntry> links = LinksOnDisk(m_session->folder);
     QCOMPARE(links.size(), std::size_t(1));
     QCOMPARE(links[0].fileName, std::string("p03.jpg"));
     QCOMPARE(links[0].name, std::string("花子"));
@@ -390,8 +389,8 @@ void PhotoPanelTest::linkingANameSavesIt()
 void PhotoPanelTest::aNameLinkedTwiceIsRefused()
 {
     MakePhotos(3);
-    QVERIFY(WritePhotoLinks({{"p01.jpg", "太郎"}}).ok());
-    LoadPhotoLinks(&m_session->photoLinks);
+    QVERIFY(WritePhotoLinks(PhotoLinkFilePath(m_session->folder), {{"p01.jpg", "太郎"}}).ok());
+    LoadPhotoLinks(PhotoLinkFilePath(m_session->folder), &m_session->photoLinks);
     Click(Screen()->PhotoButton());
     PressNameBox(2);
     m_boxes->Answer(kAnswerOk);
@@ -401,41 +400,45 @@ void PhotoPanelTest::aNameLinkedTwiceIsRefused()
         box.text, std::string("太郎 はすでに割当されています。\r  \r処理を中止します。\r  \r"));
     QCOMPARE(box.icon, BoxIcon::Question);
     QCOMPARE(Panel()->NameBox(2)->text(), QStringLiteral("03/"));
-    QCOMPARE(LinksOnDisk().size(), std::size_t(1));
-    QCOMPARE(LinksOnDisk()[0].fileName, std::string("p01.jpg"));
+    QCOMPARE(LinksOnDisk(m_session->folder).size(), std::size_t(1));
+    QCOMPARE(LinksOnDisk(m_session->folder)[0].fileName, std::string("p01.jpg"));
 }
 
 void PhotoPanelTest::removalDropsTheRecord()
 {
     MakePhotos(3);
-    QVERIFY(WritePhotoLinks({{"p01.jpg", "太郎"}, {"p02.jpg", "花子"}}).ok());
-    LoadPhotoLinks(&m_session->photoLinks);
+    QVERIFY(WritePhotoLinks(
+        PhotoLinkFilePath(m_session->folder), {{"p01.jpg", "太郎"}, {"p02.jpg", "花子"}})
+                .ok());
+    LoadPhotoLinks(PhotoLinkFilePath(m_session->folder), &m_session->photoLinks);
     Click(Screen()->PhotoButton());
     PressNameBox(0);
     Panel()->ChooseName(kRemoveLinkChoice);
     QCOMPARE(Panel()->NameBox(0)->text(), QString());
-    const std::vector<PhotoEntry> links = LinksOnDisk();
+    const std::vector<PhotoEntry> links = LinksOnDisk(m_session->folder);
     QCOMPARE(links.size(), std::size_t(1));
     QCOMPARE(links[0].name, std::string("花子"));
     // Now free, the name can go to another photo.
     PressNameBox(2);
     Panel()->ChooseName("太郎");
-    QCOMPARE(LinksOnDisk().size(), std::size_t(2));
-    QCOMPARE(LinksOnDisk()[1].fileName, std::string("p03.jpg"));
+    QCOMPARE(LinksOnDisk(m_session->folder).size(), std::size_t(2));
+    QCOMPARE(LinksOnDisk(m_session->folder)[1].fileName, std::string("p03.jpg"));
 }
 
 void PhotoPanelTest::aDeletedPhotosLinkIsDropped()
 {
     MakePhotos(3);
-    QVERIFY(WritePhotoLinks({{"p01.jpg", "太郎"}, {"p02.jpg", "花子"}}).ok());
-    LoadPhotoLinks(&m_session->photoLinks);
+    QVERIFY(WritePhotoLinks(
+        PhotoLinkFilePath(m_session->folder), {{"p01.jpg", "太郎"}, {"p02.jpg", "花子"}})
+                .ok());
+    LoadPhotoLinks(PhotoLinkFilePath(m_session->folder), &m_session->photoLinks);
     std::filesystem::remove(Photos() + "p01.jpg");
     Click(Screen()->PhotoButton());
-    QCOMPARE(LinksOnDisk().size(), std::size_t(2));
+    QCOMPARE(LinksOnDisk(m_session->folder).size(), std::size_t(2));
     // A choice about another slot rewrites the file from the folder.
     PressNameBox(1);
     Panel()->ChooseName("次郎");
-    const std::vector<PhotoEntry> links = LinksOnDisk();
+    const std::vector<PhotoEntry> links = LinksOnDisk(m_session->folder);
     QCOMPARE(links.size(), std::size_t(2));
     QCOMPARE(links[0].fileName, std::string("p02.jpg"));
     QCOMPARE(links[0].name, std::string("花子"));
@@ -451,7 +454,7 @@ void PhotoPanelTest::placeholderNamedLinksAreNeverWritten()
     QCOMPARE(Panel()->NameBox(0)->text(), QStringLiteral("01/"));
     Panel()->ChooseName("太郎");
     QCOMPARE(Panel()->FolderList()[0].name, std::string("太郎"));
-    QVERIFY(LinksOnDisk().empty());
+    QVERIFY(LinksOnDisk(m_session->folder).empty());
 }
 
 void PhotoPanelTest::undecodableAnsweredYesDeletesIt()
@@ -554,7 +557,7 @@ void PhotoPanelTest::importSize()
                   "お手数ですが　ペイントなど　お手持ちのアプリで\r  \r"
                   "50kB程度にリサイズしてください。\r  \r");
         QCOMPARE(box.icon, BoxIcon::Critical);
-        QVERIFY(!std::filesystem::exists(ProgramFolder() + "MyFileDir.csv"));
+        QVERIFY(!std::filesystem::exists(m_session->folder.program + "MyFileDir.csv"));
     }
 }
 
@@ -571,7 +574,7 @@ void PhotoPanelTest::importRemembersTheFolder()
     QCOMPARE(m_requests[0].selectedFilter, QString::fromUtf8(kImageFilter));
     QVERIFY(m_requests[0].filters.startsWith(QString::fromUtf8(kImageFilter) + ";;"));
     std::string bytes;
-    QVERIFY(ReadWholeFile(ProgramFolder() + "MyFileDir.csv", &bytes).ok());
+    QVERIFY(ReadWholeFile(m_session->folder.program + "MyFileDir.csv", &bytes).ok());
     QCOMPARE(bytes, m_source + "\r\n");
 
     // The next import starts there; the copy is the picture itself.
@@ -587,7 +590,7 @@ void PhotoPanelTest::importCancelledSaysNothing()
     ImportChoosing(QString());
     QCOMPARE(m_requests.size(), std::size_t(1));
     QVERIFY(m_boxes->Requests().empty());
-    QVERIFY(!std::filesystem::exists(ProgramFolder() + "MyFileDir.csv"));
+    QVERIFY(!std::filesystem::exists(m_session->folder.program + "MyFileDir.csv"));
 }
 
 void PhotoPanelTest::importOverAnExistingPhotoAsks()
@@ -645,7 +648,7 @@ void PhotoPanelTest::importRefusesNamesTheLinksCannotHold()
         "読み込んだ画像データ　" + name + " は\r  \r" + reason.toStdString()
             + "\r  \rお手数ですが　ファイル名を変更してから読み込んでください。\r  \r");
     QCOMPARE(box.icon, BoxIcon::Critical);
-    QVERIFY(!std::filesystem::exists(ProgramFolder() + "MyFileDir.csv"));
+    QVERIFY(!std::filesystem::exists(m_session->folder.program + "MyFileDir.csv"));
 }
 
 // Files put into the folder by hand: only those a link can name are offered,
@@ -673,7 +676,7 @@ void PhotoPanelTest::panelOffersOnlyLinkableNames()
     QVERIFY(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
     QVERIFY(m_boxes->Requests().empty());
-    const std::vector<PhotoEntry> links = LinksOnDisk();
+    const std::vector<PhotoEntry> links = LinksOnDisk(m_session->folder);
     QCOMPARE(links.size(), std::size_t(1));
     QCOMPARE(links[0].fileName, std::string("p02.jpg"));
 }

@@ -2,7 +2,7 @@
 
 #include "app/main_frame.h"
 #include "core/atomic_writer_testing.h"
-#include "core/program_folder.h"
+#include "core/data_folder.h"
 #include "screens/calendar/calendar_screen.h"
 #include "screens/reminders/upcoming_window.h"
 #include "screens/tools/transfer_panel.h"
@@ -84,10 +84,10 @@ std::string FileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Settings SettingsOnDisk()
+Settings SettingsOnDisk(const DataFolder& folder)
 {
     Settings settings;
-    ReadSettings(&settings);
+    ReadSettings(SettingsFilePath(folder), &settings);
     return settings;
 }
 
@@ -155,9 +155,9 @@ private:
     TransferPanel* Transfer() const { return Screen()->Transfer(); }
     void WriteTransferDb()
     {
-        std::ofstream(DataFolder() + kDbFileName, std::ios::binary)
+        std::ofstream(m_session->folder.cabinet + kDbFileName, std::ios::binary)
             << memoran::test::DbFileBytes(kTransferDb);
-        QVERIFY(LoadAnniversaryDb(&m_session->anniversaries).ok());
+        QVERIFY(LoadAnniversaryDb(DbFilePath(m_session->folder), &m_session->anniversaries).ok());
     }
     void TypeRange(const QString& start, const QString& end)
     {
@@ -176,7 +176,7 @@ void ToolsScreenTest::init()
 {
     QVERIFY(
         StartFrame(Ymd {std::chrono::year(2026), std::chrono::month(12), std::chrono::day(18)}));
-    ReadSettings(&m_session->settings);
+    ReadSettings(SettingsFilePath(m_session->folder), &m_session->settings);
     m_frame->SwitchScreen(4);
 }
 
@@ -256,7 +256,7 @@ void ToolsScreenTest::savedRange()
     OpenPanelAndSave(typed);
     QCOMPARE(Screen()->RangeBox()->text(), QString::number(stored));
     QCOMPARE(int(m_session->settings.upcomingRangeDays), stored);
-    QCOMPARE(int(SettingsOnDisk().upcomingRangeDays), stored);
+    QCOMPARE(int(SettingsOnDisk(m_session->folder).upcomingRangeDays), stored);
     QVERIFY(m_boxes->Requests().empty());
 }
 
@@ -271,12 +271,12 @@ void ToolsScreenTest::checkBoxesTakeEffectAtOnceButAreWrittenOnlyBySave()
     QVERIFY(!Screen()->RangeBox()->isEnabled());
     QCOMPARE(BoxColour(Screen()->RangeBox()), kGreyColour);
     // Not yet in the file.
-    QVERIFY(SettingsOnDisk().showComment == DisplaySetting::On);
-    QVERIFY(SettingsOnDisk().showUpcoming == DisplaySetting::On);
+    QVERIFY(SettingsOnDisk(m_session->folder).showComment == DisplaySetting::On);
+    QVERIFY(SettingsOnDisk(m_session->folder).showUpcoming == DisplaySetting::On);
 
     Click(Screen()->SaveButton());
-    QVERIFY(SettingsOnDisk().showComment == DisplaySetting::Off);
-    QVERIFY(SettingsOnDisk().showUpcoming == DisplaySetting::Off);
+    QVERIFY(SettingsOnDisk(m_session->folder).showComment == DisplaySetting::Off);
+    QVERIFY(SettingsOnDisk(m_session->folder).showUpcoming == DisplaySetting::Off);
     QVERIFY(!Screen()->RangeBox()->isEnabled());
 
     Screen()->HideUpcomingBox()->click();
@@ -311,8 +311,8 @@ void ToolsScreenTest::aFailedWriteKeepsTheFileAndTheChoices()
     const BoxRequest box = m_boxes->Single();
     QCOMPARE(QString::fromStdString(box.title), QStringLiteral("エラー発生表示"));
     QVERIFY(box.text.find("設定保存") != std::string::npos);
-    QVERIFY(SettingsOnDisk().showComment == DisplaySetting::On);
-    QCOMPARE(int(SettingsOnDisk().upcomingRangeDays), 14);
+    QVERIFY(SettingsOnDisk(m_session->folder).showComment == DisplaySetting::On);
+    QCOMPARE(int(SettingsOnDisk(m_session->folder).upcomingRangeDays), 14);
     QVERIFY(m_session->settings.showComment == DisplaySetting::Off);
     QCOMPARE(int(m_session->settings.upcomingRangeDays), 30);
     QCOMPARE(Screen()->RangeBox()->text(), QStringLiteral("30"));
@@ -335,8 +335,8 @@ void ToolsScreenTest::upcomingButtonPutsTheSavedValuesBack()
 
 void ToolsScreenTest::rokuyoSwitchTakesEffectAtOnceAndIsSavedInTheSettingsIni()
 {
-    const std::string iniPath = ProgramFolder() + "Memoran.ini";
-    const std::string settingsBefore = FileText(SettingsFilePath());
+    const std::string iniPath = m_session->folder.program + "Memoran.ini";
+    const std::string settingsBefore = FileText(SettingsFilePath(m_session->folder));
     Click(Screen()->SettingsButton());
     QCheckBox* box = Screen()->ShowRokuyoBox();
     QCOMPARE(box->text(), QStringLiteral("六曜を表示する"));
@@ -361,8 +361,8 @@ void ToolsScreenTest::rokuyoSwitchTakesEffectAtOnceAndIsSavedInTheSettingsIni()
     QCOMPARE(FileText(iniPath), std::string("[Calendar]\nShowRokuyo=false\n"));
     // The three-line settings file, which other installations read, is as the
     // other three settings leave it, with nothing added.
-    QCOMPARE(FileText(SettingsFilePath()), settingsBefore);
-    QVERIFY(!std::filesystem::exists(DataFolder() + "Memoran.ini"));
+    QCOMPARE(FileText(SettingsFilePath(m_session->folder)), settingsBefore);
+    QVERIFY(!std::filesystem::exists(m_session->folder.cabinet + "Memoran.ini"));
 
     box->click();
     QVERIFY(!calendar->RokuyoLabel(18)->isHidden());
@@ -379,7 +379,7 @@ void ToolsScreenTest::rokuyoSwitchIsAFailureOfTheSaveWhenItsFileCannotBeWritten(
 {
     // A folder where the file would be: the settings file is written, the
     // display options are not, and the save says so once.
-    const std::string iniPath = ProgramFolder() + "Memoran.ini";
+    const std::string iniPath = m_session->folder.program + "Memoran.ini";
     std::filesystem::create_directory(iniPath);
     Click(Screen()->SettingsButton());
     Screen()->ShowRokuyoBox()->click();
@@ -389,7 +389,7 @@ void ToolsScreenTest::rokuyoSwitchIsAFailureOfTheSaveWhenItsFileCannotBeWritten(
     const BoxRequest box = m_boxes->Single();
     QCOMPARE(QString::fromStdString(box.title), QStringLiteral("エラー発生表示"));
     QVERIFY(box.text.find("設定保存") != std::string::npos);
-    QCOMPARE(int(SettingsOnDisk().upcomingRangeDays), 20);
+    QCOMPARE(int(SettingsOnDisk(m_session->folder).upcomingRangeDays), 20);
     QVERIFY(std::filesystem::is_directory(iniPath));
     // The choice stays in effect for this run.
     QVERIFY(!m_session->displayOptions.showRokuyo);
@@ -447,7 +447,7 @@ void ToolsScreenTest::manual()
     QFETCH(bool, present);
     QFETCH(int, shellCode);
     QFETCH(QString, message);
-    const std::string path = ManualFolder() + "【ユーザーマニュアル】Memoraku.pdf";
+    const std::string path = m_session->folder.manual + "【ユーザーマニュアル】Memoraku.pdf";
     if (present)
         std::ofstream(path) << "%PDF-1.4\n";
     std::vector<std::string> opened;
@@ -568,14 +568,14 @@ void ToolsScreenTest::transferFolderOpensTheDataFolder()
     Click(Screen()->ExportButton());
     Click(Screen()->TransferFolderButton());
     QCOMPARE(asked.size(), std::size_t(1));
-    QCOMPARE(asked[0].first, DataFolder());
+    QCOMPARE(asked[0].first, m_session->folder.cabinet);
     QVERIFY(asked[0].second == ShellVerb::Explore);
     // Its panels stay; a failing shell is said, with its code.
     QVERIFY(Transfer()->isVisible());
     QVERIFY(Screen()->ListView()->isVisible());
     if (fails) {
         const BoxRequest box = m_boxes->Single();
-        QCOMPARE(box.text, DataFolder() + " にアクセスができませんでした。   Res=3");
+        QCOMPARE(box.text, m_session->folder.cabinet + " にアクセスができませんでした。   Res=3");
         QCOMPARE(box.buttons, BoxButtons::Ok);
         m_boxes->Clear();
         m_boxes->Answer(kAnswerOk);
@@ -702,7 +702,7 @@ void ToolsScreenTest::invalidDateIsRefused()
     QCOMPARE(Transfer()->StartBox()->text(), start);
     QCOMPARE(Transfer()->EndBox()->text(), end);
     QCOMPARE(CellText(Screen()->ListGrid(), 1, 0), QString());
-    QVERIFY(!std::filesystem::exists(DataFolder() + "◆血圧記録出力.xls"));
+    QVERIFY(!std::filesystem::exists(m_session->folder.cabinet + "◆血圧記録出力.xls"));
 }
 
 void ToolsScreenTest::transferWritesTheWorkbookAndOffersIt()
@@ -739,7 +739,7 @@ void ToolsScreenTest::transferWritesTheWorkbookAndOffersIt()
 
     // No leaves the workbook in the data folder.
     std::string listing;
-    QVERIFY(memoran::test::ReadWithXlrd(DataFolder() + "◆血圧記録出力.xls", &listing));
+    QVERIFY(memoran::test::ReadWithXlrd(m_session->folder.cabinet + "◆血圧記録出力.xls", &listing));
     QCOMPARE(QString::fromStdString(listing),
         QStringLiteral("sheet\t表示出力\t6\t8\n"
                        "日付\t曜\t温度\t体温\t血圧 最高\t血圧 最低\t脈拍\tイベント\n"
@@ -759,10 +759,10 @@ void ToolsScreenTest::eventListTransfer()
     m_boxes->Answer(kAnswerNo);
     Click(Transfer()->StartButton());
     QCOMPARE(m_boxes->Single().text, TransferOffer("◆イベント出力.xls"));
-    QVERIFY(!std::filesystem::exists(DataFolder() + "◆血圧記録出力.xls"));
+    QVERIFY(!std::filesystem::exists(m_session->folder.cabinet + "◆血圧記録出力.xls"));
 
     std::string listing;
-    QVERIFY(memoran::test::ReadWithXlrd(DataFolder() + "◆イベント出力.xls", &listing));
+    QVERIFY(memoran::test::ReadWithXlrd(m_session->folder.cabinet + "◆イベント出力.xls", &listing));
     QCOMPARE(QString::fromStdString(listing),
         QStringLiteral("sheet\t表示出力\t4\t6\n"
                        "日付\t曜\t氏名\tイベント\t基準日\t経過年\n"
@@ -776,7 +776,7 @@ void ToolsScreenTest::eventListTransfer()
     m_boxes->Clear();
     m_boxes->Answer(kAnswerNo);
     Click(Transfer()->StartButton());
-    QVERIFY(memoran::test::ReadWithXlrd(DataFolder() + "◆イベント出力.xls", &listing));
+    QVERIFY(memoran::test::ReadWithXlrd(m_session->folder.cabinet + "◆イベント出力.xls", &listing));
     QCOMPARE(QString::fromStdString(listing),
         QStringLiteral("sheet\t表示出力\t1\t6\n日付\t曜\t氏名\tイベント\t基準日\t経過年\n"));
     QCOMPARE(Screen()->ListGrid().Rows(), 1);
@@ -806,7 +806,7 @@ void ToolsScreenTest::acceptedOfferOpensTheWorkbook()
         m_boxes->Answer(kAnswerOk);
     Click(Transfer()->StartButton());
     QCOMPARE(asked.size(), std::size_t(1));
-    const std::string path = DataFolder() + "◆血圧記録出力.xls";
+    const std::string path = m_session->folder.cabinet + "◆血圧記録出力.xls";
     QCOMPARE(asked[0].first, path);
     QVERIFY(asked[0].second == ShellVerb::Open);
     // Saved either way; a desktop that could not open it is said.
@@ -823,7 +823,7 @@ void ToolsScreenTest::acceptedOfferOpensTheWorkbook()
 void ToolsScreenTest::failedSaveReportsAndAsksNothing()
 {
     WriteTransferDb();
-    const std::string path = DataFolder() + "◆血圧記録出力.xls";
+    const std::string path = m_session->folder.cabinet + "◆血圧記録出力.xls";
     std::ofstream(path) << "the previous workbook";
     Click(Screen()->ExportButton());
     TypeRange(QStringLiteral("2021/03/01"), QStringLiteral("2021/03/05"));
@@ -855,10 +855,11 @@ void ToolsScreenTest::workbookInUseIsNotReplaced()
 {
     QFETCH(bool, locked);
     WriteTransferDb();
-    const std::string path = DataFolder() + "◆血圧記録出力.xls";
+    const std::string path = m_session->folder.cabinet + "◆血圧記録出力.xls";
     std::ofstream(path) << "the previous workbook";
     if (locked)
-        std::ofstream(DataFolder() + ".~lock.◆血圧記録出力.xls#") << "1,user,host,date,;";
+        std::ofstream(m_session->folder.cabinet + ".~lock.◆血圧記録出力.xls#")
+            << "1,user,host,date,;";
     else
         std::filesystem::permissions(path, std::filesystem::perms::owner_read);
     Click(Screen()->ExportButton());

@@ -1,5 +1,5 @@
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
+#include "core/state_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -79,35 +79,39 @@ TEST(InstalledManualFolderTest, LeadsFromTheProgramsFolderToItsDocumentation)
     EXPECT_EQ(folder, "../share/doc/memoraku/");
 }
 
-class ProgramFolderTest : public ::testing::Test
+TEST(DataFolderTest, PlacesEveryFolderUnderTheProgramFolder)
 {
-protected:
-    void TearDown() override { SetProgramFolderForTesting(std::nullopt); }
-};
-
-TEST_F(ProgramFolderTest, TestingFolderPlacesEveryFolder)
-{
-    SetProgramFolderForTesting("/tmp/memoraku-home");
-    EXPECT_EQ(ProgramFolder(), "/tmp/memoraku-home/");
-    EXPECT_EQ(DataFolder(), "/tmp/memoraku-home/DataCabinet/");
-    EXPECT_EQ(PhotoFolderPath(), "/tmp/memoraku-home/顔写真書庫/");
-    EXPECT_EQ(ManualFolder(), "/tmp/memoraku-home/");
+    const DataFolder folder = DataFolderAt("/tmp/memoraku-home");
+    EXPECT_EQ(folder.program, "/tmp/memoraku-home/");
+    EXPECT_EQ(folder.cabinet, "/tmp/memoraku-home/DataCabinet/");
+    EXPECT_EQ(folder.photos, "/tmp/memoraku-home/顔写真書庫/");
+    EXPECT_EQ(folder.backups, "/tmp/memoraku-home/バックアップ/");
+    EXPECT_EQ(folder.manual, "/tmp/memoraku-home/");
+    EXPECT_EQ(folder.state, StateFolderPath("/tmp/memoraku-home/"));
+    EXPECT_EQ(
+        DataFolderAt("/srv/家族/", "/usr/share/doc/memoraku/").manual, "/usr/share/doc/memoraku/");
 }
 
-TEST_F(ProgramFolderTest, WithoutOverrideItIsTheExecutablesFolder)
+TEST(DataFolderTest, ARelativeFolderIsTakenFromTheWorkingFolder)
 {
+    char working[4096];
+    ASSERT_NE(::getcwd(working, sizeof working), nullptr);
+    EXPECT_EQ(DataFolderAt("data/mem").program, std::string(working) + "/data/mem/");
+}
+
+TEST(DataFolderTest, TheCommandLineWinsAndWithoutItTheExecutablesFolder)
+{
+    EXPECT_EQ(SettleDataFolder("/srv/家族", "").program, "/srv/家族/");
     if (const char* home = std::getenv("MEMORAKU_HOME"); home && *home)
         GTEST_SKIP() << "MEMORAKU_HOME is set for this run";
-    SetProgramFolderForTesting("/elsewhere");
-    SetProgramFolderForTesting(std::nullopt);
     // The build folder is a portable copy: writable, no documentation folder.
-    UseUserDataFolder("/nonexistent/user-data");
-    const std::string folder = ProgramFolder();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.front(), '/');
-    EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(::access((folder + "core_program_folder_test").c_str(), X_OK), 0) << folder;
-    EXPECT_EQ(ManualFolder(), folder);
+    const DataFolder folder = SettleDataFolder("", "/nonexistent/user-data");
+    ASSERT_FALSE(folder.program.empty());
+    EXPECT_EQ(folder.program.front(), '/');
+    EXPECT_EQ(folder.program.back(), '/');
+    EXPECT_EQ(::access((folder.program + "core_data_folder_test").c_str(), X_OK), 0)
+        << folder.program;
+    EXPECT_EQ(folder.manual, folder.program);
 }
 
 } // namespace

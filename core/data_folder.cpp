@@ -1,14 +1,13 @@
-#include "core/program_folder.h"
-#include "core/program_folder_testing.h"
+#include "core/data_folder.h"
 
 #include "core/paths.h"
+#include "core/state_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #ifndef MEMORAKU_DOC_FROM_BIN
@@ -18,20 +17,6 @@
 namespace memoran {
 
 namespace {
-
-struct FolderState
-{
-    std::optional<std::string> testing;
-    std::string userData;
-    std::string commandLineHome;
-    std::optional<ProgramFolders> settled;
-};
-
-FolderState& State()
-{
-    static FolderState state;
-    return state;
-}
 
 std::string ExecutablePath()
 {
@@ -84,28 +69,6 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-const ProgramFolders& EnvironmentFolders()
-{
-    FolderState& state = State();
-    // Settled once: a later chdir must not move the data.
-    if (!state.settled) {
-        const std::string executable = ExecutablePath();
-        const std::string working = WorkingFolder();
-        const std::string folder = ExecutableFolder(executable, working);
-        FolderFacts facts;
-        facts.home = state.commandLineHome.empty() ? std::getenv("MEMORAKU_HOME")
-                                                   : state.commandLineHome.c_str();
-        facts.executablePath = executable;
-        facts.workingFolder = working;
-        facts.executableFolderWritable = ::access(folder.c_str(), W_OK) == 0;
-        facts.installedLayout
-            = IsFolder(folder + std::string(InstalledManualFolderFromExecutable()));
-        facts.userDataFolder = state.userData;
-        state.settled = ResolveProgramFolders(facts);
-    }
-    return *state.settled;
-}
-
 } // namespace
 
 std::string_view InstalledManualFolderFromExecutable()
@@ -137,51 +100,34 @@ ProgramFolders ResolveProgramFolders(const FolderFacts& facts)
     return folders;
 }
 
-void UseUserDataFolder(std::string folder)
+DataFolder DataFolderAt(std::string_view program, std::string_view manual)
 {
-    State().userData = std::move(folder);
-    State().settled.reset();
+    DataFolder folder;
+    folder.program = Absolute(std::string(program), WorkingFolder());
+    EnsureTrailingBackslash(folder.program);
+    folder.cabinet = folder.program + kCabinetFolderName + "/";
+    folder.photos = folder.program + kPhotoFolderName + "/";
+    folder.backups = folder.program + kBackupFolderName + "/";
+    folder.manual = manual.empty() ? folder.program : std::string(manual);
+    folder.state = StateFolderPath(folder.program);
+    return folder;
 }
 
-void UseDataFolderFromCommandLine(std::string folder)
+DataFolder SettleDataFolder(std::string_view commandLineHome, std::string_view userDataFolder)
 {
-    State().commandLineHome = std::move(folder);
-    State().settled.reset();
-}
-
-std::string ProgramFolder()
-{
-    if (State().testing)
-        return *State().testing;
-    return EnvironmentFolders().data;
-}
-
-std::string DataFolder()
-{
-    return ProgramFolder() + "DataCabinet/";
-}
-
-std::string PhotoFolderPath()
-{
-    return ProgramFolder() + "顔写真書庫/";
-}
-
-std::string ManualFolder()
-{
-    // A test's folder stands for a portable copy: the manual lies beside it.
-    if (State().testing)
-        return *State().testing;
-    return EnvironmentFolders().manual;
-}
-
-void SetProgramFolderForTesting(std::optional<std::string> folder)
-{
-    if (folder) {
-        std::string normalised = Absolute(*folder, WorkingFolder());
-        EnsureTrailingBackslash(normalised);
-        folder = normalised;
-    }
-    State().testing = std::move(folder);
+    const std::string executable = ExecutablePath();
+    const std::string working = WorkingFolder();
+    const std::string folder = ExecutableFolder(executable, working);
+    const std::string home(commandLineHome);
+    FolderFacts facts;
+    facts.home = home.empty() ? std::getenv("MEMORAKU_HOME") : home.c_str();
+    facts.executablePath = executable;
+    facts.workingFolder = working;
+    facts.executableFolderWritable = ::access(folder.c_str(), W_OK) == 0;
+    facts.installedLayout = IsFolder(folder + std::string(InstalledManualFolderFromExecutable()));
+    facts.userDataFolder = userDataFolder;
+    const ProgramFolders folders = ResolveProgramFolders(facts);
+    return DataFolderAt(folders.data, folders.manual);
 }
 
 } // namespace memoran
