@@ -3,6 +3,7 @@
 // registrations of birthdays (142 occasions each), each beside its floor
 // measured in the same run: operation and floor alternate, and each reports
 // the median of its runs (counters op_ms, floor_ms, ratio).
+#include "bench/alternate.h"
 #include "bench/bench_files.h"
 #include "screens/list/list_screen.h"
 #include "screens/list/list_view.h"
@@ -41,7 +42,6 @@ using namespace memoran;
 
 namespace {
 
-constexpr int kRuns = 9;
 constexpr QSize kScreenSize(933, 503);
 
 std::string g_folder;
@@ -124,42 +124,6 @@ void Click(QWidget* widget)
     ClickAt(widget, widget->rect().center());
 }
 
-double Milliseconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// `prepare` runs before each timed operation, untimed.
-void Alternate(benchmark::State& state, const std::function<void()>& operation,
-    const std::function<void()>& floor, const std::function<void()>& prepare = {})
-{
-    std::vector<double> op, base;
-    for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
-            if (prepare)
-                prepare();
-            op.push_back(Milliseconds(operation));
-            base.push_back(Milliseconds(floor));
-        }
-    }
-    const double o = Median(op);
-    const double f = Median(base);
-    state.counters["op_ms"] = o;
-    state.counters["floor_ms"] = f;
-    state.counters["ratio"] = f > 0 ? o / f : 0;
-    state.counters["occasions"] = Rows().Size();
-}
-
 // Every row shown again and drawn.
 void ShowEverything()
 {
@@ -215,6 +179,7 @@ void BM_KeywordNarrowing(benchmark::State& state)
             Repaint();
         },
         [&] { benchmark::DoNotOptimize(PlainScan(normalized)); }, ShowEverything);
+    state.counters["occasions"] = Rows().Size();
     state.SetLabel(keyword);
 }
 
@@ -229,6 +194,7 @@ void BM_YearRangeSearch(benchmark::State& state)
             Repaint();
         },
         [] { benchmark::DoNotOptimize(PlainYearPass()); }, ShowEverything);
+    state.counters["occasions"] = Rows().Size();
 }
 
 // "再表示" after a search that left a few rows.
@@ -247,6 +213,7 @@ void BM_ShowAllEntries(benchmark::State& state)
             g_screen->RunYearSearch();
             Repaint();
         });
+    state.counters["occasions"] = Rows().Size();
 }
 
 // A click on the name column's title, beside std::stable_sort of a fresh
@@ -271,6 +238,7 @@ void BM_HeaderSort(benchmark::State& state)
             std::stable_sort(sorted.begin(), sorted.end());
             benchmark::DoNotOptimize(sorted.data());
         });
+    state.counters["occasions"] = Rows().Size();
 }
 
 void BM_ScrollPageList(benchmark::State& state)

@@ -4,6 +4,7 @@
 // runs (counters op_ms, floor_ms, ratio). Writes that sync stand beside
 // floors that sync.
 
+#include "bench/alternate.h"
 #include "bench/bench_files.h"
 #include "calc/list_rows.h"
 #include "calc/month_fill.h"
@@ -39,8 +40,6 @@ namespace {
 
 // The folder the benchmark reads and writes.
 DataFolder g_data;
-
-constexpr int kRuns = 9;
 
 struct Family
 {
@@ -87,41 +86,6 @@ Family& FamilyOf(int registrations)
     LoadAnniversaryDb(DbFilePath(g_data), &family->db);
     family->db.tableOnDemand = true;
     return *family;
-}
-
-double Milliseconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// `prepare` runs before each timed operation, untimed.
-void Alternate(benchmark::State& state, const std::function<void()>& operation,
-    const std::function<void()>& floor, const std::function<void()>& prepare = {})
-{
-    std::vector<double> op, base;
-    for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
-            if (prepare)
-                prepare();
-            op.push_back(Milliseconds(operation));
-            base.push_back(Milliseconds(floor));
-        }
-    }
-    const double o = Median(op);
-    const double f = Median(base);
-    state.counters["op_ms"] = o;
-    state.counters["floor_ms"] = f;
-    state.counters["ratio"] = f > 0 ? o / f : 0;
 }
 
 // One read() into memory that is not zero-filled first.
@@ -195,7 +159,7 @@ void BM_LoadAnniversaryDbFresh(benchmark::State& state)
     Family& f = FamilyOf(int(state.range(0)));
     std::vector<double> op, base;
     for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < kAlternateRuns; ++run) {
             op.push_back(FreshStep(kFreshLoadFlag, f.home));
             base.push_back(FreshStep(kFreshReadFlag, f.home));
         }

@@ -80,6 +80,13 @@ public:
         m_bytes.append(b, 4);
     }
     void PutBytes(std::string_view b) { m_bytes.append(b); }
+    // `count` bytes more, to be written where the returned pointer points.
+    char* Grow(std::size_t count)
+    {
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + count);
+        return m_bytes.data() + at;
+    }
     void Patch32(std::size_t at, std::uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -283,11 +290,11 @@ std::vector<std::uint16_t> ColumnWidths(const WorkbookCells& cells)
     for (std::size_t i = 0; i < cells.texts.size(); ++i)
         textChars[i] = std::uint16_t(std::min(DisplayChars(cells.texts[i]), kMaxColumnChars));
     std::vector<std::size_t> chars(cells.columns, 0);
-    for (std::size_t cell = 0; cell < cells.cells.size(); ++cell) {
-        const std::uint32_t text = cells.cells[cell];
-        if (text != WorkbookCells::kNoText) {
-            std::size_t& column = chars[cell % cells.columns];
-            column = std::max<std::size_t>(column, textChars[text]);
+    const std::uint32_t* cell = cells.cells.data();
+    for (std::size_t r = 0; r < cells.rows; ++r) {
+        for (std::size_t c = 0; c < cells.columns; ++c, ++cell) {
+            if (*cell != WorkbookCells::kNoText)
+                chars[c] = std::max<std::size_t>(chars[c], textChars[*cell]);
         }
     }
     std::vector<std::uint16_t> widths(cells.columns);
@@ -398,12 +405,16 @@ void PutPrintSetupAndColumns(Writer& w, const std::vector<std::uint16_t>& widths
     }
 }
 
-void PutLabelSst(Writer& w, std::uint16_t row, std::uint16_t col, std::uint32_t sst)
+// A LABELSST record: its header and 10 bytes of data.
+constexpr std::size_t kLabelSstSize = 14;
+
+void PutLabelSst(char* out, std::uint16_t row, std::uint16_t col, std::uint32_t sst)
 {
-    char b[14] = {char(kLabelSst & 0xFF), char(kLabelSst >> 8), 10, 0, char(row & 0xFF),
-        char(row >> 8), char(col & 0xFF), char(col >> 8), char(kCellXf & 0xFF), char(kCellXf >> 8),
-        char(sst & 0xFF), char((sst >> 8) & 0xFF), char((sst >> 16) & 0xFF), char(sst >> 24)};
-    w.PutBytes(std::string_view(b, sizeof b));
+    const char b[kLabelSstSize]
+        = {char(kLabelSst & 0xFF), char(kLabelSst >> 8), 10, 0, char(row & 0xFF), char(row >> 8),
+            char(col & 0xFF), char(col >> 8), char(kCellXf & 0xFF), char(kCellXf >> 8),
+            char(sst & 0xFF), char((sst >> 8) & 0xFF), char((sst >> 16) & 0xFF), char(sst >> 24)};
+    std::memcpy(out, b, sizeof b);
 }
 
 } // namespace
@@ -516,9 +527,17 @@ bool ComposeWorkbookStream(
 
         auto putRow = [&](std::size_t tableRow, std::uint16_t sheetRow) {
             const std::uint32_t* row = cells.cells.data() + tableRow * columns;
+            std::size_t filled = 0;
+            for (std::size_t c = 0; c < columns; ++c)
+                filled += row[c] != WorkbookCells::kNoText ? 1 : 0;
+            // The row's records in place at once: appending them one by one
+            // cost as much as the rest of the stream.
+            char* out = w.Grow(filled * kLabelSstSize);
             for (std::size_t c = 0; c < columns; ++c) {
-                if (row[c] != WorkbookCells::kNoText)
-                    PutLabelSst(w, sheetRow, std::uint16_t(c), row[c]);
+                if (row[c] != WorkbookCells::kNoText) {
+                    PutLabelSst(out, sheetRow, std::uint16_t(c), row[c]);
+                    out += kLabelSstSize;
+                }
             }
         };
         if (tableRows > 0)

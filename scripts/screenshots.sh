@@ -3,7 +3,8 @@
 # build/app/memoran under xvfb-run on a prepared data folder with a fixed
 # date, drives it with xdotool through the steps below and writes small PNGs
 # into resources/screens/. A new panel needs only new steps.
-# usage: scripts/screenshots.sh [BUILD_FOLDER]   (default: build)
+# usage: scripts/screenshots.sh [BUILD_FOLDER [OUT_FOLDER]]
+#        (default: build, resources/screens)
 # Needs xvfb, xauth, xdotool, imagemagick and poppler-utils (scripts/deps.sh test).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -92,6 +93,14 @@ shot tools_transfer_events
 click 71 433
 move 480 300
 shot tools_calendar_export
+# The calendar server's panel with a family's Nextcloud typed in, not sent.
+click 74 474
+click 300 285
+type https://cloud.example.jp/remote.php/dav/
+click 240 311
+type hanako
+move 480 520
+shot tools_calendar_sync
 STEPS
 }
 
@@ -153,12 +162,15 @@ memoran=$build/app/memoran
 }
 work=$(mktemp -d "${TMPDIR:-/tmp}/memoran-shots-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/raw" "$work/run" "$root/resources/screens"
+out=$(mkdir -p "${2:-$root/resources/screens}" && cd "${2:-$root/resources/screens}" && pwd)
+mkdir -p "$work/raw" "$work/run" "$work/state"
 chmod 700 "$work/run"
 /usr/bin/python3 "$root/scripts/screenshot_data.py" "$work/home"
 
+# The program's state (unsaved rows, calendar keys) stays in the work folder too.
 export MEMORAKU_HOME=$work/home MEMORAKU_TODAY=$today XDG_RUNTIME_DIR=$work/run
+export XDG_STATE_HOME=$work/state
 export LANG=C.UTF-8 TZ=Asia/Tokyo
 unset MEMORAKU_BOX_LOG MEMORAKU_EXIT_WHEN_SHOWN
 xvfb-run -a -s '-screen 0 1400x1000x24' \
-    bash "$0" --inside "$memoran" "$root/resources/screens" "$work/raw"
+    bash "$0" --inside "$memoran" "$out" "$work/raw"

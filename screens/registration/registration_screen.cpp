@@ -3,6 +3,7 @@
 #include "screens/registration/category_panel.h"
 #include "screens/registration/date_panel.h"
 #include "screens/registration/frequency_panel.h"
+#include "screens/registration/icon_palette.h"
 #include "screens/registration/name_panel.h"
 #include "screens/registration/registration_look.h"
 
@@ -67,13 +68,6 @@ constexpr int kTableHeight = 7185;
 constexpr int kTableBottomMargin = 700;
 
 constexpr QPoint kPaletteCaptionPlace = TwipsPoint(9720, 360);
-constexpr QRect kPaletteRect = TwipsRect(9720, 630, 3855, 5895);
-constexpr int kIconsPerRow = 4;
-constexpr int kIconLeft = 120;
-constexpr int kIconTop = 240;
-constexpr int kIconStepX = 960;
-constexpr int kIconStepY = 1100;
-constexpr int kIconSize = 645;
 constexpr double kHelpPoints = 9;
 
 constexpr QRect kBannerRect = TwipsRect(360, 3000, 10095, 465);
@@ -96,7 +90,6 @@ const char kJumpHint[] = "下段の空白行に移動します。空欄に新規
                          "登録、修正は保存ボタンで確定します。";
 const char kHintButtonHint[] = "頻度の自動計算、毎年、単独に関する説明を表示します。"
                                "もう一度クリックするとアイコン一覧に戻ります。";
-const char kIconHint[] = "アイコンをダブルクリックすると現在選択されている行に転送されます。";
 const char kAutomaticRowHint[] = "に設定した場合　頻度に　自動計算が設定されます。";
 const char kBlankRowHint[] = "空白行に新規追加が出来ます。保存すると空白行が５行追加されます。";
 const char kNoHint[] = "";
@@ -104,7 +97,6 @@ const char kNoHint[] = "";
 // Names for a screen reader where the control shows no caption.
 const char kUnsavedMarkerName[] = "未保存の印";
 const char kJumpName[] = "空白行へ移動";
-const char kIconName[] = "アイコン";
 
 // The frequency help: each line with its bold and blue marks.
 struct HelpLine
@@ -281,26 +273,16 @@ void RegistrationScreen::BuildPalette()
     SetTextColour(m_paletteCaption, kWhiteColour);
     m_paletteCaption->adjustSize();
 
-    m_palette = new QWidget(m_background);
-    m_palette->setObjectName(QStringLiteral("IconPalette"));
-    m_palette->setGeometry(kPaletteRect);
-    FillBackground(m_palette, kWhiteColour);
-    for (int n = 1; n <= kIconCount; ++n) {
-        auto* icon = new QLabel(m_palette);
-        icon->setObjectName(QStringLiteral("PaletteIcon%1").arg(n));
-        icon->setScaledContents(true);
-        m_paletteIcons[std::size_t(n - 1)] = icon;
-        MarkPressable(icon, QString::fromUtf8(kIconName) + QString::number(n));
-        icon->setAccessibleDescription(QString::fromUtf8(kIconHint));
-        TrackHover(icon, kIconHint, Emphasis::None);
-    }
+    m_palette = new IconPalette(m_background);
+    connect(m_palette, &IconPalette::iconPicked, this, &RegistrationScreen::PutIcon);
+    connect(m_palette, &IconPalette::hintRequested, this, &RegistrationScreen::hintRequested);
 
     m_helpText = new QTextEdit(m_background);
     m_helpText->setObjectName(QStringLiteral("HelpText"));
     m_helpText->setReadOnly(true);
     m_helpText->setFont(MakeFont(kHgMaruGothic, kHelpPoints));
     m_helpText->setHtml(HelpHtml());
-    m_helpText->resize(kPaletteRect.size());
+    m_helpText->resize(m_palette->size());
     m_helpText->hide();
     TrackHover(m_helpText, nullptr, Emphasis::AllNormal);
     TrackHover(m_helpText->viewport(), nullptr, Emphasis::AllNormal);
@@ -352,14 +334,7 @@ void RegistrationScreen::HideAllPanels()
 
 void RegistrationScreen::PlaceIconPalette()
 {
-    for (int n = 1; n <= kIconCount; ++n) {
-        const int row = (n - 1) / kIconsPerRow;
-        const int col = (n - 1) % kIconsPerRow;
-        QLabel* icon = PaletteIcon(n);
-        icon->setGeometry(TwipsRect(
-            kIconLeft + kIconStepX * col, kIconTop + kIconStepY * row, kIconSize, kIconSize));
-        icon->setPixmap(PictureStore::Icon(n, icon->size()));
-    }
+    m_palette->PlaceIcons();
 }
 
 void RegistrationScreen::TrackHover(QWidget* widget, const char* hint, Emphasis emphasis)
@@ -434,13 +409,6 @@ bool RegistrationScreen::eventFilter(QObject* watched, QEvent* event)
         OnHover(found->second);
         // Kept from the parents, whose own hints would replace this one.
         return watched != this;
-    }
-    // Only mouse events are looked at as such.
-    for (int n = 1; n <= kIconCount; ++n) {
-        if (watched == PaletteIcon(n) && IsLeftButton(event, QEvent::MouseButtonDblClick)) {
-            PutIcon(n);
-            return true;
-        }
     }
     // "Hint" acts as the button goes down; the others on a click.
     if (watched == m_hintButton && IsLeftButton(event, QEvent::MouseButtonPress)) {

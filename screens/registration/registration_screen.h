@@ -26,6 +26,7 @@ class CategoryPanel;
 class DatePanel;
 class FrequencyPanel;
 class GridView;
+class IconPalette;
 class InputPanel;
 struct MasterFile;
 class NamePanel;
@@ -39,7 +40,6 @@ class RegistrationScreen : public QWidget
 public:
     // The panels, by the table column they write.
     enum class Panel { Category = 1, Name = 2, Date = 3, Frequency = 4 };
-    static constexpr int kIconCount = 20;
 
     explicit RegistrationScreen(Session& session, QWidget* parent = nullptr);
     ~RegistrationScreen() override;
@@ -55,9 +55,8 @@ public:
     QLabel* HintButton() const { return m_hintButton; }
     QLabel* ImportContactsButton() const { return m_importButton; }
     QLineEdit* Banner() const { return m_banner; }
-    QWidget* IconPalette() const { return m_palette; }
+    IconPalette* Palette() const { return m_palette; }
     QLabel* PaletteCaption() const { return m_paletteCaption; }
-    QLabel* PaletteIcon(int n) const { return m_paletteIcons.at(std::size_t(n - 1)); }
     QTextEdit* HelpText() const { return m_helpText; }
     InputPanel* PanelOf(Panel panel) const { return m_panels.at(std::size_t(int(panel) - 1)); }
     CategoryPanel* Category() const { return m_categoryPanel; }
@@ -72,7 +71,7 @@ public:
     void StartUnsavedMarkerTimer();
     // One tick: "*" while edits are unsaved, empty otherwise.
     void RefreshUnsavedMarker();
-    // Lays the 20 icons out in the palette, 5 rows of 4.
+    // Lays the 20 icons out in the palette.
     void PlaceIconPalette();
     // The panels' lists: the fixed ones and the names of the master file.
     IoResult FillChoiceLists();
@@ -171,8 +170,7 @@ private:
     QLabel* m_importButton = nullptr;
     GridView* m_tableView = nullptr;
     QLabel* m_paletteCaption = nullptr;
-    QWidget* m_palette = nullptr;
-    std::array<QLabel*, kIconCount> m_paletteIcons {};
+    IconPalette* m_palette = nullptr;
     QTextEdit* m_helpText = nullptr;
     QLineEdit* m_banner = nullptr;
 

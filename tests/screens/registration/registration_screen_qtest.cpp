@@ -13,6 +13,7 @@
 #include "screens/registration/category_panel.h"
 #include "screens/registration/date_panel.h"
 #include "screens/registration/frequency_panel.h"
+#include "screens/registration/icon_palette.h"
 #include "screens/registration/input_panel.h"
 #include "screens/registration/name_panel.h"
 #include "store/anniversary_db.h"
@@ -313,7 +314,7 @@ void RegistrationScreenTest::pressOpensPanelRightOfColumn()
         QCOMPARE(panel->x(), Px(700 + right));
         QCOMPARE(panel->y(), std::min(pressed.y(), Px(2000)));
     }
-    QCOMPARE(Screen()->IconPalette()->isVisible(), col == kMasterColIcon);
+    QCOMPARE(Screen()->Palette()->isVisible(), col == kMasterColIcon);
     QCOMPARE(Screen()->HelpText()->isVisible(), col != kMasterColIcon);
 }
 
@@ -1091,31 +1092,31 @@ void RegistrationScreenTest::paletteIconOntoSelectedRow()
 {
     Load({kTaro, kHanako});
     // No row selected: nothing changes.
-    QTest::mouseDClick(Screen()->PaletteIcon(7), Qt::LeftButton);
+    QTest::mouseDClick(Screen()->Palette()->Icon(7), Qt::LeftButton);
     QCOMPARE(Table().Text(2, kMasterColIconNumber), std::string_view("2"));
     QVERIFY(!m_session->unsavedEdits);
 
     PressCell(2, kMasterColIcon);
     QVERIFY(!Screen()->PanelOf(RegistrationScreen::Panel::Category)->isVisible());
-    QTest::mouseDClick(Screen()->PaletteIcon(7), Qt::LeftButton);
+    QTest::mouseDClick(Screen()->Palette()->Icon(7), Qt::LeftButton);
     QCOMPARE(Table().Text(2, kMasterColIconNumber), std::string_view("7"));
     QCOMPARE(Table().Style(2, kMasterColIcon).picture, 7);
     QCOMPARE(Table().Text(1, kMasterColIconNumber), std::string_view("1"));
     QVERIFY(m_session->unsavedEdits);
     // Laid out 5 rows of 4.
-    QCOMPARE(Screen()->PaletteIcon(7)->geometry(),
+    QCOMPARE(Screen()->Palette()->Icon(7)->geometry(),
         QRect(Px(120 + 960 * 2), Px(240 + 1100), Px(120 + 960 * 2 + 645) - Px(120 + 960 * 2),
             Px(240 + 1100 + 645) - Px(240 + 1100)));
-    QVERIFY(!Screen()->PaletteIcon(20)->pixmap().isNull());
+    QVERIFY(!Screen()->Palette()->Icon(20)->pixmap().isNull());
 }
 
 void RegistrationScreenTest::hintTogglesHelpText()
 {
     QTest::mousePress(Screen()->HintButton(), Qt::LeftButton);
     QVERIFY(Screen()->HelpText()->isVisible());
-    QVERIFY(!Screen()->IconPalette()->isVisible());
+    QVERIFY(!Screen()->Palette()->isVisible());
     QVERIFY(!Screen()->PaletteCaption()->isVisible());
-    QCOMPARE(Screen()->HelpText()->geometry(), Screen()->IconPalette()->geometry());
+    QCOMPARE(Screen()->HelpText()->geometry(), Screen()->Palette()->geometry());
     QVERIFY(Screen()->HelpText()->isReadOnly());
     const QString html = Screen()->HelpText()->toHtml();
     QVERIFY(html.contains(QStringLiteral("紙婚式から85年目のワイン婚式まで自動で計算します。")));
@@ -1123,7 +1124,7 @@ void RegistrationScreenTest::hintTogglesHelpText()
     QTest::mouseRelease(Screen()->HintButton(), Qt::LeftButton);
     QTest::mousePress(Screen()->HintButton(), Qt::LeftButton);
     QVERIFY(!Screen()->HelpText()->isVisible());
-    QVERIFY(Screen()->IconPalette()->isVisible());
+    QVERIFY(Screen()->Palette()->isVisible());
     QVERIFY(Screen()->PaletteCaption()->isVisible());
 }
 
@@ -1298,7 +1299,7 @@ void RegistrationScreenTest::paletteScrollsToRowBelowView()
     QVERIFY(Table().BottomRow() < 15);
     // Row 15 selected as a press leaves it.
     Table().SetBackColor(15, 1, 15, kMasterColCount - 1, kCyanCell);
-    QTest::mouseDClick(Screen()->PaletteIcon(7), Qt::LeftButton);
+    QTest::mouseDClick(Screen()->Palette()->Icon(7), Qt::LeftButton);
     QCOMPARE(Table().Text(15, kMasterColIconNumber), std::string_view("7"));
     QCOMPARE(Table().TopRow(), 14);
 }

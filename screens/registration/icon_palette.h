@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+namespace memoran {
+
+// The white box of the 20 icons, 5 rows of 4; a double click on an icon
+// picks it for the selected row.
+class IconPalette : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kIconCount = 20;
+
+    explicit IconPalette(QWidget* parent);
+
+    // Places the icons and draws their pictures at their size.
+    void PlaceIcons();
+    QLabel* Icon(int n) const { return m_icons.at(std::size_t(n - 1)); }
+
+signals:
+    void iconPicked(int n);
+    void hintRequested(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::array<QLabel*, kIconCount> m_icons {};
+};
+
+} // namespace memoran
