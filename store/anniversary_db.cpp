@@ -168,40 +168,52 @@ void SetUpDbTable(Grid* grid, std::int32_t dbCount)
 
 namespace {
 
+// One field's raw bytes decoded.
+struct DecodedField
+{
+    std::uint32_t id = 0; // into the table's texts
+    bool ok = true;
+    std::int16_t number = 0; // elapsed years: the plain number, when plain
+    bool plain = false;
+};
+
 // A decoded field per distinct raw bytes: the records of one registration
-// stand together and mostly repeat the field of the record before.
-class FieldMemo
+// stand together and mostly repeat the field of the record before. The
+// field's width is fixed, so the compare with the last one is a few loads.
+template<std::size_t Width> class FieldMemo
 {
 public:
-    struct Decoded
-    {
-        std::uint32_t id = 0; // into the table's texts
-        bool ok = true;
-        std::int16_t number = 0; // elapsed years: the plain number, when plain
-        bool plain = false;
-    };
+    using Decoded = DecodedField;
 
-    // `raw` must outlive the memo.
-    template<class Decode> const Decoded& Get(std::string_view raw, Decode decode)
+    // `raw` (Width bytes) must outlive the memo.
+    template<class Decode> const Decoded& Get(const char* raw, Decode decode)
     {
-        if (m_filled && raw.size() == m_last.size()
-            && std::memcmp(raw.data(), m_last.data(), raw.size()) == 0)
+        if (m_last != nullptr && std::memcmp(raw, m_last, Width) == 0)
             return *m_lastValue;
-        auto [found, added] = m_memo.try_emplace(raw);
+        const std::string_view bytes(raw, Width);
+        auto [found, added] = m_memo.try_emplace(bytes);
         if (added)
-            found->second = decode(raw);
+            found->second = decode(bytes);
         m_last = raw;
         m_lastValue = &found->second;
-        m_filled = true;
         return found->second;
     }
 
 private:
     std::unordered_map<std::string_view, Decoded> m_memo;
-    std::string_view m_last;
+    const char* m_last = nullptr;
     const Decoded* m_lastValue = nullptr;
-    bool m_filled = false;
 };
+
+// A date field in the padded form followed by its two spaces, as the
+// writer leaves nearly every record: the text without trimming.
+bool PaddedDateField(const char* field, std::string_view* date)
+{
+    if (field[10] != ' ' || field[11] != ' ')
+        return false;
+    *date = std::string_view(field, 10);
+    return IsPaddedDateText(*date);
+}
 
 // The records a reader keeps: every one, or those of real dates in a range.
 struct DateFilter
@@ -240,9 +252,11 @@ std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table, DateFilt
     table.Clear();
     if (filter.all)
         table.rows.reserve(count);
-    FieldMemo names, labels, elapsed;
+    FieldMemo<kDbLayout.name.width> names;
+    FieldMemo<kDbLayout.label.width> labels;
+    FieldMemo<kDbLayout.elapsedYears.width> elapsed;
     auto text = [&](std::string_view raw) {
-        FieldMemo::Decoded d;
+        DecodedField d;
         const std::string decoded = DecodeField(raw, &d.ok);
         d.id = table.texts.Intern(decoded);
         d.plain = PlainInt16(decoded, &d.number);
@@ -253,19 +267,22 @@ std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table, DateFilt
     for (std::size_t k = 0; k < count; ++k) {
         const char* record = bytes.data() + kDbRecordSize * k;
         bool dateOk = true;
-        std::string_view date = FieldBytes(record, kDbLayout.date);
-        date = TrimSpaces(date.substr(0, date.find('\0')));
-        const bool padded = IsPaddedDateText(date);
+        std::string_view date;
+        bool padded = PaddedDateField(record + kDbLayout.date.offset, &date);
+        if (!padded) {
+            date = FieldBytes(record, kDbLayout.date);
+            date = TrimSpaces(date.substr(0, date.find('\0')));
+            padded = IsPaddedDateText(date);
+        }
         if (!padded) {
             dateText = DecodeField(FieldBytes(record, kDbLayout.date), &dateOk);
             date = dateText;
         }
         if (!filter.Keeps(date, padded))
             continue;
-        const FieldMemo::Decoded& name = names.Get(FieldBytes(record, kDbLayout.name), text);
-        const FieldMemo::Decoded& label = labels.Get(FieldBytes(record, kDbLayout.label), text);
-        const FieldMemo::Decoded& years
-            = elapsed.Get(FieldBytes(record, kDbLayout.elapsedYears), text);
+        const auto& name = names.Get(record + kDbLayout.name.offset, text);
+        const auto& label = labels.Get(record + kDbLayout.label.offset, text);
+        const auto& years = elapsed.Get(record + kDbLayout.elapsedYears.offset, text);
         table.Add(date, name.id, label.id, years.plain, years.number, years.id,
             GetInt16(record + kDbLayout.iconNumber.offset),
             GetInt32(record + kDbLayout.sequence.offset));
