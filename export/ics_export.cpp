@@ -292,17 +292,20 @@ void SetDescription(std::string* text, std::string_view elapsed, const std::stri
 }
 
 // What the events of a generated table are made from; read-only while the
-// parts are composed.
+// parts are composed. Row r (from 1) is the occasion occasions.rows[r - 1].
 struct OccasionSource
 {
     const Grid* master = nullptr;
-    Grid table;
-    std::vector<int> masterRows;
+    OccasionTable occasions;
+    std::vector<int> masterRows; // by row; [0] unused
     std::vector<std::string> registrationKeys;
     std::vector<std::string> baseDates;
     std::vector<std::string> categories;
-    std::string low;
-    std::string high;
+    std::int32_t low = 0; // yyyymmdd
+    std::int32_t high = 0;
+
+    int Rows() const { return occasions.Size() + 1; }
+    const Occasion& At(int row) const { return occasions.rows[std::size_t(row - 1)]; }
 };
 
 constexpr int kNoDay = -1;
@@ -320,10 +323,10 @@ Ymd DayOfKey(int key)
 // The row's day when the row is exported.
 std::optional<Ymd> ExportedDay(const OccasionSource& source, int row)
 {
-    const std::string date = PaddedDate(source.table.Text(row, kDbColDate));
-    if (date < source.low || date > source.high)
+    const Occasion& o = source.At(row);
+    if (!o.RealDate() || o.date < source.low || o.date > source.high)
         return std::nullopt;
-    return ParseDate(date);
+    return DayOfKey(o.date);
 }
 
 // The work of the table cut into runs of rows, one run per part.
@@ -380,7 +383,7 @@ Days FindDays(const OccasionSource& source, const Parts& cut,
     const std::vector<std::unique_ptr<EventWriter>>& writers)
 {
     Days days;
-    days.ofRow.assign(std::size_t(source.table.Rows()), kNoDay);
+    days.ofRow.assign(std::size_t(source.Rows()), kNoDay);
     days.eventsOfPart.assign(std::size_t(cut.Count()), 0);
     std::vector<std::vector<int>> keysOfPart(std::size_t(cut.Count()));
     cut.RunSideBySide([&](int part) {
@@ -413,6 +416,8 @@ Days FindDays(const OccasionSource& source, const Parts& cut,
 // What composing an event reuses from one event to the next.
 struct EventScratch
 {
+    std::string date;
+    std::string elapsed;
     std::string summary;
     std::string key;
     std::string description;
@@ -424,18 +429,19 @@ Uid WriteOccasionEvent(const OccasionSource& source, int row, const DateLines& d
     EventWriter* writer, EventScratch* scratch, std::string* out)
 {
     const Grid& master = *source.master;
-    const Grid& table = source.table;
+    const OccasionTable& occasions = source.occasions;
+    const Occasion& o = source.At(row);
     const std::size_t masterRow = std::size_t(source.masterRows[std::size_t(row)]);
     const std::string_view category = master.Text(int(masterRow), kMasterColCategory);
-    const std::string_view label = table.Text(row, kDbColLabel);
-    scratch->summary.assign(table.Text(row, kDbColName));
+    const std::string_view label = occasions.Label(o);
+    scratch->summary.assign(occasions.Name(o));
     scratch->summary += ' ';
     scratch->summary += label;
     scratch->key = source.registrationKeys[masterRow];
     scratch->key += label;
     scratch->key += kKeySeparator;
-    scratch->key += PaddedDate(table.Text(row, kDbColDate));
-    SetDescription(&scratch->description, table.Text(row, kDbColElapsed),
+    scratch->key += PaddedDate(occasions.DateText(o, scratch->date));
+    SetDescription(&scratch->description, occasions.ElapsedText(o, scratch->elapsed),
         source.baseDates[masterRow], category);
     const Uid uid = UidOf(scratch->key);
     writer->Write(
@@ -464,7 +470,7 @@ std::string ComposePart(
 void ComposeEventsInParts(
     const OccasionSource& source, const SharedLines& shared, int parts, CalendarFile* file)
 {
-    const Parts cut(std::max(source.table.Rows() - 1, 0), parts);
+    const Parts cut(std::max(source.Rows() - 1, 0), parts);
     // Made and freed here, on this thread: see EventWriter.
     std::vector<std::unique_ptr<EventWriter>> writers;
     for (int part = 0; part < cut.Count(); ++part)
@@ -509,31 +515,13 @@ int UsableCores()
     return int(std::max(std::thread::hardware_concurrency(), 1U));
 }
 
-// The generation's occasions in the range, in generation order, as the
-// texts the events are made of: only the range is generated.
+// The generation's occasions in the range, in generation order: only the
+// range is generated, and the events are written from the table's pooled
+// texts and integers.
 void SelectOccasions(const Grid& master, CalendarRange range, OccasionSource* source)
 {
-    OccasionTable occasions;
-    std::vector<int> masterRows;
     GenerateOccasionsInDates(
-        master, DayKey(range.first), DayKey(range.last), &occasions, &masterRows);
-    Grid& table = source->table;
-    table.BeginUpdate();
-    table.Reset(occasions.Size() + 1, kDbColCount);
-    source->masterRows.assign(1, 0);
-    source->masterRows.reserve(occasions.rows.size() + 1);
-    std::string date, elapsed;
-    int row = 0;
-    for (std::size_t r = 0; r < occasions.rows.size(); ++r) {
-        const Occasion& o = occasions.rows[r];
-        ++row;
-        table.SetText(row, kDbColDate, std::string(occasions.DateText(o, date)));
-        table.SetText(row, kDbColName, std::string(occasions.Name(o)));
-        table.SetText(row, kDbColLabel, std::string(occasions.Label(o)));
-        table.SetText(row, kDbColElapsed, std::string(occasions.ElapsedText(o, elapsed)));
-        source->masterRows.push_back(masterRows[r + 1]);
-    }
-    table.EndUpdate();
+        master, DayKey(range.first), DayKey(range.last), &source->occasions, &source->masterRows);
 }
 
 int CalendarPartsFor(int rows)
@@ -558,8 +546,8 @@ void PrepareSource(const Grid& master, const std::vector<std::string>& keys, Cal
         source->baseDates[std::size_t(r)] = PaddedDate(master.Text(r, kMasterColDate));
         source->categories[std::size_t(r)] = std::string(master.Text(r, kMasterColCategory));
     }
-    source->low = FormatDate(range.first);
-    source->high = FormatDate(range.last);
+    source->low = DayKey(range.first);
+    source->high = DayKey(range.last);
 }
 
 // One event as a calendar of its own. Its content hash leaves out the
@@ -632,7 +620,7 @@ CalendarFile ComposeOccasionCalendarInParts(const Grid& master,
     PrepareSource(master, keys, range, &source);
     const SharedLines shared = MakeSharedLines(stamp);
     if (parts <= 0)
-        parts = CalendarPartsFor(source.table.Rows() - 1);
+        parts = CalendarPartsFor(source.Rows() - 1);
     const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
     CalendarFile file;
     file.bytes = frame.head;
@@ -651,7 +639,7 @@ std::vector<CalendarObject> ComposeOccasionObjects(const Grid& master,
     EventWriter writer(shared);
     EventScratch scratch;
     std::vector<CalendarObject> objects;
-    for (int row = 1; row < source.table.Rows(); ++row) {
+    for (int row = 1; row < source.Rows(); ++row) {
         const std::optional<Ymd> day = ExportedDay(source, row);
         if (!day)
             continue;

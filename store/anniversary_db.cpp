@@ -21,28 +21,6 @@
 
 namespace memoran {
 
-namespace {
-
-struct FieldSpan
-{
-    std::size_t offset;
-    std::size_t width;
-};
-
-constexpr FieldSpan kDateField {0, 12};
-constexpr FieldSpan kNameField {12, 20};
-constexpr FieldSpan kLabelField {32, 20};
-constexpr FieldSpan kElapsedField {52, 12};
-constexpr std::size_t kIconOffset = 64;
-constexpr std::size_t kSequenceOffset = 66;
-
-std::string_view Field(const char* record, FieldSpan span)
-{
-    return {record + span.offset, span.width};
-}
-
-} // namespace
-
 std::string DbFilePath(const DataFolder& folder)
 {
     return folder.cabinet + kDbFileName;
@@ -78,12 +56,12 @@ AnniversaryEntry DecodeDbRecord(const char* bytes, bool* ok)
 {
     AnniversaryEntry entry;
     bool fieldOk[4] = {};
-    entry.date = DecodeField(Field(bytes, kDateField), &fieldOk[0]);
-    entry.name = DecodeField(Field(bytes, kNameField), &fieldOk[1]);
-    entry.label = DecodeField(Field(bytes, kLabelField), &fieldOk[2]);
-    entry.elapsedYears = DecodeField(Field(bytes, kElapsedField), &fieldOk[3]);
-    entry.iconNumber = GetInt16(bytes + kIconOffset);
-    entry.sequence = GetInt32(bytes + kSequenceOffset);
+    entry.date = DecodeField(FieldBytes(bytes, kDbLayout.date), &fieldOk[0]);
+    entry.name = DecodeField(FieldBytes(bytes, kDbLayout.name), &fieldOk[1]);
+    entry.label = DecodeField(FieldBytes(bytes, kDbLayout.label), &fieldOk[2]);
+    entry.elapsedYears = DecodeField(FieldBytes(bytes, kDbLayout.elapsedYears), &fieldOk[3]);
+    entry.iconNumber = GetInt16(bytes + kDbLayout.iconNumber.offset);
+    entry.sequence = GetInt32(bytes + kDbLayout.sequence.offset);
     if (ok)
         *ok = fieldOk[0] && fieldOk[1] && fieldOk[2] && fieldOk[3];
     return entry;
@@ -132,14 +110,14 @@ IoResult ReadRecordsWhere(const std::string& path,
     bool allOk = true;
     for (std::size_t at = 0; at + kDbRecordSize <= db.bytes.size(); at += kDbRecordSize) {
         const char* bytes = db.bytes.data() + at;
-        std::string_view raw = Field(bytes, kDateField);
+        std::string_view raw = FieldBytes(bytes, kDbLayout.date);
         raw = TrimSpaces(raw.substr(0, raw.find('\0')));
         // Code page 932 keeps ASCII as it is: only other bytes need decoding,
         // and the padded form, nearly every record's, is ASCII.
         const bool ascii = IsPaddedDateText(raw) || std::all_of(raw.begin(), raw.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x80;
         });
-        if (!(ascii ? keep(raw) : keep(DecodeField(Field(bytes, kDateField)))))
+        if (!(ascii ? keep(raw) : keep(DecodeField(FieldBytes(bytes, kDbLayout.date)))))
             continue;
         bool ok = true;
         entries->push_back(DecodeDbRecord(bytes, &ok));
@@ -190,40 +168,52 @@ void SetUpDbTable(Grid* grid, std::int32_t dbCount)
 
 namespace {
 
+// One field's raw bytes decoded.
+struct DecodedField
+{
+    std::uint32_t id = 0; // into the table's texts
+    bool ok = true;
+    std::int16_t number = 0; // elapsed years: the plain number, when plain
+    bool plain = false;
+};
+
 // A decoded field per distinct raw bytes: the records of one registration
-// stand together and mostly repeat the field of the record before.
-class FieldMemo
+// stand together and mostly repeat the field of the record before. The
+// field's width is fixed, so the compare with the last one is a few loads.
+template<std::size_t Width> class FieldMemo
 {
 public:
-    struct Decoded
-    {
-        std::uint32_t id = 0; // into the table's texts
-        bool ok = true;
-        std::int16_t number = 0; // elapsed years: the plain number, when plain
-        bool plain = false;
-    };
+    using Decoded = DecodedField;
 
-    // `raw` must outlive the memo.
-    template<class Decode> const Decoded& Get(std::string_view raw, Decode decode)
+    // `raw` (Width bytes) must outlive the memo.
+    template<class Decode> const Decoded& Get(const char* raw, Decode decode)
     {
-        if (m_filled && raw.size() == m_last.size()
-            && std::memcmp(raw.data(), m_last.data(), raw.size()) == 0)
+        if (m_last != nullptr && std::memcmp(raw, m_last, Width) == 0)
             return *m_lastValue;
-        auto [found, added] = m_memo.try_emplace(raw);
+        const std::string_view bytes(raw, Width);
+        auto [found, added] = m_memo.try_emplace(bytes);
         if (added)
-            found->second = decode(raw);
+            found->second = decode(bytes);
         m_last = raw;
         m_lastValue = &found->second;
-        m_filled = true;
         return found->second;
     }
 
 private:
     std::unordered_map<std::string_view, Decoded> m_memo;
-    std::string_view m_last;
+    const char* m_last = nullptr;
     const Decoded* m_lastValue = nullptr;
-    bool m_filled = false;
 };
+
+// A date field in the padded form followed by its two spaces, as the
+// writer leaves nearly every record: the text without trimming.
+bool PaddedDateField(const char* field, std::string_view* date)
+{
+    if (field[10] != ' ' || field[11] != ' ')
+        return false;
+    *date = std::string_view(field, 10);
+    return IsPaddedDateText(*date);
+}
 
 // The records a reader keeps: every one, or those of real dates in a range.
 struct DateFilter
@@ -262,9 +252,11 @@ std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table, DateFilt
     table.Clear();
     if (filter.all)
         table.rows.reserve(count);
-    FieldMemo names, labels, elapsed;
+    FieldMemo<kDbLayout.name.width> names;
+    FieldMemo<kDbLayout.label.width> labels;
+    FieldMemo<kDbLayout.elapsedYears.width> elapsed;
     auto text = [&](std::string_view raw) {
-        FieldMemo::Decoded d;
+        DecodedField d;
         const std::string decoded = DecodeField(raw, &d.ok);
         d.id = table.texts.Intern(decoded);
         d.plain = PlainInt16(decoded, &d.number);
@@ -275,20 +267,25 @@ std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table, DateFilt
     for (std::size_t k = 0; k < count; ++k) {
         const char* record = bytes.data() + kDbRecordSize * k;
         bool dateOk = true;
-        std::string_view date = Field(record, kDateField);
-        date = TrimSpaces(date.substr(0, date.find('\0')));
-        const bool padded = IsPaddedDateText(date);
+        std::string_view date;
+        bool padded = PaddedDateField(record + kDbLayout.date.offset, &date);
         if (!padded) {
-            dateText = DecodeField(Field(record, kDateField), &dateOk);
+            date = FieldBytes(record, kDbLayout.date);
+            date = TrimSpaces(date.substr(0, date.find('\0')));
+            padded = IsPaddedDateText(date);
+        }
+        if (!padded) {
+            dateText = DecodeField(FieldBytes(record, kDbLayout.date), &dateOk);
             date = dateText;
         }
         if (!filter.Keeps(date, padded))
             continue;
-        const FieldMemo::Decoded& name = names.Get(Field(record, kNameField), text);
-        const FieldMemo::Decoded& label = labels.Get(Field(record, kLabelField), text);
-        const FieldMemo::Decoded& years = elapsed.Get(Field(record, kElapsedField), text);
+        const auto& name = names.Get(record + kDbLayout.name.offset, text);
+        const auto& label = labels.Get(record + kDbLayout.label.offset, text);
+        const auto& years = elapsed.Get(record + kDbLayout.elapsedYears.offset, text);
         table.Add(date, name.id, label.id, years.plain, years.number, years.id,
-            GetInt16(record + kIconOffset), GetInt32(record + kSequenceOffset));
+            GetInt16(record + kDbLayout.iconNumber.offset),
+            GetInt32(record + kDbLayout.sequence.offset));
         if (firstBad == 0 && !(dateOk && name.ok && label.ok && years.ok))
             firstBad = k + 1;
     }
@@ -313,10 +310,10 @@ std::string EncodeRecords(const OccasionTable& table, std::int32_t* written)
     std::vector<bool> done(table.texts.Size(), false);
     auto put = [&](std::uint32_t id, char* into) {
         if (!done[id]) {
-            encoded[id] = EncodeField(table.texts.Text(id), kNameField.width);
+            encoded[id] = EncodeField(table.texts.Text(id), kDbLayout.name.width);
             done[id] = true;
         }
-        std::memcpy(into, encoded[id].data(), kNameField.width);
+        std::memcpy(into, encoded[id].data(), kDbLayout.name.width);
     };
     std::string buffer;
     std::int32_t n = 0;
@@ -325,16 +322,16 @@ std::string EncodeRecords(const OccasionTable& table, std::int32_t* written)
             continue;
         char* record = bytes.data() + kDbRecordSize * std::size_t(n);
         if ((o->flags & Occasion::kOddDate) == 0)
-            WritePackedDate(o->date, record + kDateField.offset); // ASCII, then the spaces
+            WritePackedDate(o->date, record + kDbLayout.date.offset); // ASCII, then the spaces
         else
-            EncodeField(
-                table.WrittenDateText(*o, buffer), record + kDateField.offset, kDateField.width);
-        put(o->name, record + kNameField.offset);
-        put(o->label, record + kLabelField.offset);
-        EncodeField(
-            table.ElapsedText(*o, buffer), record + kElapsedField.offset, kElapsedField.width);
-        PutInt16(record + kIconOffset, o->icon);
-        PutInt32(record + kSequenceOffset, n);
+            EncodeField(table.WrittenDateText(*o, buffer), record + kDbLayout.date.offset,
+                kDbLayout.date.width);
+        put(o->name, record + kDbLayout.name.offset);
+        put(o->label, record + kDbLayout.label.offset);
+        EncodeField(table.ElapsedText(*o, buffer), record + kDbLayout.elapsedYears.offset,
+            kDbLayout.elapsedYears.width);
+        PutInt16(record + kDbLayout.iconNumber.offset, o->icon);
+        PutInt32(record + kDbLayout.sequence.offset, n);
         ++n;
     }
     *written = n;
@@ -466,10 +463,10 @@ std::vector<AnniversaryEntry> StoredEntriesInDates(
     std::string buffer;
     for (const Occasion* o : kept) {
         AnniversaryEntry& entry = entries.emplace_back();
-        entry.date = stored(occasions.WrittenDateText(*o, buffer), kDateField);
-        entry.name = stored(occasions.Name(*o), kNameField);
-        entry.label = stored(occasions.Label(*o), kLabelField);
-        entry.elapsedYears = stored(occasions.ElapsedText(*o, buffer), kElapsedField);
+        entry.date = stored(occasions.WrittenDateText(*o, buffer), kDbLayout.date);
+        entry.name = stored(occasions.Name(*o), kDbLayout.name);
+        entry.label = stored(occasions.Label(*o), kDbLayout.label);
+        entry.elapsedYears = stored(occasions.ElapsedText(*o, buffer), kDbLayout.elapsedYears);
         entry.iconNumber = o->icon;
         entry.sequence = o->sequence;
     }
