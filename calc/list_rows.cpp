@@ -3,6 +3,7 @@
 #include "calc/table_columns.h"
 #include "core/grid.h"
 #include "core/text.h"
+#include "core/number_format.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/grid.h"
+#include "core/number_format.h"
 
 #include <algorithm>
 #include <cmath>

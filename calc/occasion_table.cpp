@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/grid.h"
 #include "core/text.h"
+#include "core/number_format.h"
 
 #include <algorithm>
 #include <charconv>

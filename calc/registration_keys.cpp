@@ -3,6 +3,7 @@
 #include "calc/table_columns.h"
 #include "core/dates.h"
 #include "core/grid.h"
+#include "core/number_format.h"
 
 #include <map>
 #include <string_view>

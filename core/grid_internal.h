@@ -1,7 +1,8 @@
 #pragma once
 
-// The grid's storage, shared by grid.cpp (storage and looks) and
-// grid_sort.cpp (the sort). Not for use outside core/grid*.
+// The grid's storage, shared by grid.cpp (the table), grid_cells.cpp (the
+// cells' texts and styles) and grid_sort.cpp (the sort). Not for use outside
+// core/grid*.
 
 #include "core/grid.h"
 

@@ -2,6 +2,7 @@
 #include "core/grid.h"
 
 #include "core/grid_internal.h"
+#include "core/number_format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "core/text.h"
 
-#include "core/grid.h" // LeadingNumber
+#include "core/number_format.h"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>

@@ -5,6 +5,7 @@
 #include "core/data_folder.h"
 #include "core/text.h"
 #include "store/anniversary_db.h"
+#include "core/number_format.h"
 
 #include <algorithm>
 #include <optional>

@@ -21,28 +21,6 @@
 
 namespace memoran {
 
-namespace {
-
-struct FieldSpan
-{
-    std::size_t offset;
-    std::size_t width;
-};
-
-constexpr FieldSpan kDateField {0, 12};
-constexpr FieldSpan kNameField {12, 20};
-constexpr FieldSpan kLabelField {32, 20};
-constexpr FieldSpan kElapsedField {52, 12};
-constexpr std::size_t kIconOffset = 64;
-constexpr std::size_t kSequenceOffset = 66;
-
-std::string_view Field(const char* record, FieldSpan span)
-{
-    return {record + span.offset, span.width};
-}
-
-} // namespace
-
 std::string DbFilePath(const DataFolder& folder)
 {
     return folder.cabinet + kDbFileName;
@@ -78,12 +56,12 @@ AnniversaryEntry DecodeDbRecord(const char* bytes, bool* ok)
 {
     AnniversaryEntry entry;
     bool fieldOk[4] = {};
-    entry.date = DecodeField(Field(bytes, kDateField), &fieldOk[0]);
-    entry.name = DecodeField(Field(bytes, kNameField), &fieldOk[1]);
-    entry.label = DecodeField(Field(bytes, kLabelField), &fieldOk[2]);
-    entry.elapsedYears = DecodeField(Field(bytes, kElapsedField), &fieldOk[3]);
-    entry.iconNumber = GetInt16(bytes + kIconOffset);
-    entry.sequence = GetInt32(bytes + kSequenceOffset);
+    entry.date = DecodeField(FieldBytes(bytes, kDbLayout.date), &fieldOk[0]);
+    entry.name = DecodeField(FieldBytes(bytes, kDbLayout.name), &fieldOk[1]);
+    entry.label = DecodeField(FieldBytes(bytes, kDbLayout.label), &fieldOk[2]);
+    entry.elapsedYears = DecodeField(FieldBytes(bytes, kDbLayout.elapsedYears), &fieldOk[3]);
+    entry.iconNumber = GetInt16(bytes + kDbLayout.iconNumber.offset);
+    entry.sequence = GetInt32(bytes + kDbLayout.sequence.offset);
     if (ok)
         *ok = fieldOk[0] && fieldOk[1] && fieldOk[2] && fieldOk[3];
     return entry;
@@ -132,14 +110,14 @@ IoResult ReadRecordsWhere(const std::string& path,
     bool allOk = true;
     for (std::size_t at = 0; at + kDbRecordSize <= db.bytes.size(); at += kDbRecordSize) {
         const char* bytes = db.bytes.data() + at;
-        std::string_view raw = Field(bytes, kDateField);
+        std::string_view raw = FieldBytes(bytes, kDbLayout.date);
         raw = TrimSpaces(raw.substr(0, raw.find('\0')));
         // Code page 932 keeps ASCII as it is: only other bytes need decoding,
         // and the padded form, nearly every record's, is ASCII.
         const bool ascii = IsPaddedDateText(raw) || std::all_of(raw.begin(), raw.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x80;
         });
-        if (!(ascii ? keep(raw) : keep(DecodeField(Field(bytes, kDateField)))))
+        if (!(ascii ? keep(raw) : keep(DecodeField(FieldBytes(bytes, kDbLayout.date)))))
             continue;
         bool ok = true;
         entries->push_back(DecodeDbRecord(bytes, &ok));
@@ -274,9 +252,9 @@ std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table, DateFilt
     table.Clear();
     if (filter.all)
         table.rows.reserve(count);
-    FieldMemo<kNameField.width> names;
-    FieldMemo<kLabelField.width> labels;
-    FieldMemo<kElapsedField.width> elapsed;
+    FieldMemo<kDbLayout.name.width> names;
+    FieldMemo<kDbLayout.label.width> labels;
+    FieldMemo<kDbLayout.elapsedYears.width> elapsed;
     auto text = [&](std::string_view raw) {
         DecodedField d;
         const std::string decoded = DecodeField(raw, &d.ok);
@@ -290,23 +268,24 @@ std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table, DateFilt
         const char* record = bytes.data() + kDbRecordSize * k;
         bool dateOk = true;
         std::string_view date;
-        bool padded = PaddedDateField(record + kDateField.offset, &date);
+        bool padded = PaddedDateField(record + kDbLayout.date.offset, &date);
         if (!padded) {
-            date = Field(record, kDateField);
+            date = FieldBytes(record, kDbLayout.date);
             date = TrimSpaces(date.substr(0, date.find('\0')));
             padded = IsPaddedDateText(date);
         }
         if (!padded) {
-            dateText = DecodeField(Field(record, kDateField), &dateOk);
+            dateText = DecodeField(FieldBytes(record, kDbLayout.date), &dateOk);
             date = dateText;
         }
         if (!filter.Keeps(date, padded))
             continue;
-        const auto& name = names.Get(record + kNameField.offset, text);
-        const auto& label = labels.Get(record + kLabelField.offset, text);
-        const auto& years = elapsed.Get(record + kElapsedField.offset, text);
+        const auto& name = names.Get(record + kDbLayout.name.offset, text);
+        const auto& label = labels.Get(record + kDbLayout.label.offset, text);
+        const auto& years = elapsed.Get(record + kDbLayout.elapsedYears.offset, text);
         table.Add(date, name.id, label.id, years.plain, years.number, years.id,
-            GetInt16(record + kIconOffset), GetInt32(record + kSequenceOffset));
+            GetInt16(record + kDbLayout.iconNumber.offset),
+            GetInt32(record + kDbLayout.sequence.offset));
         if (firstBad == 0 && !(dateOk && name.ok && label.ok && years.ok))
             firstBad = k + 1;
     }
@@ -331,10 +310,10 @@ std::string EncodeRecords(const OccasionTable& table, std::int32_t* written)
     std::vector<bool> done(table.texts.Size(), false);
     auto put = [&](std::uint32_t id, char* into) {
         if (!done[id]) {
-            encoded[id] = EncodeField(table.texts.Text(id), kNameField.width);
+            encoded[id] = EncodeField(table.texts.Text(id), kDbLayout.name.width);
             done[id] = true;
         }
-        std::memcpy(into, encoded[id].data(), kNameField.width);
+        std::memcpy(into, encoded[id].data(), kDbLayout.name.width);
     };
     std::string buffer;
     std::int32_t n = 0;
@@ -343,16 +322,16 @@ std::string EncodeRecords(const OccasionTable& table, std::int32_t* written)
             continue;
         char* record = bytes.data() + kDbRecordSize * std::size_t(n);
         if ((o->flags & Occasion::kOddDate) == 0)
-            WritePackedDate(o->date, record + kDateField.offset); // ASCII, then the spaces
+            WritePackedDate(o->date, record + kDbLayout.date.offset); // ASCII, then the spaces
         else
-            EncodeField(
-                table.WrittenDateText(*o, buffer), record + kDateField.offset, kDateField.width);
-        put(o->name, record + kNameField.offset);
-        put(o->label, record + kLabelField.offset);
-        EncodeField(
-            table.ElapsedText(*o, buffer), record + kElapsedField.offset, kElapsedField.width);
-        PutInt16(record + kIconOffset, o->icon);
-        PutInt32(record + kSequenceOffset, n);
+            EncodeField(table.WrittenDateText(*o, buffer), record + kDbLayout.date.offset,
+                kDbLayout.date.width);
+        put(o->name, record + kDbLayout.name.offset);
+        put(o->label, record + kDbLayout.label.offset);
+        EncodeField(table.ElapsedText(*o, buffer), record + kDbLayout.elapsedYears.offset,
+            kDbLayout.elapsedYears.width);
+        PutInt16(record + kDbLayout.iconNumber.offset, o->icon);
+        PutInt32(record + kDbLayout.sequence.offset, n);
         ++n;
     }
     *written = n;
@@ -484,10 +463,10 @@ std::vector<AnniversaryEntry> StoredEntriesInDates(
     std::string buffer;
     for (const Occasion* o : kept) {
         AnniversaryEntry& entry = entries.emplace_back();
-        entry.date = stored(occasions.WrittenDateText(*o, buffer), kDateField);
-        entry.name = stored(occasions.Name(*o), kNameField);
-        entry.label = stored(occasions.Label(*o), kLabelField);
-        entry.elapsedYears = stored(occasions.ElapsedText(*o, buffer), kElapsedField);
+        entry.date = stored(occasions.WrittenDateText(*o, buffer), kDbLayout.date);
+        entry.name = stored(occasions.Name(*o), kDbLayout.name);
+        entry.label = stored(occasions.Label(*o), kDbLayout.label);
+        entry.elapsedYears = stored(occasions.ElapsedText(*o, buffer), kDbLayout.elapsedYears);
         entry.iconNumber = o->icon;
         entry.sequence = o->sequence;
     }

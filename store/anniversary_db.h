@@ -7,6 +7,7 @@
 #include "core/atomic_writer.h"
 #include "core/file_error.h"
 #include "core/grid.h"
+#include "store/record_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +18,22 @@
 
 namespace memoran {
 
-// "記念日データ.dat": 70-byte records, no header, no line ends. Offsets: 0 date
-// (12), 12 name (20), 32 label (20), 52 elapsed years (12), 64 icon number
-// (int16), 66 sequence (int32, record number - 1); integers little-endian.
+// "記念日データ.dat": fixed-length records, no header, no line ends; texts code
+// page 932, space-padded; integers little-endian.
 inline constexpr char kDbFileName[] = "記念日データ.dat";
-inline constexpr std::size_t kDbRecordSize = 70;
+struct DbRecordLayout
+{
+    FieldSpan date {0, 12};
+    FieldSpan name {12, 20};
+    FieldSpan label {32, 20};
+    FieldSpan elapsedYears {52, 12};
+    FieldSpan iconNumber {64, 2}; // int16
+    FieldSpan sequence {66, 4}; // int32, record number - 1
+};
+inline constexpr DbRecordLayout kDbLayout {};
+static_assert(FieldsTile({kDbLayout.date, kDbLayout.name, kDbLayout.label, kDbLayout.elapsedYears,
+    kDbLayout.iconNumber, kDbLayout.sequence}));
+inline constexpr std::size_t kDbRecordSize = kDbLayout.sequence.End(); // 70
 
 // An opened database file: its bytes, read at once, and its record count.
 struct DbFile

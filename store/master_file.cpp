@@ -15,20 +15,6 @@ namespace memoran {
 
 namespace {
 
-struct FieldSpan
-{
-    std::size_t offset;
-    std::size_t width;
-};
-
-constexpr FieldSpan kCategoryField {0, 20};
-constexpr FieldSpan kNameField {20, 20};
-constexpr FieldSpan kDateField {40, 12};
-constexpr FieldSpan kFrequencyField {52, 12};
-constexpr std::size_t kIconOffset = 64;
-constexpr std::size_t kRecordNumberOffset = 66;
-constexpr std::size_t kLineEndOffset = 70;
-
 constexpr int kSetUpDataRows = 200;
 constexpr int kSpareRows = 5;
 constexpr int kHeaderHeight = 300;
@@ -60,11 +46,6 @@ const std::array<const char*, 4> kCategoryChoices = {"誕生日", "結婚", "逝
 const std::array<const char*, 3> kFrequencyChoices = {"自動計算", "毎年", "単独"};
 constexpr int kFirstListedYear = 1901;
 constexpr int kLastListedYear = 2020;
-
-std::string_view Field(const char* record, FieldSpan span)
-{
-    return {record + span.offset, span.width};
-}
 
 // The icon column's picture sits centred, its text invisible, on every data row.
 void StyleIconColumn(Grid& table, int firstRow, int lastRow)
@@ -145,12 +126,12 @@ MasterRecord ReadMasterRecord(const MasterFile& file, int n, bool* ok)
     }
     const char* bytes = file.bytes.data() + kMasterRecordSize * std::size_t(n - 1);
     bool fieldOk[4] = {};
-    record.category = DecodeField(Field(bytes, kCategoryField), &fieldOk[0]);
-    record.name = DecodeField(Field(bytes, kNameField), &fieldOk[1]);
-    record.date = DecodeField(Field(bytes, kDateField), &fieldOk[2]);
-    record.frequency = DecodeField(Field(bytes, kFrequencyField), &fieldOk[3]);
-    record.iconNumber = GetInt16(bytes + kIconOffset);
-    record.recordNumber = GetInt32(bytes + kRecordNumberOffset);
+    record.category = DecodeField(FieldBytes(bytes, kMasterLayout.category), &fieldOk[0]);
+    record.name = DecodeField(FieldBytes(bytes, kMasterLayout.name), &fieldOk[1]);
+    record.date = DecodeField(FieldBytes(bytes, kMasterLayout.date), &fieldOk[2]);
+    record.frequency = DecodeField(FieldBytes(bytes, kMasterLayout.frequency), &fieldOk[3]);
+    record.iconNumber = GetInt16(bytes + kMasterLayout.iconNumber.offset);
+    record.recordNumber = GetInt32(bytes + kMasterLayout.recordNumber.offset);
     if (ok)
         *ok = fieldOk[0] && fieldOk[1] && fieldOk[2] && fieldOk[3];
     return record;
@@ -272,14 +253,15 @@ void EncodeMasterRecord(const Grid& table, int row, std::int32_t number, char* r
     auto put = [&](FieldSpan span, int col) {
         EncodeField(table.Text(row, col), record + span.offset, span.width);
     };
-    put(kCategoryField, kMasterColCategory);
-    put(kNameField, kMasterColName);
-    put(kDateField, kMasterColDate);
-    put(kFrequencyField, kMasterColFrequency);
-    PutInt16(record + kIconOffset, CellInt16(table.Text(row, kMasterColIconNumber)));
-    PutInt32(record + kRecordNumberOffset, number);
-    record[kLineEndOffset] = '\r';
-    record[kLineEndOffset + 1] = '\n';
+    put(kMasterLayout.category, kMasterColCategory);
+    put(kMasterLayout.name, kMasterColName);
+    put(kMasterLayout.date, kMasterColDate);
+    put(kMasterLayout.frequency, kMasterColFrequency);
+    PutInt16(
+        record + kMasterLayout.iconNumber.offset, CellInt16(table.Text(row, kMasterColIconNumber)));
+    PutInt32(record + kMasterLayout.recordNumber.offset, number);
+    record[kMasterLayout.lineEnd.offset] = '\r';
+    record[kMasterLayout.lineEnd.offset + 1] = '\n';
 }
 
 MasterRowTexts RowTexts(const Grid& table, int row)

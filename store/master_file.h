@@ -4,6 +4,7 @@
 #include "core/file_error.h"
 #include "core/file_identity.h"
 #include "core/grid.h"
+#include "store/record_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +13,27 @@
 
 namespace memoran {
 
-// "記念日マスタ.dat": 72-byte records, no header. Offsets of one record:
-// 0 category (20), 20 name (20), 40 date (12), 52 frequency (12), 64 icon
-// number (int16), 66 record number (int32), 70 CR LF; integers little-endian.
+// "記念日マスタ.dat": fixed-length records, no header; texts code page 932,
+// space-padded; integers little-endian.
 inline constexpr char kMasterFileName[] = "記念日マスタ.dat";
-inline constexpr std::size_t kMasterRecordSize = 72;
+struct MasterRecordLayout
+{
+    FieldSpan category {0, 20};
+    FieldSpan name {20, 20};
+    FieldSpan date {40, 12};
+    FieldSpan frequency {52, 12};
+    FieldSpan iconNumber {64, 2}; // int16
+    FieldSpan recordNumber {66, 4}; // int32, as stored; the position is what counts
+    FieldSpan lineEnd {70, 2}; // CR LF
+};
+inline constexpr MasterRecordLayout kMasterLayout {};
+static_assert(FieldsTile(
+    {kMasterLayout.category, kMasterLayout.name, kMasterLayout.date, kMasterLayout.frequency,
+        kMasterLayout.iconNumber, kMasterLayout.recordNumber, kMasterLayout.lineEnd}));
+inline constexpr std::size_t kMasterRecordSize = kMasterLayout.lineEnd.End(); // 72
 // Bytes of the category and of the name field.
-inline constexpr std::size_t kMasterTextFieldBytes = 20;
+inline constexpr std::size_t kMasterTextFieldBytes = kMasterLayout.name.width;
+static_assert(kMasterLayout.category.width == kMasterTextFieldBytes);
 
 // Icon numbers the registration screen shows a picture for.
 inline constexpr int kFirstIcon = 1;

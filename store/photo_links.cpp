@@ -12,11 +12,6 @@ namespace memoran {
 
 namespace {
 
-constexpr std::size_t kFileNameOffset = 0;
-constexpr std::size_t kFileNameWidth = kPhotoFileNameBytes;
-constexpr std::size_t kPersonOffset = 60;
-constexpr std::size_t kPersonWidth = 20;
-constexpr std::size_t kLineEndOffset = 80;
 constexpr std::string_view kPlaceholderMark = "No_Data";
 
 } // namespace
@@ -53,7 +48,8 @@ PhotoNameFit CheckPhotoFileName(std::string_view name)
     const std::string encoded = EncodeCp932(name, &ok);
     if (!ok)
         return PhotoNameFit::Unstorable;
-    return encoded.size() <= kFileNameWidth ? PhotoNameFit::Fits : PhotoNameFit::TooLong;
+    return encoded.size() <= kPhotoLinkLayout.fileName.width ? PhotoNameFit::Fits
+                                                             : PhotoNameFit::TooLong;
 }
 
 namespace {
@@ -70,9 +66,8 @@ IoResult DecodePhotoLinks(const std::string& bytes, IoResult result, std::vector
         bool fileOk = true;
         bool nameOk = true;
         PhotoEntry entry;
-        entry.fileName
-            = DecodeField(std::string_view(record + kFileNameOffset, kFileNameWidth), &fileOk);
-        entry.name = DecodeField(std::string_view(record + kPersonOffset, kPersonWidth), &nameOk);
+        entry.fileName = DecodeField(FieldBytes(record, kPhotoLinkLayout.fileName), &fileOk);
+        entry.name = DecodeField(FieldBytes(record, kPhotoLinkLayout.person), &nameOk);
         if (!fileOk || !nameOk) {
             if (result.ok())
                 result = UndecodableText(kPhotoLinkFileName, std::int64_t(n + 1));
@@ -111,7 +106,7 @@ IoResult WritePhotoLinks(const std::string& path, const std::vector<PhotoEntry>&
 {
     for (const PhotoEntry& link : links) {
         const bool fileFits = CheckPhotoFileName(link.fileName) == PhotoNameFit::Fits;
-        if (!fileFits || !FitsExactly(link.name, kPersonWidth)) {
+        if (!fileFits || !FitsExactly(link.name, kPhotoLinkLayout.person.width)) {
             return IoResult::Failure(kUnstorableNameCode,
                 "「" + (fileFits ? link.name : link.fileName) + "」は" + kPhotoLinkFileName
                     + " に保存できない名前です。");
@@ -120,10 +115,12 @@ IoResult WritePhotoLinks(const std::string& path, const std::vector<PhotoEntry>&
     std::string bytes(links.size() * kPhotoLinkRecordSize, ' ');
     for (std::size_t n = 0; n < links.size(); ++n) {
         char* record = bytes.data() + n * kPhotoLinkRecordSize;
-        EncodeField(links[n].fileName, record + kFileNameOffset, kFileNameWidth);
-        EncodeField(links[n].name, record + kPersonOffset, kPersonWidth);
-        record[kLineEndOffset] = '\r';
-        record[kLineEndOffset + 1] = '\n';
+        EncodeField(links[n].fileName, record + kPhotoLinkLayout.fileName.offset,
+            kPhotoLinkLayout.fileName.width);
+        EncodeField(
+            links[n].name, record + kPhotoLinkLayout.person.offset, kPhotoLinkLayout.person.width);
+        record[kPhotoLinkLayout.lineEnd.offset] = '\r';
+        record[kPhotoLinkLayout.lineEnd.offset + 1] = '\n';
     }
     return WriteFileAtomic(path, bytes);
 }

@@ -2,6 +2,7 @@
 
 #include "calc/records.h"
 #include "core/file_error.h"
+#include "store/record_file.h"
 
 #include <cstddef>
 #include <string>
@@ -10,10 +11,19 @@
 
 namespace memoran {
 
-// "写真書庫.dat": 82-byte records, no header: 0 photo file name (60), 60
-// person name (20), 80 CR LF.
+// "写真書庫.dat": fixed-length records, no header; texts code page 932,
+// space-padded.
 inline constexpr char kPhotoLinkFileName[] = "写真書庫.dat";
-inline constexpr std::size_t kPhotoLinkRecordSize = 82;
+struct PhotoLinkRecordLayout
+{
+    FieldSpan fileName {0, 60};
+    FieldSpan person {60, 20};
+    FieldSpan lineEnd {80, 2}; // CR LF
+};
+inline constexpr PhotoLinkRecordLayout kPhotoLinkLayout {};
+static_assert(
+    FieldsTile({kPhotoLinkLayout.fileName, kPhotoLinkLayout.person, kPhotoLinkLayout.lineEnd}));
+inline constexpr std::size_t kPhotoLinkRecordSize = kPhotoLinkLayout.lineEnd.End(); // 82
 
 struct DataFolder;
 
@@ -29,7 +39,7 @@ bool IsPlainFileName(std::string_view name);
 // "?"), or that is no valid text at all (raw bytes of another code page),
 // could never be found again by its link.
 enum class PhotoNameFit { Fits, Unstorable, TooLong };
-inline constexpr std::size_t kPhotoFileNameBytes = 60;
+inline constexpr std::size_t kPhotoFileNameBytes = kPhotoLinkLayout.fileName.width;
 PhotoNameFit CheckPhotoFileName(std::string_view name);
 
 // Reads the link file into `links`, in file order (creating it empty

@@ -6,11 +6,42 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
 
 namespace memoran {
+
+// One field of a fixed-length record: where it starts and how many bytes it
+// takes. Each file format has one table of them (beside its reader and
+// writer), so that the reader and the writer cannot disagree.
+struct FieldSpan
+{
+    std::size_t offset;
+    std::size_t width;
+
+    constexpr std::size_t End() const { return offset + width; }
+};
+
+// Whether the fields follow each other without a gap or an overlap from
+// offset 0: a layout table whose sizes do not add up does not compile.
+constexpr bool FieldsTile(std::initializer_list<FieldSpan> fields)
+{
+    std::size_t at = 0;
+    for (const FieldSpan& field : fields) {
+        if (field.offset != at)
+            return false;
+        at = field.End();
+    }
+    return true;
+}
+
+// The bytes of `field` in the record that starts at `record`.
+inline std::string_view FieldBytes(const char* record, FieldSpan field)
+{
+    return {record + field.offset, field.width};
+}
 
 // The whole content of a data file. A missing file is created empty first
 // (never replacing one that appeared meanwhile), so that the next reader finds

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "store/cp932.h"
 #include "store/record_file.h"
+#include "core/number_format.h"
 
 #include <cerrno>
 #include <cstdint>

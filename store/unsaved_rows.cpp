@@ -4,6 +4,7 @@
 #include "core/atomic_writer.h"
 #include "core/state_folder.h"
 #include "store/record_file.h"
+#include "core/number_format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,8 +15,6 @@ namespace memoran {
 
 namespace {
 
-constexpr std::size_t kNumberOffset = 66;
-constexpr std::size_t kNumberBytes = 4;
 constexpr char kHeader[] = "memoraku unsaved rows 1";
 constexpr char kMasterTag[] = "master";
 constexpr char kRowTag[] = "row";
@@ -35,7 +34,7 @@ std::string SavedForm(const Grid& table, int row, const MasterRowTexts& texts)
         return {};
     std::string record(kMasterRecordSize, '\0');
     EncodeMasterRecord(table, row, 0, record.data());
-    record.erase(kNumberOffset, kNumberBytes);
+    record.erase(kMasterLayout.recordNumber.offset, kMasterLayout.recordNumber.width);
     return record;
 }
 
@@ -44,7 +43,7 @@ std::string DiskForm(std::string_view record)
     if (Blank(record))
         return {};
     std::string form(record);
-    form.erase(kNumberOffset, kNumberBytes);
+    form.erase(kMasterLayout.recordNumber.offset, kMasterLayout.recordNumber.width);
     return form;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/picture_store.h"
 #include "ui/qt_text.h"
 #include "ui/twips.h"
+#include "core/number_format.h"
 
 #include <QBrush>
 #include <QFontMetrics>

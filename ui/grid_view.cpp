@@ -2,19 +2,18 @@
 
 #include "ui/background.h"
 #include "ui/fonts.h"
+#include "ui/grid_painting.h"
 #include "ui/picture_store.h"
 #include "ui/qt_text.h"
 #include "ui/row_heights.h"
+#include "ui/text_measurer.h"
 #include "ui/twips.h"
 
 #include <QAbstractButton>
-#include <QFontMetrics>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <climits>
@@ -32,263 +31,6 @@ constexpr int kTextPadding = GridView::kTextPadding;
 // Texts measured exactly per column when fitting widths: the widest by a
 // per-character estimate, which kerning and shaping change only slightly.
 constexpr std::size_t kFitCandidates = 8;
-int PictureSide(const QRect& rect)
-{
-    return std::min(rect.width(), rect.height());
-}
-
-void PaintCell(QPainter* painter, const QRect& rect, const GridModel& model, int row, int col,
-    const QPalette& palette, bool header, bool selected)
-{
-    const Grid* grid = model.SourceGrid();
-    if (grid == nullptr || row < 0 || col < 0 || row >= grid->Rows() || col >= grid->Cols())
-        return;
-    const CellStyle& style = grid->Style(row, col);
-    QColor back = style.back != kDefaultColor
-        ? ToQColor(style.back)
-        : palette.color(header ? QPalette::Button : QPalette::Base);
-    if (selected)
-        back = palette.color(QPalette::Highlight);
-    painter->fillRect(rect, back);
-
-    QRect textRect = rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
-    QPixmap picture;
-    QRect pictureRect;
-    if (style.picture > 0) {
-        const int side = PictureSide(rect);
-        picture = model.Picture(style.picture, QSize(side, side));
-        if (!picture.isNull()) {
-            const int top = rect.top() + (rect.height() - side) / 2;
-            int left = rect.left();
-            switch (style.pictureAlign) {
-            case Align::Center:
-                left = rect.left() + (rect.width() - side) / 2;
-                break;
-            case Align::Right:
-                left = rect.left() + rect.width() - side;
-                textRect.setRight(left - kTextPadding);
-                break;
-            default:
-                textRect.setLeft(left + side + kTextPadding);
-                break;
-            }
-            pictureRect = QRect(left, top, side, side);
-        }
-    }
-
-    const std::string display = grid->DisplayText(row, col);
-    if (!display.empty()) {
-        QColor fore = style.fore != kDefaultColor
-            ? ToQColor(style.fore)
-            : palette.color(header ? QPalette::ButtonText : QPalette::Text);
-        if (selected)
-            fore = palette.color(QPalette::HighlightedText);
-        painter->setFont(model.CellFont(style));
-        painter->setPen(fore);
-        const Qt::Alignment align = model.HorizontalAlignment(row, col, display) | Qt::AlignVCenter;
-        painter->drawText(textRect, int(align) | Qt::TextSingleLine, ToQString(display));
-    }
-    if (!picture.isNull())
-        painter->drawPixmap(pictureRect, picture);
-    if (header) {
-        painter->setPen(palette.color(QPalette::Mid));
-        painter->drawLine(rect.topRight(), rect.bottomRight());
-        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    }
-}
-
-class GridHeader : public QHeaderView
-{
-public:
-    using MouseHandler = std::function<void(QEvent::Type, Qt::MouseButton, int section, QPoint)>;
-
-    GridHeader(Qt::Orientation orientation, const GridModel* model, QWidget* parent)
-        : QHeaderView(orientation, parent)
-        , m_model(model)
-    {
-        setSectionResizeMode(QHeaderView::Fixed);
-        setSectionsClickable(false);
-        setSectionsMovable(false);
-        setHighlightSections(false);
-        setStretchLastSection(false);
-        setMinimumSectionSize(0);
-        viewport()->setMouseTracking(true);
-    }
-
-    MouseHandler onMouse;
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        const bool horizontal = orientation() == Qt::Horizontal;
-        const int row = horizontal ? 0 : m_model->GridRow(logicalIndex);
-        const int col = horizontal ? m_model->GridCol(logicalIndex) : 0;
-        painter->save();
-        PaintCell(painter, rect, *m_model, row, col, palette(), true, false);
-        painter->restore();
-    }
-
-    // Sections neither resize, move nor select: every press is the table's.
-    void mousePressEvent(QMouseEvent* event) override { Forward(QEvent::MouseButtonPress, event); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override
-    {
-        Forward(QEvent::MouseButtonPress, event);
-    }
-    void mouseMoveEvent(QMouseEvent* event) override { Forward(QEvent::MouseMove, event); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        Forward(QEvent::MouseButtonRelease, event);
-    }
-
-private:
-    void Forward(QEvent::Type type, QMouseEvent* event)
-    {
-        const QPoint pos = event->position().toPoint();
-        if (onMouse)
-            onMouse(type, event->button(), logicalIndexAt(pos), pos);
-        event->accept();
-    }
-
-    const GridModel* m_model;
-};
-
-class GridDelegate : public QStyledItemDelegate
-{
-public:
-    GridDelegate(GridView* view, GridModel* model)
-        : QStyledItemDelegate(view)
-        , m_view(view)
-        , m_model(model)
-    {
-    }
-
-    std::function<void(int gridRow, int gridCol)> onCommitted;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-        const QModelIndex& index) const override
-    {
-        const bool selected
-            = m_view->SelectionHighlight() && option.state.testFlag(QStyle::State_Selected);
-        PaintCell(painter, option.rect, *m_model, m_model->GridRow(index.row()),
-            m_model->GridCol(index.column()), option.palette, false, selected);
-    }
-
-    QWidget* createEditor(
-        QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        const Grid* grid = m_model->SourceGrid();
-        const int row = m_model->GridRow(index.row());
-        const int col = m_model->GridCol(index.column());
-        if (grid != nullptr && row >= 0 && col >= 0) {
-            editor->setFont(m_model->CellFont(grid->Style(row, col)));
-            editor->setAlignment(m_model->HorizontalAlignment(row, col, grid->DisplayText(row, col))
-                | Qt::AlignVCenter);
-        }
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
-    }
-
-    void setModelData(
-        QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        const int row = m_model->GridRow(index.row());
-        const int col = m_model->GridCol(index.column());
-        if (model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole)
-            && onCommitted)
-            onCommitted(row, col);
-    }
-
-    void updateEditorGeometry(
-        QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        editor->setGeometry(option.rect);
-    }
-
-private:
-    GridView* m_view;
-    GridModel* m_model;
-};
-
-// Text widths in one font: a per-character estimate for the pass over all
-// rows, exact widths for the few widest.
-class TextMeasurer
-{
-public:
-    explicit TextMeasurer(const QFont& font)
-        : m_metrics(font)
-    {
-    }
-
-    int Estimate(std::string_view text)
-    {
-        int width = 0;
-        std::size_t i = 0;
-        while (i < text.size()) {
-            const auto lead = static_cast<unsigned char>(text[i]);
-            std::size_t length = 1;
-            char32_t code = lead;
-            if (lead >= 0x80) {
-                if ((lead & 0xE0) == 0xC0) {
-                    length = 2;
-                    code = lead & 0x1F;
-                } else if ((lead & 0xF0) == 0xE0) {
-                    length = 3;
-                    code = lead & 0x0F;
-                } else if ((lead & 0xF8) == 0xF0) {
-                    length = 4;
-                    code = lead & 0x07;
-                } else {
-                    ++i;
-                    continue;
-                }
-                if (i + length > text.size())
-                    break;
-                for (std::size_t k = 1; k < length; ++k)
-                    code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-            }
-            i += length;
-            width += Advance(code);
-        }
-        return width;
-    }
-
-    int Exact(const std::string& text) const
-    {
-        return m_metrics.horizontalAdvance(ToQString(text));
-    }
-
-private:
-    int Advance(char32_t code)
-    {
-        if (code <= 0xFFFF) {
-            if (m_bmp.empty())
-                m_bmp.assign(0x10000, -1);
-            auto& width = m_bmp[code];
-            if (width < 0)
-                width = Measure(code);
-            return width;
-        }
-        auto found = m_other.find(code);
-        if (found == m_other.end())
-            found = m_other.emplace(code, Measure(code)).first;
-        return found->second;
-    }
-
-    int Measure(char32_t code) const
-    {
-        return m_metrics.horizontalAdvance(QString::fromUcs4(&code, 1));
-    }
-
-    QFontMetrics m_metrics;
-    std::vector<int> m_bmp; // advance per character, -1 until measured
-    std::unordered_map<char32_t, int> m_other;
-};
 
 } // namespace
 
@@ -611,7 +353,7 @@ void GridView::OnCornerMouse(QEvent::Type type, Qt::MouseButton button, QPoint c
 void GridView::PaintCorner()
 {
     QPainter painter(m_corner);
-    PaintCell(&painter, m_corner->rect(), *m_model, 0, 0, palette(), true, false);
+    PaintGridCell(&painter, m_corner->rect(), *m_model, 0, 0, palette(), true, false);
 }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event)

@@ -15,6 +15,7 @@
 #include "ui/qt_text.h"
 #include "ui/session.h"
 #include "ui/write_hold.h"
+#include "core/number_format.h"
 
 #include <QLineEdit>
 

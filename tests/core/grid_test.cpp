@@ -1,4 +1,5 @@
 #include "core/grid.h"
+#include "core/number_format.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
