@@ -124,10 +124,9 @@ private:
 class ListDelegate : public QStyledItemDelegate
 {
 public:
-    ListDelegate(QTableView* view, const ListModel* model)
+    explicit ListDelegate(QTableView* view)
         : QStyledItemDelegate(view)
         , m_view(view)
-        , m_model(model)
     {
     }
 
@@ -144,7 +143,6 @@ public:
 
 private:
     QTableView* m_view;
-    const ListModel* m_model;
 };
 
 } // namespace
@@ -167,7 +165,7 @@ ListView::ListView(ListRows* rows, QWidget* parent)
     };
     setHorizontalHeader(horizontal);
     setVerticalHeader(vertical);
-    setItemDelegate(new ListDelegate(this, m_model));
+    setItemDelegate(new ListDelegate(this));
     // Sections take the default size as they are made.
     vertical->setDefaultSectionSize(TwipsToPixels(kDbRowHeight));
     setModel(m_model);
@@ -190,11 +188,19 @@ ListView::ListView(ListRows* rows, QWidget* parent)
     }
     ApplyColWidths();
     ApplyRowHeights();
+    // Rows scroll whole: the scroll bar's value is the top row. Its place is
+    // noted while the rows are those the view shows; they change before a
+    // refresh.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_refreshing)
+            m_topPlace = m_model->Place(value);
+    });
 }
 
 void ListView::Refresh(Scroll scroll)
 {
-    const int topPlace = m_model->Place(rowAt(0));
+    const int topPlace = m_topPlace;
+    m_refreshing = true;
     m_model->Refresh();
     ApplyRowHeights();
     // The scroll range must fit the new rows before the top row is set.
@@ -207,6 +213,8 @@ void ListView::Refresh(Scroll scroll)
         top = std::min(top, m_model->rowCount() - 1);
     }
     verticalScrollBar()->setValue(std::max(top, 0));
+    m_refreshing = false;
+    m_topPlace = m_model->Place(verticalScrollBar()->value());
     if (m_corner != nullptr)
         m_corner->update();
     horizontalHeader()->viewport()->update();

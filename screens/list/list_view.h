@@ -60,6 +60,8 @@ private:
     ListModel* m_model;
     QAbstractButton* m_corner = nullptr;
     bool m_syncing = false;
+    bool m_refreshing = false;
+    int m_topPlace = -1; // the place at the top, as the view last showed it
     std::vector<int> m_sizedRows; // view rows whose height is not the default
 };
 

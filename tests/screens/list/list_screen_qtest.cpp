@@ -540,6 +540,13 @@ void ListScreenTest::searchShowsTheFirstRowFound()
         QCOMPARE(view->rowAt(0), 0);
         QVERIFY(bar->maximum() > 0);
     }
+    // "再表示" is no search: the row at the top stays there.
+    bar->setValue(20);
+    const QString top = ShownNames()[20];
+    Click(Screen()->ResetButton());
+    QCOMPARE(ShownNames().size(), 200);
+    QCOMPARE(bar->value(), 20);
+    QCOMPARE(ShownNames()[view->rowAt(0)], top);
 }
 
 void ListScreenTest::escapeEmptiesTheBox_data()
