@@ -4,7 +4,8 @@
 // Qt window painting one line of Japanese text, started the same way: this
 // binary re-executed with kBareWindowFlag. The two are launched in turn, so
 // that both see the same load on the machine; each reports its median time
-// and its peak resident memory (the child's ru_maxrss).
+// and its peak resident memory (the child's ru_maxrss, the child spawned by a
+// small launcher process so that this one's size does not count).
 
 #include "bench/bench_files.h"
 #include "core/atomic_writer.h"
@@ -39,6 +40,9 @@ extern char** environ;
 namespace {
 
 constexpr char kBareWindowFlag[] = "--bare-window";
+// --launch RESULT PROGRAM ARGS...: runs the program and writes its seconds
+// and peak resident kilobytes into RESULT.
+constexpr char kLaunchFlag[] = "--launch";
 
 std::string g_self;
 // Program folders by registration count, made on first use.
@@ -92,10 +96,48 @@ struct ChildRun
     double peakMegabytes = 0; // resident, at its highest
 };
 
+// Spawns and waits for the program; false when it did not exit with 0.
+bool SpawnAndWait(char** argv, char** envp, ChildRun* run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp) != 0)
+        return false;
+    int status = 0;
+    struct rusage usage
+    {
+    };
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run->peakMegabytes = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return true;
+}
+
+// The launcher's side: the program spawned from this small, fresh process.
+int RunLaunch(int argc, char** argv)
+{
+    ChildRun run;
+    if (argc < 4 || !SpawnAndWait(argv + 3, environ, &run))
+        return 1;
+    FILE* out = std::fopen(argv[2], "w");
+    if (out == nullptr)
+        return 1;
+    std::fprintf(out, "%.9f %.6f\n", run.seconds, run.peakMegabytes);
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
+// The child runs under a launcher: a spawned process's peak resident size
+// starts from its spawner's (the kernel carries the spawning memory's high
+// mark over the exec), and this process holds far more than a bare window.
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
     const std::vector<std::string>& env)
 {
-    std::vector<char*> argv {const_cast<char*>(program.c_str())};
+    const std::string result = (std::filesystem::temp_directory_path()
+        / ("memoran-launch-" + std::to_string(::getpid()) + ".run"))
+                                   .string();
+    std::vector<char*> argv {const_cast<char*>(g_self.c_str()), const_cast<char*>(kLaunchFlag),
+        const_cast<char*>(result.c_str()), const_cast<char*>(program.c_str())};
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -104,19 +146,20 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
+    ChildRun launcher;
     ChildRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+    if (!SpawnAndWait(argv.data(), envp.data(), &launcher))
         return run;
-    int status = 0;
-    struct rusage usage
-    {
-    };
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    FILE* in = std::fopen(result.c_str(), "r");
+    if (in == nullptr)
         return run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    double seconds = -1, megabytes = 0;
+    if (std::fscanf(in, "%lf %lf", &seconds, &megabytes) == 2) {
+        run.seconds = seconds;
+        run.peakMegabytes = megabytes;
+    }
+    std::fclose(in);
+    std::remove(result.c_str());
     return run;
 }
 
@@ -305,6 +348,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kBareWindowFlag) == 0)
         return RunBareWindow(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kLaunchFlag) == 0)
+        return RunLaunch(argc, argv);
 
     g_self = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);

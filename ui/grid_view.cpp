@@ -27,7 +27,6 @@ namespace memoran {
 
 namespace {
 
-constexpr int kTextPadding = GridView::kTextPadding;
 // Texts measured exactly per column when fitting widths: the widest by a
 // per-character estimate, which kerning and shaping change only slightly.
 constexpr std::size_t kFitCandidates = 8;
