@@ -3,6 +3,7 @@
 #include "ui/background.h"
 #include "ui/grid_view.h"
 #include "ui/qt_text.h"
+#include "ui/table_behaviour.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -88,13 +89,7 @@ GridHeader::GridHeader(Qt::Orientation orientation, const GridModel* model, QWid
     : QHeaderView(orientation, parent)
     , m_model(model)
 {
-    setSectionResizeMode(QHeaderView::Fixed);
-    setSectionsClickable(false);
-    setSectionsMovable(false);
-    setHighlightSections(false);
-    setStretchLastSection(false);
-    setMinimumSectionSize(0);
-    viewport()->setMouseTracking(true);
+    SetUpTableHeader(this);
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

@@ -6,6 +6,7 @@
 #include "ui/picture_store.h"
 #include "ui/qt_text.h"
 #include "ui/row_heights.h"
+#include "ui/table_behaviour.h"
 #include "ui/text_measurer.h"
 #include "ui/twips.h"
 
@@ -60,23 +61,11 @@ GridView::GridView(Grid* grid, QWidget* parent)
         vertical->setDefaultSectionSize(TwipsToPixels(grid->DefaultRowHeight()));
     setModel(m_model);
 
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::AnyKeyPressed);
-    // Whole rows at the top, as the Grid's top row is a row number.
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setWordWrap(false);
-    setMouseTracking(true);
-    viewport()->setMouseTracking(true);
-
-    // The top-left cell shows Grid cell (0, 0) and is pressed like any header.
-    m_corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
-    if (m_corner != nullptr) {
-        m_corner->setMouseTracking(true);
-        m_corner->installEventFilter(this);
-    }
+    // Whole rows at the top, as the Grid's top row is a row number; the
+    // top-left cell shows Grid cell (0, 0).
+    m_corner = SetUpTableView(this, this);
 
     m_model->SetBaseFont(font());
     connect(

@@ -64,7 +64,6 @@ constexpr const char* kNamed[] = {
 };
 static_assert(std::size(kNamed) == static_cast<size_t>(Named::Save) + 1);
 
-constexpr int kIconCount = 20;
 constexpr const char* kPlaceholderFile = "photos/no_data.svg";
 constexpr const char* kSampleFile = "photos/sample.svg";
 // 4:3 like a camera picture; large enough for the photo panel's 105 x 72 px slots on a

@@ -37,10 +37,14 @@ enum class Named {
 };
 QPixmap NamedPicture(Named which, QSize size);
 
-// The 20 icons of the icon palette (1..20); other numbers give a null pixmap.
+// The icons of the icon palette, numbered 1..kIconCount as the master file
+// stores them.
+inline constexpr int kIconCount = 20;
+
+// Icon `number`; other numbers give a null pixmap.
 QPixmap Icon(int number, QSize size);
 
-// Draws icon `number` (1..20) into `rect` as vector shapes, for a painter on
+// Draws icon `number` into `rect` as vector shapes, for a painter on
 // a PDF or another scalable device; false for other numbers.
 bool DrawIcon(int number, QPainter* painter, const QRectF& rect);
 

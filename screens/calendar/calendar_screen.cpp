@@ -85,7 +85,6 @@ constexpr int kGridLeft = 120;
 constexpr int kGridTop = 555;
 constexpr double kHolidayPoints = 8;
 const QColor kHolidayColour(255, 0, 0);
-constexpr int kIconCount = 20;
 constexpr double kRokuyoPoints = 7;
 
 constexpr QRect kBannerRect = TwipsRect(1560, 2640, 7875, 465);
@@ -481,7 +480,7 @@ void CalendarScreen::RunMonthFill(int year, int month)
         QLabel* image = m_icons[n];
         image->hide();
         const int number = fill->cells[n].icon;
-        const bool hasIcon = number >= 1 && number <= kIconCount;
+        const bool hasIcon = number >= 1 && number <= PictureStore::kIconCount;
         if (hasIcon) {
             image->setPixmap(PictureStore::Icon(number, image->size()));
             image->show();

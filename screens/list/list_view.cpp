@@ -2,6 +2,7 @@
 
 #include "ui/qt_text.h"
 #include "ui/row_heights.h"
+#include "ui/table_behaviour.h"
 #include "ui/twips.h"
 
 #include <QAbstractButton>
@@ -63,13 +64,7 @@ public:
         , m_model(model)
         , m_thickness(thickness)
     {
-        setSectionResizeMode(QHeaderView::Fixed);
-        setSectionsClickable(false);
-        setSectionsMovable(false);
-        setHighlightSections(false);
-        setStretchLastSection(false);
-        setMinimumSectionSize(0);
-        viewport()->setMouseTracking(true);
+        SetUpTableHeader(this);
         if (orientation == Qt::Horizontal)
             setFixedHeight(thickness);
         else
@@ -170,22 +165,9 @@ ListView::ListView(ListRows* rows, QWidget* parent)
     vertical->setDefaultSectionSize(TwipsToPixels(kDbRowHeight));
     setModel(m_model);
 
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Whole rows at the top.
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setWordWrap(false);
-    setMouseTracking(true);
-    viewport()->setMouseTracking(true);
-
-    // The top-left cell shows the sort mark and is pressed like any header.
-    m_corner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
-    if (m_corner != nullptr) {
-        m_corner->setMouseTracking(true);
-        m_corner->installEventFilter(this);
-    }
+    // The top-left cell shows the sort mark.
+    m_corner = SetUpTableView(this, this);
     ApplyColWidths();
     ApplyRowHeights();
     // Rows scroll whole: the scroll bar's value is the top row. Its place is

@@ -33,7 +33,7 @@ IconPalette::IconPalette(QWidget* parent)
     setObjectName(QStringLiteral("IconPalette"));
     setGeometry(kPaletteRect);
     FillBackground(this, kPaletteWhite);
-    for (int n = 1; n <= kIconCount; ++n) {
+    for (int n = 1; n <= PictureStore::kIconCount; ++n) {
         auto* icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("PaletteIcon%1").arg(n));
         icon->setScaledContents(true);
@@ -47,7 +47,7 @@ IconPalette::IconPalette(QWidget* parent)
 
 void IconPalette::PlaceIcons()
 {
-    for (int n = 1; n <= kIconCount; ++n) {
+    for (int n = 1; n <= PictureStore::kIconCount; ++n) {
         const int row = (n - 1) / kIconsPerRow;
         const int col = (n - 1) % kIconsPerRow;
         QLabel* icon = Icon(n);
@@ -59,7 +59,7 @@ void IconPalette::PlaceIcons()
 
 bool IconPalette::eventFilter(QObject* watched, QEvent* event)
 {
-    for (int n = 1; n <= kIconCount; ++n) {
+    for (int n = 1; n <= PictureStore::kIconCount; ++n) {
         if (watched != Icon(n))
             continue;
         if (IsHover(event)) {

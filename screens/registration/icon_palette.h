@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/picture_store.h"
+
 #include <QWidget>
 
 #include <array>
@@ -14,8 +16,6 @@ class IconPalette : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kIconCount = 20;
-
     explicit IconPalette(QWidget* parent);
 
     // Places the icons and draws their pictures at their size.
@@ -30,7 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::array<QLabel*, kIconCount> m_icons {};
+    std::array<QLabel*, PictureStore::kIconCount> m_icons {};
 };
 
 } // namespace memoran
