@@ -276,6 +276,99 @@ def wait_for_the_save(app, process, first_files=((DATA, "." + MASTER),), master_
     raise AssertionError("the program ended without saving the master: " + stderr_of(process))
 
 
+# The frame on a display (tests run under xvfb-run): its title and pixels
+# inside it, the bar's 記念日登録, the name cell of row 2 and 保存 (the
+# frame's layout is in twips, 15 to a pixel).
+FRAME = "^Memoraku$"
+REGISTRATION_BUTTON = (300, 24)
+NAME_CELL_ROW_2 = (237, 239)
+SAVE_BUTTON = (462, 98)
+BACKUPS = "バックアップ"
+UNSAVED = "unsaved-rows.txt"
+TEMPORARY = ".memoran-tmp-"
+# The next start's question when typing was not saved.
+OFFER = "前回保存されなかった入力があります。復元しますか?"
+
+
+def require_display():
+    import unittest
+    if not os.environ.get("DISPLAY"):
+        raise unittest.SkipTest("no display: run under xvfb-run")
+
+
+def window_ids(name):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                           capture_output=True, text=True)
+    return [int(w) for w in found.stdout.split()]
+
+
+def click(window, at):
+    subprocess.run(["xdotool", "mousemove", "--window", str(window), str(at[0]), str(at[1]),
+                    "click", "1"], check=True)
+
+
+def state_files(app):
+    """The files under the installation's state folder, by name."""
+    found = {}
+    for folder, _, names in os.walk(app.state):
+        for name in names:
+            try:
+                with open(os.path.join(folder, name), "rb") as f:
+                    found[name] = f.read()
+            except FileNotFoundError:
+                pass  # a temporary file renamed while the program runs
+    return found
+
+
+def backups(app):
+    folder = app.path(BACKUPS)
+    return {n: app.read(BACKUPS, n) for n in os.listdir(folder)} if os.path.isdir(folder) else {}
+
+
+def start_typed(app, master, typed):
+    """The program on the display over `master`, with `typed` in row 2's
+    name on the registration screen; returns (process, frame) once the
+    unsaved rows are in the state folder."""
+    app.write(os.path.join(DATA, MASTER), master)
+    app.write(os.path.join(DATA, SETTINGS), settings_bytes("OFF", "OFF"))
+    for _ in range(3):
+        process, _ = app.start(display=True)
+        wait_for(lambda: window_ids(FRAME) or process.poll() is not None, 60, "the frame")
+        # Another test's xvfb-run may briefly hold the display's number.
+        if process.poll() is None or "could not connect to display" not in stderr_of(process):
+            break
+        time.sleep(1.0)
+    assert process.poll() is None, stderr_of(process)
+    frame = window_ids(FRAME)[0]
+    # The frame answers once the start is through.
+    time.sleep(1.0)
+    click(frame, REGISTRATION_BUTTON)
+    time.sleep(0.5)
+    click(frame, NAME_CELL_ROW_2)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "type", "--delay", "50", typed], check=True)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    wait_for(lambda: UNSAVED in state_files(app), 20, "the unsaved rows kept")
+    return process, frame
+
+
+def click_save(frame):
+    """保存 clicked, not waited for: a save can end before xdotool does."""
+    return subprocess.Popen(["xdotool", "mousemove", "--window", str(frame),
+                             str(SAVE_BUTTON[0]), str(SAVE_BUTTON[1]), "click", "1"])
+
+
+def save_and_wait_for_it(app, process, frame):
+    """保存 clicked; returns the moment the save's first file appears: its
+    day's version in バックアップ/ (temporary or whole), else the master's."""
+    inode = os.stat(app.data(MASTER)).st_ino
+    clicking = click_save(frame)
+    try:
+        return wait_for_the_save(app, process, ((BACKUPS, ""), (DATA, "." + MASTER)), inode)
+    finally:
+        clicking.wait(timeout=30)
+
+
 def end(process):
     """SIGKILL, as a crash or a power cut ends it; nothing of it runs after."""
     if process.poll() is None:
