@@ -181,7 +181,9 @@ void BackupPanelTest::restoreAfterTheQuestion()
     QFETCH(int, answer);
     QFETCH(bool, unsaved);
     // A delete that was a mistake: 田中一郎 is only in the version before it.
-    KeepVersionOf(m_session->folder, {kTaro, kIchiro}, BackupReason::BeforeDelete, At(18, 9));
+    // Made the day before, so that the restore's own version, taken at
+    // today's wall-clock time, sorts after it at any hour of the run.
+    KeepVersionOf(m_session->folder, {kTaro, kIchiro}, BackupReason::BeforeDelete, At(17, 9));
     const std::string version = ReadFileBytes(MasterFilePath(m_session->folder));
     WriteMasterOf(m_session->folder, {kTaro, kHanako});
     const std::string current = ReadFileBytes(MasterFilePath(m_session->folder));
@@ -202,7 +204,7 @@ void BackupPanelTest::restoreAfterTheQuestion()
     QTest::mouseClick(Panel()->RestoreButton(), Qt::LeftButton);
     const BoxRequest question = m_boxes->Requests().at(0);
     QVERIFY(question.text.starts_with(
-        "記念日マスタを 2026/12/18 09:00:00（削除前、2件） の版に戻して"));
+        "記念日マスタを 2026/12/17 09:00:00（削除前、2件） の版に戻して"));
     QCOMPARE(question.text.find("破棄") != std::string::npos, unsaved);
     QCOMPARE(question.buttons, BoxButtons::YesNo);
     if (answer == kAnswerNo) {
