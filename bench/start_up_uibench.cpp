@@ -238,18 +238,26 @@ std::string PrepareHome(int registrations)
     return home;
 }
 
-// Manual time is the program's start-up; the bare window's figures stand beside
-// it as counters, medians over the same iterations.
-void BM_StartUpToCalendar(benchmark::State& state)
+// The prepared program folder of the run's size, made once per size; empty
+// (and the run skipped) when it cannot be made.
+std::string HomeFor(benchmark::State& state)
 {
     const int registrations = int(state.range(0));
     std::string& home = g_homes[registrations];
     if (home.empty())
         home = PrepareHome(registrations);
-    if (home.empty()) {
+    if (home.empty())
         state.SkipWithError("cannot prepare the program folder");
+    return home;
+}
+
+// Manual time is the program's start-up; the bare window's figures stand beside
+// it as counters, medians over the same iterations.
+void BM_StartUpToCalendar(benchmark::State& state)
+{
+    const std::string home = HomeFor(state);
+    if (home.empty())
         return;
-    }
     const std::vector<std::string> bareEnv = BareEnvironment();
     const std::vector<std::string> startEnv = StartUpEnvironment(home);
     std::vector<double> startMs, bareMs, startMb, bareMb;
@@ -280,14 +288,9 @@ void BM_StartUpToCalendar(benchmark::State& state)
 // master), beside the bare window plus one write+fsync of both files' bytes.
 void BM_StartUpRegenerating(benchmark::State& state)
 {
-    const int registrations = int(state.range(0));
-    std::string& home = g_homes[registrations];
+    const std::string home = HomeFor(state);
     if (home.empty())
-        home = PrepareHome(registrations);
-    if (home.empty()) {
-        state.SkipWithError("cannot prepare the program folder");
         return;
-    }
     const std::string data = home + "DataCabinet/";
     const std::string db = data + memoran::kDbFileName;
     std::string dbBytes, masterBytes;
