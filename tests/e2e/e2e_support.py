@@ -362,11 +362,10 @@ def save_and_wait_for_it(app, process, frame):
     """保存 clicked; returns the moment the save's first file appears: its
     day's version in バックアップ/ (temporary or whole), else the master's."""
     inode = os.stat(app.data(MASTER)).st_ino
-    clicking = click_save(frame)
-    try:
-        return wait_for_the_save(app, process, ((BACKUPS, ""), (DATA, "." + MASTER)), inode)
-    finally:
-        clicking.wait(timeout=30)
+    # Not waited for here: xdotool can end after the whole save, and a kill
+    # timed from this moment would then land after it. Reaped with the rest.
+    app.processes.append(click_save(frame))
+    return wait_for_the_save(app, process, ((BACKUPS, ""), (DATA, "." + MASTER)), inode)
 
 
 def end(process):

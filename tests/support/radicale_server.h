@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace memoran::test {
 
@@ -95,32 +97,38 @@ public:
     {
         if (m_pid > 0)
             return true;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const std::string log = m_folder + "radicale.log";
-            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (out >= 0) {
-                ::dup2(out, STDOUT_FILENO);
-                ::dup2(out, STDERR_FILENO);
-            }
-            const std::string config = m_folder + "radicale.conf";
-            if (m_synced) {
-                ::execl("/usr/bin/python3", "/usr/bin/python3", "-m", "radicale", "--config",
-                    config.c_str(), static_cast<char*>(nullptr));
-            } else {
-                // Radicale's switch for syncing its writes has no place in a
-                // configuration file; its default is set before it runs.
-                const char* unsynced
-                    = "from radicale import config\n"
-                      "config.DEFAULT_CONFIG_SCHEMA['storage']['_filesystem_fsync']['value'] = "
-                      "'False'\n"
-                      "from radicale.__main__ import run\n"
-                      "run()\n";
-                ::execl("/usr/bin/python3", "/usr/bin/python3", "-c", unsynced, "--config",
-                    config.c_str(), static_cast<char*>(nullptr));
-            }
-            ::_exit(127);
-        }
+        // Everything the child needs is made before it starts, and it is
+        // started with posix_spawn: see RunProgram.
+        const std::string log = m_folder + "radicale.log";
+        const std::string config = m_folder + "radicale.conf";
+        // Radicale's switch for syncing its writes has no place in a
+        // configuration file; its default is set before it runs.
+        const std::string unsynced
+            = "from radicale import config\n"
+              "config.DEFAULT_CONFIG_SCHEMA['storage']['_filesystem_fsync']['value'] = "
+              "'False'\n"
+              "from radicale.__main__ import run\n"
+              "run()\n";
+        std::vector<std::string> argv {"/usr/bin/python3"};
+        if (m_synced)
+            argv.insert(argv.end(), {"-m", "radicale"});
+        else
+            argv.insert(argv.end(), {"-c", unsynced});
+        argv.insert(argv.end(), {"--config", config});
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(
+            &actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        pid_t pid = -1;
+        const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return false;
         m_pid = pid;
         // At most about ten seconds for it to listen.
         for (int attempt = 0; attempt < 200; ++attempt) {
