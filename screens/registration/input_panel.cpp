@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringList>
 
 namespace memoran {
 
@@ -90,11 +91,22 @@ QListWidget* InputPanel::AddList(const QString& name, const QRect& rect)
 void FillList(QListWidget* list, const std::vector<std::string>& items, bool rightAligned)
 {
     list->clear();
-    for (const std::string& text : items) {
-        auto* item = new QListWidgetItem(ToQString(text), list);
-        if (rightAligned)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QStringList texts;
+    texts.reserve(qsizetype(items.size()));
+    for (const std::string& text : items)
+        texts.append(ToQString(text));
+    // One insertion and one sort: a sorted list inserting item by item
+    // searches and signals once per name.
+    const bool sorted = list->isSortingEnabled();
+    list->setSortingEnabled(false);
+    list->addItems(texts);
+    if (rightAligned) {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+    list->setSortingEnabled(sorted);
+    if (sorted)
+        list->sortItems();
 }
 
 void InputPanel::Grasp(QPoint globalPos)
