@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace memoran {
 
 namespace {
@@ -95,9 +97,12 @@ void FillList(QListWidget* list, const std::vector<std::string>& items, bool rig
     texts.reserve(qsizetype(items.size()));
     for (const std::string& text : items)
         texts.append(ToQString(text));
-    // One insertion and one sort: a sorted list inserting item by item
-    // searches and signals once per name.
+    // Sorted here and inserted at once: a sorted list inserting item by item
+    // searches and signals once per name, and its own sort compares through
+    // QVariant. Its order is the same: QString's, stable.
     const bool sorted = list->isSortingEnabled();
+    if (sorted)
+        std::stable_sort(texts.begin(), texts.end());
     list->setSortingEnabled(false);
     list->addItems(texts);
     if (rightAligned) {
@@ -105,8 +110,6 @@ void FillList(QListWidget* list, const std::vector<std::string>& items, bool rig
             list->item(i)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     list->setSortingEnabled(sorted);
-    if (sorted)
-        list->sortItems();
 }
 
 void InputPanel::Grasp(QPoint globalPos)
