@@ -252,43 +252,55 @@ bool OccasionTable::CountingSortByDate()
 {
     const std::size_t count = rows.size();
     // One pass tells whether the rows stand in order already (a table
-    // sorted before, a generation of one date) and the years they span.
+    // sorted before, a generation of one date) and the dates they span.
     bool sorted = true;
-    bool compact = true;
     std::int32_t previous = INT32_MIN;
-    int firstYear = INT_MAX, lastYear = INT_MIN;
+    std::int32_t firstDate = INT32_MAX, lastDate = INT32_MIN;
     for (const Occasion& o : rows) {
         sorted = sorted && o.date >= previous;
         previous = o.date;
-        compact = compact && o.date >= 0 && o.date / 100 % 100 <= 12 && o.date % 100 <= 31;
-        firstYear = std::min(firstYear, o.date / 10000);
-        lastYear = std::max(lastYear, o.date / 10000);
+        firstDate = std::min(firstDate, o.date);
+        lastDate = std::max(lastDate, o.date);
     }
     if (sorted)
         return true;
-    // Month 0..12 and day 0..31 of a padded text give keys in date order;
-    // a span of years far beyond the rows' count is left to the radix sort.
+    if (firstDate < 0)
+        return false;
+    // Month 0..12 and day 0..31 of a padded text give keys in date order
+    // (other texts go to the radix sort); a span of years far beyond the
+    // rows' count is left to it as well.
     constexpr std::size_t kKeysPerYear = 13 * 32;
-    const std::size_t keys = std::size_t(lastYear - firstYear + 1) * kKeysPerYear;
-    if (!compact || keys > 4 * count + 65536)
+    const int firstYear = firstDate / 10000;
+    const std::size_t keys = std::size_t(lastDate / 10000 - firstYear + 1) * kKeysPerYear;
+    if (keys > 4 * count + 65536)
         return false;
     std::vector<std::uint32_t> dest(count);
     std::vector<std::uint32_t> starts(keys + 1, 0);
     for (std::size_t r = 0; r < count; ++r) {
         const std::int32_t date = rows[r].date;
-        const std::size_t key = std::size_t(date / 10000 - firstYear) * kKeysPerYear
-            + std::size_t(date / 100 % 100) * 32 + std::size_t(date % 100);
+        const int year = date / 10000;
+        const int monthDay = date - year * 10000;
+        const int month = monthDay / 100;
+        const int day = monthDay - month * 100;
+        if (month > 12 || day > 31)
+            return false;
+        const std::size_t key = std::size_t(year - firstYear) * kKeysPerYear
+            + std::size_t(month) * 32 + std::size_t(day);
         dest[r] = std::uint32_t(key);
         ++starts[key + 1];
     }
     for (std::size_t k = 1; k <= keys; ++k)
         starts[k] += starts[k - 1];
-    // Stable: the rows of one key take its places in record order.
+    // Stable: the rows of one key take its places in record order. The
+    // rows are then taken in that order, each written once where it ends.
+    std::vector<std::uint32_t> order(count);
     for (std::size_t r = 0; r < count; ++r)
-        dest[r] = starts[dest[r]]++;
-    std::vector<Occasion> placed(count);
-    for (std::size_t r = 0; r < count; ++r)
-        placed[dest[r]] = rows[r];
+        order[starts[dest[r]]++] = std::uint32_t(r);
+    dest = {};
+    std::vector<Occasion> placed;
+    placed.reserve(count);
+    for (std::uint32_t r : order)
+        placed.push_back(rows[r]);
     rows.swap(placed);
     return true;
 }

@@ -285,10 +285,16 @@ bool PlainYearsField(const char* field, std::int16_t* years)
         value = value * 10 + (field[digits++] - '0');
     if (digits == 0 || (digits > 1 && field[0] == '0'))
         return false; // "07" is no plain number
-    for (std::size_t i = digits; i < kWidth; ++i) {
+    for (std::size_t i = digits; i < 4; ++i) {
         if (field[i] != ' ')
             return false;
     }
+    static_assert(kWidth == 12);
+    constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, field + 4, sizeof tail);
+    if (tail != kSpaces)
+        return false;
     *years = std::int16_t(value);
     return true;
 }
