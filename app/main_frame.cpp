@@ -210,9 +210,10 @@ MainFrame::MainFrame(Session& session, std::function<void()> quit, QWidget* pare
     connect(m_toolsScreen, &ToolsScreen::quitRequested, this, &MainFrame::ExitApplication,
         Qt::QueuedConnection);
     connect(m_registrationScreen, &RegistrationScreen::hintRequested, this, &MainFrame::ShowHint);
-    // Each save goes on to the family's calendar server, in the background.
-    connect(m_registrationScreen, &RegistrationScreen::saveDone, m_toolsScreen->CalendarSync(),
-        &CalendarSyncPanel::PublishAfterSave);
+    // Each save goes on to the family's calendar server, in the background;
+    // the tools screen makes its panel then, not at start.
+    connect(m_registrationScreen, &RegistrationScreen::saveDone, m_toolsScreen,
+        [this] { m_toolsScreen->CalendarSync()->PublishAfterSave(); });
     connect(m_registrationScreen, &RegistrationScreen::saveDone, m_calendarScreen,
         &CalendarScreen::RefreshMonth);
     // Every load of the database puts this year into the list's year box.

@@ -73,7 +73,7 @@ void BM_PlainWrite(benchmark::State& state)
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 
 // The export as the button runs it, without the fsyncs: the generation from
-// the MasterTable, every event through libical, the same write(). Aim: at
+// the MasterTable, every event composed, the same write(). Aim: at
 // most 10 times the floor.
 void BM_ExportWholeTable(benchmark::State& state)
 {

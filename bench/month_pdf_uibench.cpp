@@ -92,7 +92,11 @@ void BM_MonthPdf(benchmark::State& state)
 {
     Fixture& f = Shared();
     for (auto _ : state) {
-        const QByteArray bytes = RenderMonthPdf(kYear, kMonth, f.session.anniversaries.occasions);
+        QByteArray bytes;
+        if (!RenderMonthPdf(kYear, kMonth, f.session.anniversaries.occasions, true, &bytes).ok()) {
+            state.SkipWithError("the PDF was not made");
+            return;
+        }
         benchmark::DoNotOptimize(bytes.constData());
     }
 }

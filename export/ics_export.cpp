@@ -1,5 +1,6 @@
 #include "export/ics_export.h"
 #include "export/ics_export_testing.h"
+#include "export/ics_lines.h"
 
 #include "calc/anniversary_generation.h"
 #include "calc/holiday_table.h"
@@ -11,19 +12,14 @@
 #include "core/data_folder.h"
 #include "core/text.h"
 
-#include <libical/ical.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <cstdlib>
 #include <future>
-#include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include <sched.h>
@@ -41,19 +37,11 @@ constexpr char kUidDomain[] = "@memoraku";
 constexpr char kHolidayUidKind[] = "holiday";
 // Between the fields of a UID's key: a byte no text field holds.
 constexpr char kKeySeparator = kKeyFieldSeparator;
-// RFC 5545 folds content lines longer than this many octets.
-constexpr std::size_t kFoldOctets = 75;
 // About what one event takes, its description and Japanese texts included.
 constexpr std::size_t kEventBytesEstimate = 320;
 // Fewer rows than this are not worth a thread.
 constexpr int kRowsPerPartAtLeast = 4096;
 constexpr int kPartsAtMost = 8;
-
-struct IcalFree
-{
-    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
-};
-using Component = std::unique_ptr<icalcomponent, IcalFree>;
 
 // The 32 hex digits of the key's hash and the domain.
 struct Uid
@@ -69,18 +57,7 @@ Uid UidOf(std::string_view key)
     return uid;
 }
 
-icaltimetype DateValue(Ymd date)
-{
-    icaltimetype value = icaltime_null_date();
-    value.year = YearOf(date);
-    value.month = MonthOf(date);
-    value.day = DayOf(date);
-    value.is_date = 1;
-    return value;
-}
-
-// The calendar's own lines around no events: libical writes it, and the
-// events go in before its closing line.
+// The calendar's own lines around its events.
 struct CalendarFrame
 {
     std::string head;
@@ -89,190 +66,62 @@ struct CalendarFrame
 
 CalendarFrame MakeFrame(const char* calendarName)
 {
-    Component calendar(icalcomponent_new_vcalendar());
-    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(kProductId));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
-    icalproperty* name = icalproperty_new_x(calendarName);
-    icalproperty_set_x_name(name, kCalendarNameProperty);
-    icalcomponent_add_property(calendar.get(), name);
-    char* text = icalcomponent_as_ical_string_r(calendar.get());
-    std::string whole(text);
-    std::free(text);
-    const std::string end = "END:VCALENDAR";
-    const std::size_t at = whole.rfind(end);
-    return {whole.substr(0, at), whole.substr(at)};
+    CalendarFrame frame;
+    std::string scratch;
+    frame.head = "BEGIN:VCALENDAR\r\n";
+    AppendIcsTextProperty(&frame.head, "PRODID", kProductId, &scratch);
+    frame.head += "VERSION:2.0\r\nCALSCALE:GREGORIAN\r\n";
+    AppendIcsTextProperty(&frame.head, kCalendarNameProperty, calendarName, &scratch);
+    frame.tail = "END:VCALENDAR\r\n";
+    return frame;
 }
 
-void AppendProperty(std::string* out, icalproperty* property)
-{
-    char* text = icalproperty_as_ical_string_r(property);
-    out->append(text);
-    std::free(text);
-}
-
-std::string PropertyLine(icalproperty* property)
-{
-    std::string line;
-    AppendProperty(&line, property);
-    return line;
-}
-
-struct PropertyFree
-{
-    void operator()(icalproperty* property) const { icalproperty_free(property); }
-};
-using Property = std::unique_ptr<icalproperty, PropertyFree>;
-
-struct ValueFree
-{
-    void operator()(icalvalue* value) const { icalvalue_free(value); }
-};
-using Value = std::unique_ptr<icalvalue, ValueFree>;
-
-// The lines every event holds alike, made once by libical.
+// The lines every event holds alike.
 struct SharedLines
 {
-    std::string begin;
-    std::string end;
+    std::string begin = "BEGIN:VEVENT\r\n";
+    std::string end = "END:VEVENT\r\n";
     std::string stamp;
-    std::string transparent;
+    // A day of remembrance does not make the user busy.
+    std::string transparent = "TRANSP:TRANSPARENT\r\n";
 };
 
 SharedLines MakeSharedLines(std::time_t stamp)
 {
-    Component event(icalcomponent_new_vevent());
-    char* text = icalcomponent_as_ical_string_r(event.get());
-    const std::string frame(text);
-    std::free(text);
-    const std::size_t end = frame.find("END:VEVENT");
     SharedLines lines;
-    lines.begin = frame.substr(0, end);
-    lines.end = frame.substr(end);
-    lines.stamp = PropertyLine(Property(icalproperty_new_dtstamp(icaltime_from_timet_with_zone(
-                                            stamp, 0, icaltimezone_get_utc_timezone())))
-                                   .get());
-    // A day of remembrance does not make the user busy.
-    lines.transparent
-        = PropertyLine(Property(icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT)).get());
+    lines.stamp = IcsStampLine(stamp);
     return lines;
 }
 
-// An all-day event's first and next day, DTSTART and DTEND.
-struct DateLines
+// What one event is written from; `categoryLine` is IcsCategoriesLine's.
+struct EventTexts
 {
-    std::string start;
-    std::string end;
+    const Uid* uid = nullptr;
+    Ymd date {};
+    std::string_view summary;
+    std::string_view categoryLine;
+    const std::string* description = nullptr;
 };
 
-// A content line folded as RFC 5545 says: at most 75 octets a line, never
-// inside a character, each line after the first starting with a space.
-std::string FoldedLine(std::string_view line)
+// One all-day VEVENT, its properties in the order calendar programs have
+// always been given them. `scratch` is reused from event to event.
+void WriteEvent(
+    std::string* out, const SharedLines& shared, const EventTexts& event, std::string* scratch)
 {
-    std::string folded;
-    std::size_t room = kFoldOctets;
-    while (line.size() > room) {
-        std::size_t cut = room;
-        while (cut > 0 && (std::uint8_t(line[cut]) & 0xC0) == 0x80)
-            --cut;
-        folded.append(line.substr(0, cut));
-        folded.append("\r\n ");
-        line.remove_prefix(cut);
-        room = kFoldOctets - 1;
-    }
-    folded.append(line);
-    folded.append("\r\n");
-    return folded;
+    out->append(shared.begin);
+    AppendIcsTextProperty(out, "UID", event.uid->text, scratch);
+    out->append(shared.stamp);
+    AppendIcsDateProperty(out, "DTSTART", event.date);
+    // The last day of 9999 has no next day to end on: an all-day event
+    // without an end lasts its one day.
+    AppendIcsDateProperty(out, "DTEND", AddDays(event.date, 1));
+    AppendIcsTextProperty(out, "SUMMARY", event.summary, scratch);
+    out->append(event.categoryLine);
+    out->append(shared.transparent);
+    if (event.description != nullptr)
+        AppendIcsTextProperty(out, "DESCRIPTION", *event.description, scratch);
+    out->append(shared.end);
 }
-
-// The category as one CATEGORIES value. libical writes this property's
-// value as a list and leaves its commas and semicolons as they are, so a
-// category "食事,会;宴" would read as two categories, the second cut at the
-// semicolon; its text escaping (\\ \; \, \n) is taken from a value of
-// its own instead, and the line folded here.
-std::string CategoriesLine(const std::string& category)
-{
-    Value value(icalvalue_new_text(category.c_str()));
-    char* escaped = icalvalue_as_ical_string_r(value.get());
-    std::string line = "CATEGORIES:";
-    line.append(escaped);
-    std::free(escaped);
-    return FoldedLine(line);
-}
-
-// Writes VEVENTs line by line, every line but CATEGORIES made by libical. A large family's
-// 142,000 events repeat most of their lines (the stamp, the dates, a
-// registration's summary and category), so a line is made once and its bytes
-// reused; only the UID and the description are new for each event. Each kind
-// of line has one property whose value is changed from event to event.
-//
-// A writer may write on another thread than the one that made it, one
-// thread at a time: libical counts the lists of every new property in an
-// unguarded global, so all properties are made (and freed) by the making
-// thread, and writing only changes values.
-class EventWriter
-{
-public:
-    explicit EventWriter(const SharedLines& shared)
-        : m_shared(shared)
-        , m_uid(icalproperty_new_uid(""))
-        , m_start(icalproperty_new_dtstart(icaltime_null_date()))
-        , m_end(icalproperty_new_dtend(icaltime_null_date()))
-        , m_summary(icalproperty_new_summary(""))
-        , m_description(icalproperty_new_description(""))
-    {
-    }
-
-    DateLines LinesFor(Ymd date)
-    {
-        icalproperty_set_dtstart(m_start.get(), DateValue(date));
-        icalproperty_set_dtend(m_end.get(), DateValue(AddDays(date, 1)));
-        return {PropertyLine(m_start.get()), PropertyLine(m_end.get())};
-    }
-
-    void Write(std::string* out, const Uid& uid, const DateLines& dates, const std::string& summary,
-        const std::string& category, const std::string* description)
-    {
-        out->append(m_shared.begin);
-        icalproperty_set_uid(m_uid.get(), uid.text);
-        AppendProperty(out, m_uid.get());
-        out->append(m_shared.stamp);
-        out->append(dates.start);
-        out->append(dates.end);
-        out->append(Cached(&m_summaries, summary, m_summary.get(), icalproperty_set_summary));
-        auto line = m_categories.find(category);
-        if (line == m_categories.end())
-            line = m_categories.emplace(category, CategoriesLine(category)).first;
-        out->append(line->second);
-        out->append(m_shared.transparent);
-        if (description != nullptr) {
-            icalproperty_set_description(m_description.get(), description->c_str());
-            AppendProperty(out, m_description.get());
-        }
-        out->append(m_shared.end);
-    }
-
-private:
-    static const std::string& Cached(std::unordered_map<std::string, std::string>* lines,
-        const std::string& value, icalproperty* property, void (*set)(icalproperty*, const char*))
-    {
-        auto found = lines->find(value);
-        if (found == lines->end()) {
-            set(property, value.c_str());
-            found = lines->emplace(value, PropertyLine(property)).first;
-        }
-        return found->second;
-    }
-
-    const SharedLines& m_shared;
-    Property m_uid;
-    Property m_start;
-    Property m_end;
-    Property m_summary;
-    Property m_description;
-    std::unordered_map<std::string, std::string> m_summaries;
-    std::unordered_map<std::string, std::string> m_categories;
-};
 
 std::string PaddedDate(std::string_view text)
 {
@@ -300,20 +149,13 @@ struct OccasionSource
     std::vector<int> masterRows; // by row; [0] unused
     std::vector<std::string> registrationKeys;
     std::vector<std::string> baseDates;
-    std::vector<std::string> categories;
+    std::vector<std::string> categoryLines;
     std::int32_t low = 0; // yyyymmdd
     std::int32_t high = 0;
 
     int Rows() const { return occasions.Size() + 1; }
     const Occasion& At(int row) const { return occasions.rows[std::size_t(row - 1)]; }
 };
-
-constexpr int kNoDay = -1;
-
-int DayKey(Ymd date)
-{
-    return PackedDate(date);
-}
 
 Ymd DayOfKey(int key)
 {
@@ -362,57 +204,6 @@ private:
     int m_parts;
 };
 
-// The days the exported rows go on, and each day's DTSTART and DTEND.
-struct Days
-{
-    std::vector<int> ofRow; // a DayKey, or kNoDay for a row left out
-    std::vector<int> eventsOfPart;
-    std::vector<int> keys; // ascending, each once
-    std::vector<DateLines> lines; // beside keys
-
-    const DateLines& LinesOf(int key) const
-    {
-        return lines[std::size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin())];
-    }
-};
-
-// A family's occasions fall on far fewer days than there are events, and a
-// part's rows (a run of registrations) on most of them: the lines of a day
-// are made once for all parts.
-Days FindDays(const OccasionSource& source, const Parts& cut,
-    const std::vector<std::unique_ptr<EventWriter>>& writers)
-{
-    Days days;
-    days.ofRow.assign(std::size_t(source.Rows()), kNoDay);
-    days.eventsOfPart.assign(std::size_t(cut.Count()), 0);
-    std::vector<std::vector<int>> keysOfPart(std::size_t(cut.Count()));
-    cut.RunSideBySide([&](int part) {
-        std::vector<int>& keys = keysOfPart[std::size_t(part)];
-        for (int row = cut.FirstRowOf(part); row < cut.FirstRowOf(part + 1); ++row) {
-            if (const std::optional<Ymd> day = ExportedDay(source, row)) {
-                days.ofRow[std::size_t(row)] = DayKey(*day);
-                keys.push_back(DayKey(*day));
-            }
-        }
-        days.eventsOfPart[std::size_t(part)] = int(keys.size());
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    });
-    for (const std::vector<int>& keys : keysOfPart)
-        days.keys.insert(days.keys.end(), keys.begin(), keys.end());
-    std::sort(days.keys.begin(), days.keys.end());
-    days.keys.erase(std::unique(days.keys.begin(), days.keys.end()), days.keys.end());
-
-    days.lines.resize(days.keys.size());
-    const int count = int(days.keys.size());
-    cut.RunSideBySide([&](int part) {
-        for (int i = cut.FirstOf(part, count); i < cut.FirstOf(part + 1, count); ++i)
-            days.lines[std::size_t(i)]
-                = writers[std::size_t(part)]->LinesFor(DayOfKey(days.keys[std::size_t(i)]));
-    });
-    return days;
-}
-
 // What composing an event reuses from one event to the next.
 struct EventScratch
 {
@@ -421,12 +212,13 @@ struct EventScratch
     std::string summary;
     std::string key;
     std::string description;
+    std::string line;
 };
 
 // The event of one exported row; its UID is made from the registration's
 // key and the occasion's label and date.
-Uid WriteOccasionEvent(const OccasionSource& source, int row, const DateLines& dates,
-    EventWriter* writer, EventScratch* scratch, std::string* out)
+Uid WriteOccasionEvent(const OccasionSource& source, int row, Ymd day, const SharedLines& shared,
+    EventScratch* scratch, std::string* out)
 {
     const Grid& master = *source.master;
     const OccasionTable& occasions = source.occasions;
@@ -444,40 +236,42 @@ Uid WriteOccasionEvent(const OccasionSource& source, int row, const DateLines& d
     SetDescription(&scratch->description, occasions.ElapsedText(o, scratch->elapsed),
         source.baseDates[masterRow], category);
     const Uid uid = UidOf(scratch->key);
-    writer->Write(
-        out, uid, dates, scratch->summary, source.categories[masterRow], &scratch->description);
+    WriteEvent(out, shared,
+        {&uid, day, scratch->summary, source.categoryLines[masterRow], &scratch->description},
+        &scratch->line);
     return uid;
 }
 
-// The events of one part's rows, in row order.
+// The events of one part's rows, in row order; `events` about how many.
 std::string ComposePart(
-    const OccasionSource& source, const Days& days, const Parts& cut, int part, EventWriter* writer)
+    const OccasionSource& source, const SharedLines& shared, const Parts& cut, int part, int events)
 {
     std::string bytes;
-    bytes.reserve(std::size_t(days.eventsOfPart[std::size_t(part)]) * kEventBytesEstimate);
+    bytes.reserve(std::size_t(events) * kEventBytesEstimate);
     EventScratch scratch;
     for (int row = cut.FirstRowOf(part); row < cut.FirstRowOf(part + 1); ++row) {
-        const int day = days.ofRow[std::size_t(row)];
-        if (day != kNoDay)
-            WriteOccasionEvent(source, row, days.LinesOf(day), writer, &scratch, &bytes);
+        if (const std::optional<Ymd> day = ExportedDay(source, row))
+            WriteOccasionEvent(source, row, *day, shared, &scratch, &bytes);
     }
     return bytes;
 }
 
-// libical keeps its error state and scratch buffers per thread and each
-// writer's properties are its own, so parts of the table are composed side
-// by side; put together in row order they give the same bytes as one pass.
+// Parts of the table are composed side by side; put together in row order
+// they give the same bytes as one pass.
 void ComposeEventsInParts(
     const OccasionSource& source, const SharedLines& shared, int parts, CalendarFile* file)
 {
     const Parts cut(std::max(source.Rows() - 1, 0), parts);
-    // Made and freed here, on this thread: see EventWriter.
-    std::vector<std::unique_ptr<EventWriter>> writers;
-    for (int part = 0; part < cut.Count(); ++part)
-        writers.push_back(std::make_unique<EventWriter>(shared));
-    const Days days = FindDays(source, cut, writers);
-    for (int count : days.eventsOfPart)
-        file->eventCount += count;
+    std::vector<int> eventsOfPart(std::size_t(cut.Count()), 0);
+    for (int part = 0; part < cut.Count(); ++part) {
+        for (int row = cut.FirstRowOf(part); row < cut.FirstRowOf(part + 1); ++row)
+            eventsOfPart[std::size_t(part)] += ExportedDay(source, row) ? 1 : 0;
+        file->eventCount += eventsOfPart[std::size_t(part)];
+    }
+    if (cut.Count() == 1) {
+        file->bytes += ComposePart(source, shared, cut, 0, eventsOfPart[0]);
+        return;
+    }
 
     // The file's memory is made ready while the parts compose: touching tens
     // of megabytes of new memory takes about as long as copying into them.
@@ -488,7 +282,7 @@ void ComposeEventsInParts(
     std::vector<std::string> chunks(std::size_t(cut.Count()));
     cut.RunSideBySide([&](int part) {
         chunks[std::size_t(part)]
-            = ComposePart(source, days, cut, part, writers[std::size_t(part)].get());
+            = ComposePart(source, shared, cut, part, eventsOfPart[std::size_t(part)]);
     });
     ready.get();
 
@@ -515,15 +309,6 @@ int UsableCores()
     return int(std::max(std::thread::hardware_concurrency(), 1U));
 }
 
-// The generation's occasions in the range, in generation order: only the
-// range is generated, and the events are written from the table's pooled
-// texts and integers.
-void SelectOccasions(const Grid& master, CalendarRange range, OccasionSource* source)
-{
-    GenerateOccasionsInDates(
-        master, DayKey(range.first), DayKey(range.last), &source->occasions, &source->masterRows);
-}
-
 int CalendarPartsFor(int rows)
 {
     const int cores = UsableCores();
@@ -534,20 +319,24 @@ void PrepareSource(const Grid& master, const std::vector<std::string>& keys, Cal
     OccasionSource* source)
 {
     source->master = &master;
-    SelectOccasions(master, range, source);
+    source->low = PackedDate(range.first);
+    source->high = PackedDate(range.last);
+    // The generation's occasions in the range, in generation order: only
+    // the range is generated.
+    GenerateOccasionsInDates(
+        master, source->low, source->high, &source->occasions, &source->masterRows);
     // The registration part of each UID and the texts of each registration,
     // made once per registration.
     const std::size_t registrations = std::size_t(std::max(master.Rows(), 1));
     source->registrationKeys = keys;
     source->registrationKeys.resize(registrations);
     source->baseDates.resize(registrations);
-    source->categories.resize(registrations);
+    source->categoryLines.resize(registrations);
     for (int r = 1; r < master.Rows(); ++r) {
         source->baseDates[std::size_t(r)] = PaddedDate(master.Text(r, kMasterColDate));
-        source->categories[std::size_t(r)] = std::string(master.Text(r, kMasterColCategory));
+        source->categoryLines[std::size_t(r)]
+            = IcsCategoriesLine(master.Text(r, kMasterColCategory));
     }
-    source->low = DayKey(range.first);
-    source->high = DayKey(range.last);
 }
 
 // One event as a calendar of its own. Its content hash leaves out the
@@ -569,7 +358,8 @@ CalendarObject MakeObject(
 template<typename Take>
 void ForEachHoliday(CalendarRange range, const SharedLines& shared, const Take& take)
 {
-    EventWriter writer(shared);
+    const std::string categoryLine = IcsCategoriesLine(kHolidayCategory);
+    std::string scratch;
     for (Ymd day = range.first; day <= range.last; day = AddDays(day, 1)) {
         const int year = YearOf(day);
         if (year < kHolidayFirstYear || year > kHolidayLastYear)
@@ -584,7 +374,7 @@ void ForEachHoliday(CalendarRange range, const SharedLines& shared, const Take& 
         key += name;
         const Uid uid = UidOf(key);
         std::string event;
-        writer.Write(&event, uid, writer.LinesFor(day), name, kHolidayCategory, nullptr);
+        WriteEvent(&event, shared, {&uid, day, name, categoryLine, nullptr}, &scratch);
         take(uid, std::move(event));
     }
 }
@@ -636,7 +426,6 @@ std::vector<CalendarObject> ComposeOccasionObjects(const Grid& master,
     PrepareSource(master, keys, range, &source);
     const SharedLines shared = MakeSharedLines(stamp);
     const CalendarFrame frame = MakeFrame(kOccasionCalendarName);
-    EventWriter writer(shared);
     EventScratch scratch;
     std::vector<CalendarObject> objects;
     for (int row = 1; row < source.Rows(); ++row) {
@@ -644,8 +433,7 @@ std::vector<CalendarObject> ComposeOccasionObjects(const Grid& master,
         if (!day)
             continue;
         std::string event;
-        const Uid uid
-            = WriteOccasionEvent(source, row, writer.LinesFor(*day), &writer, &scratch, &event);
+        const Uid uid = WriteOccasionEvent(source, row, *day, shared, &scratch, &event);
         objects.push_back(MakeObject(frame, shared, uid, std::move(event)));
     }
     return objects;

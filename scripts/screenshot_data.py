@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes the data folder the screenshots are taken on: a small family's
 registrations in the master file's fixed layout (the program generates the
-database from them at its start), face photos and their links, and the
-settings. usage: screenshot_data.py FOLDER"""
+database from them at its start), earlier versions of it, face photos and
+their links, and the settings. usage: screenshot_data.py FOLDER"""
 
 import os
 import subprocess
@@ -19,6 +19,14 @@ REGISTRATIONS = [
     ("家族旅行", "箱根 温泉旅行", "2026/12/12", "単独", 8),
     ("忘年会", "町内会の忘年会", "2026/12/05", "毎年", 6),
     ("通院", "定期検診", "2026/12/09", "毎年", 4),
+]
+
+# versions in バックアップ/: time stamp, reason, registrations
+VERSIONS = [
+    ("20261120-193015", "日次", 6),
+    ("20261205-210442", "日次", 8),
+    ("20261212-091530", "削除前", 9),
+    ("20261217-202205", "日次", 9),
 ]
 
 # photo file, person, colour of the picture
@@ -53,6 +61,14 @@ def main():
     with open(os.path.join(cabinet, "記念日マスタ.dat"), "wb") as out:
         for n, r in enumerate(REGISTRATIONS, start=1):
             out.write(master_record(n, *r))
+    # Versions of the master as the program keeps them: the day's first
+    # saves and one before a row delete, each with the registrations it had.
+    backups = os.path.join(folder, "バックアップ")
+    os.makedirs(backups, exist_ok=True)
+    for stamp, reason, count in VERSIONS:
+        with open(os.path.join(backups, "記念日マスタ_%s_%s.dat" % (stamp, reason)), "wb") as out:
+            for n, r in enumerate(REGISTRATIONS[:count], start=1):
+                out.write(master_record(n, *r))
     with open(os.path.join(cabinet, "写真書庫.dat"), "wb") as out:
         for photo, person, _ in PHOTOS:
             out.write(photo_link(photo, person))

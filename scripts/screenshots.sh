@@ -101,6 +101,10 @@ click 240 311
 type hanako
 move 480 520
 shot tools_calendar_sync
+# The kept versions of the master, the newest chosen; nothing restored.
+click 74 514
+move 320 450
+shot tools_backup
 STEPS
 }
 

@@ -1,6 +1,9 @@
 #include "store/contact_file.h"
 
+#include "store/contact_file_testing.h"
+
 #include "core/atomic_writer.h"
+#include "core/shared_library.h"
 #include "store/cp932.h"
 #include "store/field_text.h"
 #include "store/master_file.h"
@@ -13,6 +16,29 @@
 namespace memoran {
 
 namespace {
+
+// Evolution's contacts library needs some forty others (its data server,
+// NSS, libsoup...): it is loaded at the first contacts file rather than at
+// every start. Its soname is the build's, beside the package's dependency
+// on it.
+constexpr char kVCardSoname[] = MEMORAKU_VCARD_SONAME;
+
+#define MEMORAN_VCARD_FUNCTIONS(X)                                                                 \
+    X(e_vcard_attribute_get_group)                                                                 \
+    X(e_vcard_attribute_get_name)                                                                  \
+    X(e_vcard_attribute_get_param)                                                                 \
+    X(e_vcard_attribute_get_values)                                                                \
+    X(e_vcard_get_attributes)                                                                      \
+    X(e_vcard_new_from_string)                                                                     \
+    X(g_object_unref)
+
+MEMORAN_LIBRARY_FUNCTIONS(VCardFunctions, MEMORAN_VCARD_FUNCTIONS)
+
+LazyFunctions<VCardFunctions>& VCardLibrary()
+{
+    static LazyFunctions<VCardFunctions> library(kVCardSoname);
+    return library;
+}
 
 constexpr char kAndroidEvent[] = "vnd.android.cursor.item/contact_event";
 // Android's event types (ContactsContract's Event.TYPE_*).
@@ -54,9 +80,9 @@ std::string ReadableText(const char* raw)
     return text;
 }
 
-const char* Value(EVCardAttribute* attribute, int index)
+const char* Value(const VCardFunctions& vc, EVCardAttribute* attribute, int index)
 {
-    GList* values = e_vcard_attribute_get_values(attribute);
+    GList* values = vc.e_vcard_attribute_get_values(attribute);
     GList* value = g_list_nth(values, guint(index));
     return value == nullptr ? nullptr : static_cast<const char*>(value->data);
 }
@@ -72,25 +98,25 @@ std::string Trimmed(std::string text)
 
 // Apple's phones keep a birthday without its year under a stand-in year
 // and say so in a parameter naming it.
-bool YearOmitted(EVCardAttribute* attribute, const char* value)
+bool YearOmitted(const VCardFunctions& vc, EVCardAttribute* attribute, const char* value)
 {
-    GList* params = e_vcard_attribute_get_param(attribute, "X-APPLE-OMIT-YEAR");
+    GList* params = vc.e_vcard_attribute_get_param(attribute, "X-APPLE-OMIT-YEAR");
     if (params == nullptr || value == nullptr)
         return false;
     const char* year = static_cast<const char*>(params->data);
     return year != nullptr && std::strncmp(value, year, std::strlen(year)) == 0;
 }
 
-bool LabelledAnniversary(GList* attributes, const char* group)
+bool LabelledAnniversary(const VCardFunctions& vc, GList* attributes, const char* group)
 {
     if (group == nullptr)
         return false;
     for (GList* a = attributes; a != nullptr; a = a->next) {
         auto* attribute = static_cast<EVCardAttribute*>(a->data);
-        if (!SameAscii(e_vcard_attribute_get_name(attribute), "X-ABLABEL")
-            || !SameAscii(e_vcard_attribute_get_group(attribute), group))
+        if (!SameAscii(vc.e_vcard_attribute_get_name(attribute), "X-ABLABEL")
+            || !SameAscii(vc.e_vcard_attribute_get_group(attribute), group))
             continue;
-        const std::string label = ReadableText(Value(attribute, 0));
+        const std::string label = ReadableText(Value(vc, attribute, 0));
         gchar* folded = g_ascii_strdown(label.c_str(), -1);
         const bool anniversary = std::strstr(folded, "anniversary") != nullptr
             || label.find("記念日") != std::string::npos;
@@ -100,63 +126,69 @@ bool LabelledAnniversary(GList* attributes, const char* group)
     return false;
 }
 
-void AddDate(ContactCard* card, ContactDateKind kind, EVCardAttribute* attribute, const char* value)
+void AddDate(const VCardFunctions& vc, ContactCard* card, ContactDateKind kind,
+    EVCardAttribute* attribute, const char* value)
 {
     if (value == nullptr)
         return;
-    card->dates.push_back({kind, ReadableText(value), YearOmitted(attribute, value)});
+    card->dates.push_back({kind, ReadableText(value), YearOmitted(vc, attribute, value)});
 }
 
-ContactCard ReadCard(std::string text)
+ContactCard ReadCard(const VCardFunctions& vc, std::string text)
 {
     // The parser makes bytes that are not UTF-8 into U+FFFD: a card that a
     // Japanese phone wrote in Shift_JIS is read as code page 932 first.
     if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr))
         text = DecodeCp932(text);
     ContactCard card;
-    EVCard* vcard = e_vcard_new_from_string(text.c_str());
-    GList* attributes = e_vcard_get_attributes(vcard);
+    EVCard* vcard = vc.e_vcard_new_from_string(text.c_str());
+    GList* attributes = vc.e_vcard_get_attributes(vcard);
     std::string family;
     std::string given;
     for (GList* a = attributes; a != nullptr; a = a->next) {
         auto* attribute = static_cast<EVCardAttribute*>(a->data);
-        const char* name = e_vcard_attribute_get_name(attribute);
+        const char* name = vc.e_vcard_attribute_get_name(attribute);
         if (SameAscii(name, "FN")) {
             if (card.name.empty())
-                card.name = Trimmed(ReadableText(Value(attribute, 0)));
+                card.name = Trimmed(ReadableText(Value(vc, attribute, 0)));
         } else if (SameAscii(name, "N")) {
-            family = Trimmed(ReadableText(Value(attribute, 0)));
-            given = Trimmed(ReadableText(Value(attribute, 1)));
+            family = Trimmed(ReadableText(Value(vc, attribute, 0)));
+            given = Trimmed(ReadableText(Value(vc, attribute, 1)));
         } else if (SameAscii(name, "BDAY")) {
-            AddDate(&card, ContactDateKind::Birthday, attribute, Value(attribute, 0));
+            AddDate(vc, &card, ContactDateKind::Birthday, attribute, Value(vc, attribute, 0));
         } else if (SameAscii(name, "ANNIVERSARY") || SameAscii(name, "X-ANNIVERSARY")
             || SameAscii(name, "X-EVOLUTION-ANNIVERSARY")) {
-            AddDate(&card, ContactDateKind::Wedding, attribute, Value(attribute, 0));
+            AddDate(vc, &card, ContactDateKind::Wedding, attribute, Value(vc, attribute, 0));
         } else if (SameAscii(name, "X-ABDATE")) {
-            if (LabelledAnniversary(attributes, e_vcard_attribute_get_group(attribute)))
-                AddDate(&card, ContactDateKind::Wedding, attribute, Value(attribute, 0));
+            if (LabelledAnniversary(vc, attributes, vc.e_vcard_attribute_get_group(attribute)))
+                AddDate(vc, &card, ContactDateKind::Wedding, attribute, Value(vc, attribute, 0));
         } else if (SameAscii(name, "X-ANDROID-CUSTOM")) {
-            const char* kind = Value(attribute, 0);
-            const char* type = Value(attribute, 2);
+            const char* kind = Value(vc, attribute, 0);
+            const char* type = Value(vc, attribute, 2);
             if (kind == nullptr || type == nullptr || std::strcmp(kind, kAndroidEvent) != 0)
                 continue;
             if (std::strcmp(type, kAndroidAnniversary) == 0)
-                AddDate(&card, ContactDateKind::Wedding, attribute, Value(attribute, 1));
+                AddDate(vc, &card, ContactDateKind::Wedding, attribute, Value(vc, attribute, 1));
             else if (std::strcmp(type, kAndroidBirthday) == 0)
-                AddDate(&card, ContactDateKind::Birthday, attribute, Value(attribute, 1));
+                AddDate(vc, &card, ContactDateKind::Birthday, attribute, Value(vc, attribute, 1));
         }
     }
     if (card.name.empty())
         card.name = family.empty() ? given : given.empty() ? family : family + " " + given;
-    g_object_unref(vcard);
+    vc.g_object_unref(vcard);
     return card;
 }
 
 } // namespace
 
-ContactFile ParseContactText(std::string_view bytes)
+IoResult ParseContactText(std::string_view bytes, ContactFile* parsed)
 {
-    ContactFile file;
+    *parsed = ContactFile();
+    IoResult loaded;
+    const VCardFunctions* vc = VCardLibrary().Get(&loaded);
+    if (!vc)
+        return loaded;
+    ContactFile& file = *parsed;
     std::size_t cardStart = std::string_view::npos;
     std::size_t lineStart = 0;
     while (lineStart < bytes.size()) {
@@ -176,14 +208,14 @@ ContactFile ParseContactText(std::string_view bytes)
                 ++file.unreadableCards;
             else
                 file.cards.push_back(
-                    ReadCard(std::string(bytes.substr(cardStart, end - cardStart))));
+                    ReadCard(*vc, std::string(bytes.substr(cardStart, end - cardStart))));
             cardStart = std::string_view::npos;
         }
         lineStart = next;
     }
     if (cardStart != std::string_view::npos)
         ++file.unreadableCards;
-    return file;
+    return IoResult::Success();
 }
 
 IoResult ReadContactFile(const std::string& path, ContactFile* file)
@@ -199,8 +231,12 @@ IoResult ReadContactFile(const std::string& path, ContactFile* file)
     std::string bytes;
     if (IoResult read = ReadWholeFile(path, &bytes); !read.ok())
         return read;
-    *file = ParseContactText(bytes);
-    return IoResult::Success();
+    return ParseContactText(bytes, file);
+}
+
+void UseVCardLibraryForTesting(std::string soname)
+{
+    VCardLibrary().UseLibrary(soname.empty() ? std::string(kVCardSoname) : std::move(soname));
 }
 
 NameRules MasterNameRules()

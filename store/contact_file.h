@@ -26,7 +26,8 @@ inline constexpr std::uint64_t kContactFileByteLimit = 64u * 1024 * 1024;
 inline constexpr std::size_t kContactCardByteLimit = 4u * 1024 * 1024;
 
 // Reads the file; `tooLarge` without reading it when it is beyond the
-// limit. A failure only when the file cannot be read at all.
+// limit. A failure only when the file cannot be read at all or the vCard
+// parser's library cannot be loaded.
 IoResult ReadContactFile(const std::string& path, ContactFile* file);
 
 // The cards of a file's bytes. Each card from "BEGIN:VCARD" to "END:VCARD"
@@ -35,8 +36,9 @@ IoResult ReadContactFile(const std::string& path, ContactFile* file);
 // phones write it. The name is FN, else N with the family name first; the
 // dates are BDAY (a birthday), ANNIVERSARY, X-ANNIVERSARY,
 // X-EVOLUTION-ANNIVERSARY, an X-ABDATE labelled as an anniversary and
-// Android's anniversary and birthday events.
-ContactFile ParseContactText(std::string_view bytes);
+// Android's anniversary and birthday events. A failure only when the
+// parser's library cannot be loaded.
+IoResult ParseContactText(std::string_view bytes, ContactFile* file);
 
 // What the master's name field holds: code page 932, kMasterTextFieldBytes.
 NameRules MasterNameRules();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_error.h"
+
 #include <QByteArray>
 #include <QMarginsF>
 #include <QPaintDevice>
@@ -16,6 +18,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace memoran {
 
 class CairoPaintEngine;
+struct CairoFunctions;
 
 // A PDF that a QPainter draws on, written by cairo's PDF surface. Text goes
 // through pango, so the text layer holds the characters that were drawn
@@ -29,7 +32,10 @@ class CairoPaintEngine;
 class CairoPdfDevice : public QPaintDevice
 {
 public:
-    CairoPdfDevice(QSizeF pagePoints, QMarginsF marginPoints, int resolution);
+    // A document, or nullptr and the reason in `failure` when pango and
+    // cairo, opened at the first document, cannot be loaded.
+    static std::unique_ptr<CairoPdfDevice> Open(
+        QSizeF pagePoints, QMarginsF marginPoints, int resolution, IoResult* failure);
     ~CairoPdfDevice() override;
 
     CairoPdfDevice(const CairoPdfDevice&) = delete;
@@ -58,8 +64,11 @@ protected:
     int metric(PaintDeviceMetric metric) const override;
 
 private:
+    CairoPdfDevice(
+        const CairoFunctions& lib, QSizeF pagePoints, QMarginsF marginPoints, int resolution);
     void AtPagePoints(QPointF at, double* x, double* y) const;
 
+    const CairoFunctions& m_lib;
     QSizeF m_pagePoints;
     QMarginsF m_marginPoints;
     int m_resolution;

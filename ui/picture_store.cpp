@@ -1,6 +1,7 @@
 #include "ui/picture_store.h"
 
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QString>
 #include <QSvgRenderer>
@@ -185,13 +186,68 @@ QImage PlaceholderPhoto()
     return RenderPhoto(QString::fromLatin1(kPlaceholderFile));
 }
 
+namespace {
+
+// The sizes window managers and task bars ask for.
+constexpr int kProgramIconSides[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The program icon, rendered at its sizes the first time a picture of it is
+// asked for: a window system that shows no icon (offscreen) renders none.
+// Everything is answered by the icon of the rendered sizes, as if it had been
+// set itself.
+class ProgramIconEngine final : public QIconEngine
+{
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Rendered().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Rendered().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Rendered().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(
+        const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Rendered().pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        // The rendered pictures are the normal, off ones.
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off) {
+            for (int side : kProgramIconSides)
+                sizes.append(QSize(side, side));
+        }
+        return sizes;
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("MemorakuProgramIcon"); }
+    QIconEngine* clone() const override { return new ProgramIconEngine; }
+
+private:
+    const QIcon& Rendered()
+    {
+        if (m_icon.isNull()) {
+            for (int side : kProgramIconSides)
+                m_icon.addPixmap(
+                    Render(QStringLiteral("named/program_icon.svg"), QSize(side, side)));
+        }
+        return m_icon;
+    }
+
+    QIcon m_icon;
+};
+
+} // namespace
+
 QIcon ProgramIcon()
 {
-    // Rendered at the sizes window managers and task bars ask for.
-    QIcon icon;
-    for (int side : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(Render(QStringLiteral("named/program_icon.svg"), QSize(side, side)));
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }
 
 QImage SamplePhoto()

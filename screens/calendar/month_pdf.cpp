@@ -251,32 +251,45 @@ std::string MonthPdfFileName(int year, int month)
     return buffer;
 }
 
-QByteArray RenderMonthPdf(int year, int month, const OccasionTable& occasions, bool showRokuyo)
+IoResult RenderMonthPdf(
+    int year, int month, const OccasionTable& occasions, bool showRokuyo, QByteArray* bytes)
 {
+    bytes->clear();
     DayLines lines;
     // No today: a page on the wall outlives the day it was printed.
     std::optional<MonthFill> fill = ComputeMonthFill(year, month, Ymd {}, occasions, &lines);
     if (!fill)
-        return {};
+        return IoResult::Success();
     if (showRokuyo)
         AddKyurekiDates(*fill);
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point);
     const double margin = kMarginMm * 72 / 25.4;
-    CairoPdfDevice pdf(a4.transposed(), QMarginsF(margin, margin, margin, margin), kResolution);
-    pdf.SetTitle(QStringLiteral("%1年%2月 記念日カレンダー").arg(year).arg(month));
-    pdf.SetCreator(QStringLiteral("Memoraku"));
+    IoResult opened;
+    const std::unique_ptr<CairoPdfDevice> pdf = CairoPdfDevice::Open(
+        a4.transposed(), QMarginsF(margin, margin, margin, margin), kResolution, &opened);
+    if (!pdf)
+        return opened;
+    pdf->SetTitle(QStringLiteral("%1年%2月 記念日カレンダー").arg(year).arg(month));
+    pdf->SetCreator(QStringLiteral("Memoraku"));
     {
-        QPainter painter(&pdf);
-        DrawMonth(painter, QRectF(0, 0, pdf.width(), pdf.height()), *fill, lines);
+        QPainter painter(pdf.get());
+        DrawMonth(painter, QRectF(0, 0, pdf->width(), pdf->height()), *fill, lines);
     }
-    const QByteArray bytes = pdf.Finish();
-    return bytes;
+    *bytes = pdf->Finish();
+    if (bytes->isEmpty())
+        return IoResult::Failure(75, "PDFを作成できません。");
+    return IoResult::Success();
 }
 
 void ExportMonthPdf(Session& session, int year, int month)
 {
-    const QByteArray bytes = RenderMonthPdf(
-        year, month, session.anniversaries.occasions, session.displayOptions.showRokuyo);
+    QByteArray bytes;
+    if (const IoResult rendered = RenderMonthPdf(year, month, session.anniversaries.occasions,
+            session.displayOptions.showRokuyo, &bytes);
+        !rendered.ok()) {
+        ShowErrorBox(kLocation, rendered);
+        return;
+    }
     if (bytes.isEmpty())
         return;
     const std::string name = MonthPdfFileName(year, month);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_error.h"
+
 #include <QByteArray>
 
 #include <string>
@@ -16,10 +18,11 @@ std::string MonthPdfFileName(int year, int month);
 // colours, the holiday names, every occasion of each day from the
 // anniversary table, wrapped where a line is longer than the cell and in
 // smaller type where a day has many, the icons as vector pictures; today
-// is not framed. Empty for an invalid month or when cairo fails.
-// With `showRokuyo`, each day's 六曜 stands small at the right of its number's row.
-QByteArray RenderMonthPdf(
-    int year, int month, const OccasionTable& occasions, bool showRokuyo = true);
+// is not framed. With `showRokuyo`, each day's 六曜 stands small at the
+// right of its number's row. Empty for an invalid month; a failure when
+// pango and cairo cannot be loaded or cairo fails.
+IoResult RenderMonthPdf(
+    int year, int month, const OccasionTable& occasions, bool showRokuyo, QByteArray* bytes);
 
 // "印刷用PDF": the shown month written into the data folder, then offered
 // for opening. Failures go to the error box.

@@ -132,7 +132,21 @@ ListScreen::ListScreen(Session& session, QWidget* parent)
     m_background->setObjectName(QStringLiteral("Background"));
     m_background->setGeometry(kBackgroundRect);
     FillBackground(m_background, kBackgroundColour);
+}
 
+void ListScreen::setVisible(bool visible)
+{
+    // Before the screen shows: the controls show with it.
+    if (visible)
+        Build();
+    QWidget::setVisible(visible);
+}
+
+void ListScreen::Build()
+{
+    if (m_built)
+        return;
+    m_built = true;
     BuildSearchRow();
     BuildTable();
 
@@ -140,6 +154,10 @@ ListScreen::ListScreen(Session& session, QWidget* parent)
 
     TrackHover(this, kNoHint, Emphasis::None);
     TrackHover(m_background, nullptr, Emphasis::AllNormal);
+    // What a resize before now would have done to the table.
+    FitTableHeight();
+    if (m_pendingYear != 0)
+        m_yearBox->setText(QString::number(m_pendingYear));
 }
 
 ListScreen::~ListScreen()
@@ -318,11 +336,17 @@ bool ListScreen::OnBoxKey(QLineEdit* box, QEvent* event)
 
 void ListScreen::ShowThisYear()
 {
-    m_yearBox->setText(QString::number(int(Today().year())));
+    const int year = int(Today().year());
+    if (!m_built) {
+        m_pendingYear = year;
+        return;
+    }
+    m_yearBox->setText(QString::number(year));
 }
 
 void ListScreen::ShowOccasions()
 {
+    Build();
     const AnniversaryDb& db = m_session.anniversaries;
     if (db.revision == m_shownRevision)
         return;
@@ -479,6 +503,12 @@ void ListScreen::showEvent(QShowEvent* event)
 void ListScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_built)
+        FitTableHeight();
+}
+
+void ListScreen::FitTableHeight()
+{
     const int height = this->height() - m_tableView->y() - TwipsToPixels(kTableBottomMargin);
     // Too small a screen keeps the last height.
     if (height > 0)

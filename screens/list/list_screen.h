@@ -20,6 +20,8 @@ struct Session;
 // The list and search screen: every occasion of the anniversary table,
 // narrowed by year or year range and by keyword, sorted by a header click.
 // Searches only hide rows; "再表示" and "全検索" show them all again.
+// Its controls are made when it is first shown or first reached into (an
+// accessor or an action): a start that shows the calendar makes none of them.
 class ListScreen : public QWidget
 {
     Q_OBJECT
@@ -27,7 +29,10 @@ public:
     explicit ListScreen(Session& session, QWidget* parent = nullptr);
     ~ListScreen() override;
 
-    // The year box to today's year, as every load of the database leaves it.
+    void setVisible(bool visible) override;
+
+    // The year box to today's year, as every load of the database leaves it
+    // (before the controls are made: when they are made).
     void ShowThisYear();
     // Every occasion again, in date order, when a load or a generation has
     // replaced them since the list last showed them. Showing the screen
@@ -49,16 +54,16 @@ public:
     const ListRows& Rows() const { return m_rows; }
 
     // The background strip behind the search row.
-    QWidget* Background() const { return m_background; }
-    QLineEdit* YearBox() const { return m_yearBox; }
-    QLabel* YearSearchButton() const { return m_yearSearchButton; }
-    QPushButton* ResetButton() const { return m_resetButton; }
-    QLineEdit* KeywordBox() const { return m_keywordBox; }
-    QLabel* NarrowButton() const { return m_narrowButton; }
-    QLabel* FullSearchButton() const { return m_fullSearchButton; }
-    QLabel* ExportButton() const { return m_exportButton; }
-    ListView* TableView() const { return m_tableView; }
-    QLineEdit* Banner() const { return m_banner; }
+    QWidget* Background() { return Built().m_background; }
+    QLineEdit* YearBox() { return Built().m_yearBox; }
+    QLabel* YearSearchButton() { return Built().m_yearSearchButton; }
+    QPushButton* ResetButton() { return Built().m_resetButton; }
+    QLineEdit* KeywordBox() { return Built().m_keywordBox; }
+    QLabel* NarrowButton() { return Built().m_narrowButton; }
+    QLabel* FullSearchButton() { return Built().m_fullSearchButton; }
+    QLabel* ExportButton() { return Built().m_exportButton; }
+    ListView* TableView() { return Built().m_tableView; }
+    QLineEdit* Banner() { return Built().m_banner; }
 
 signals:
     // A hint for the frame's hint strip.
@@ -77,6 +82,15 @@ private:
         Emphasis emphasis;
     };
 
+    // Makes the controls, once.
+    void Build();
+    ListScreen& Built()
+    {
+        Build();
+        return *this;
+    }
+    // The table down to the screen's bottom margin.
+    void FitTableHeight();
     void BuildSearchRow();
     void BuildTable();
     void TrackHover(QWidget* widget, const char* hint, Emphasis emphasis);
@@ -111,6 +125,9 @@ private:
     std::unordered_map<const QObject*, Hover> m_hovers;
     ClickTracker m_clicks;
     bool m_tableHadFocus = false;
+    bool m_built = false;
+    // The year ShowThisYear put into the box before the box was made; 0: none.
+    int m_pendingYear = 0;
 };
 
 } // namespace memoran

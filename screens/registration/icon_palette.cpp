@@ -53,8 +53,29 @@ void IconPalette::PlaceIcons()
         QLabel* icon = Icon(n);
         icon->setGeometry(TwipsRect(
             kIconLeft + kIconStepX * col, kIconTop + kIconStepY * row, kIconSize, kIconSize));
+    }
+    m_placed = true;
+    m_drawn = false;
+    if (isVisible())
+        DrawIcons();
+}
+
+void IconPalette::DrawIcons()
+{
+    if (!m_placed || m_drawn)
+        return;
+    m_drawn = true;
+    for (int n = 1; n <= PictureStore::kIconCount; ++n) {
+        QLabel* icon = Icon(n);
         icon->setPixmap(PictureStore::Icon(n, icon->size()));
     }
+}
+
+void IconPalette::showEvent(QShowEvent* event)
+{
+    // Before the first paint, so the palette never shows without its icons.
+    DrawIcons();
+    QWidget::showEvent(event);
 }
 
 bool IconPalette::eventFilter(QObject* watched, QEvent* event)

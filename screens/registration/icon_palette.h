@@ -18,7 +18,9 @@ class IconPalette : public QWidget
 public:
     explicit IconPalette(QWidget* parent);
 
-    // Places the icons and draws their pictures at their size.
+    // Places the icons; their pictures are drawn at their size once the
+    // palette is first shown (a start-up that never opens the registration
+    // screen renders none of them).
     void PlaceIcons();
     QLabel* Icon(int n) const { return m_icons.at(std::size_t(n - 1)); }
 
@@ -28,9 +30,14 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void DrawIcons();
+
     std::array<QLabel*, PictureStore::kIconCount> m_icons {};
+    bool m_placed = false;
+    bool m_drawn = false;
 };
 
 } // namespace memoran

@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace memoran {
 
@@ -90,11 +93,23 @@ QListWidget* InputPanel::AddList(const QString& name, const QRect& rect)
 void FillList(QListWidget* list, const std::vector<std::string>& items, bool rightAligned)
 {
     list->clear();
-    for (const std::string& text : items) {
-        auto* item = new QListWidgetItem(ToQString(text), list);
-        if (rightAligned)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QStringList texts;
+    texts.reserve(qsizetype(items.size()));
+    for (const std::string& text : items)
+        texts.append(ToQString(text));
+    // Sorted here and inserted at once: a sorted list inserting item by item
+    // searches and signals once per name, and its own sort compares through
+    // QVariant. Its order is the same: QString's, stable.
+    const bool sorted = list->isSortingEnabled();
+    if (sorted)
+        std::stable_sort(texts.begin(), texts.end());
+    list->setSortingEnabled(false);
+    list->addItems(texts);
+    if (rightAligned) {
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+    list->setSortingEnabled(sorted);
 }
 
 void InputPanel::Grasp(QPoint globalPos)

@@ -122,7 +122,24 @@ UpcomingWindow::UpcomingWindow(Session& session, QWidget* parent)
     installEventFilter(this);
     // The window takes the keys itself: its buttons are for the mouse.
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void UpcomingWindow::setVisible(bool visible)
+{
+    // Before the window shows: the controls show with it.
+    if (visible)
+        Build();
+    QWidget::setVisible(visible);
+}
+
+void UpcomingWindow::Build()
+{
+    if (m_built)
+        return;
+    m_built = true;
     BuildControls();
+    if (m_listSet)
+        ShowRange();
 }
 
 UpcomingWindow::~UpcomingWindow()
@@ -248,14 +265,22 @@ IoResult UpcomingWindow::BuildUpcomingList()
 void UpcomingWindow::SetUpcomingList(UpcomingList list)
 {
     m_list = std::move(list);
+    m_listSet = true;
+    if (m_built)
+        ShowRange();
+    m_firstShown = 1;
+}
+
+void UpcomingWindow::ShowRange()
+{
     m_rangeLabels[0]->setText(ToQString(RangeDayText(m_list.firstDay)));
     m_rangeLabels[1]->setText(ToQString(RangeDayText(m_list.lastDay)));
     m_rangeLabels[2]->setText(ToQString(RangeLengthText(m_list.rangeDays)));
-    m_firstShown = 1;
 }
 
 void UpcomingWindow::OpenWindow()
 {
+    Build();
     if (QWidget* frame = parentWidget())
         move(frame->pos() + kOffsetFromFrame);
     SetBold(m_backButton, false);
@@ -271,6 +296,7 @@ void UpcomingWindow::OpenWindow()
 
 void UpcomingWindow::ShowEntriesFrom(int first)
 {
+    Build();
     const int count = EntryCount();
     const int last = count > kSlotCount - 1 ? first + kSlotCount - 1 : count;
 
@@ -373,6 +399,7 @@ void UpcomingWindow::StepBack()
 
 void UpcomingWindow::Step(int entries)
 {
+    Build();
     // The last four entries are the furthest the slots go.
     const int last = std::max(1, EntryCount() - (kSlotCount - 1));
     m_firstShown = std::clamp(m_firstShown + entries, 1, last);

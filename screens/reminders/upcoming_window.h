@@ -33,6 +33,10 @@ public:
     explicit UpcomingWindow(Session& session, QWidget* parent = nullptr);
     ~UpcomingWindow() override;
 
+    // The controls are made when the window is first shown or first reached
+    // into: a start that does not open it makes none of them.
+    void setVisible(bool visible) override;
+
     // Reads the database and the photo link files and builds the list from
     // today on; the window shows it when next opened. A file that cannot be
     // read leaves the list empty and is reported to the caller.
@@ -53,16 +57,16 @@ public:
     int EntryCount() const { return int(m_list.entries.size()); }
     int FirstShown() const { return m_firstShown; }
 
-    Grid& SlotsGrid() { return m_slotsGrid; }
-    GridView* SlotsView() const { return m_slotsView; }
-    QLabel* RangeLabel(int i) const { return m_rangeLabels.at(i - 1); } // 1..3
-    QLabel* PageLabel() const { return m_pageLabel; }
-    QLabel* Photo(int slot) const { return m_photos.at(slot - 1); } // 1..4
-    QLabel* Banner() const { return m_banner; }
-    QPushButton* BackButton() const { return m_backButton; }
-    QPushButton* StepForwardButton() const { return m_stepForwardButton; }
-    QPushButton* StepBackButton() const { return m_stepBackButton; }
-    QFrame* SlotsFrame() const { return m_frame; }
+    Grid& SlotsGrid() { return Built().m_slotsGrid; }
+    GridView* SlotsView() { return Built().m_slotsView; }
+    QLabel* RangeLabel(int i) { return Built().m_rangeLabels.at(i - 1); } // 1..3
+    QLabel* PageLabel() { return Built().m_pageLabel; }
+    QLabel* Photo(int slot) { return Built().m_photos.at(slot - 1); } // 1..4
+    QLabel* Banner() { return Built().m_banner; }
+    QPushButton* BackButton() { return Built().m_backButton; }
+    QPushButton* StepForwardButton() { return Built().m_stepForwardButton; }
+    QPushButton* StepBackButton() { return Built().m_stepBackButton; }
+    QFrame* SlotsFrame() { return Built().m_frame; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,7 +76,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // Makes the controls, once, showing the list set before.
+    void Build();
+    UpcomingWindow& Built()
+    {
+        Build();
+        return *this;
+    }
     void BuildControls();
+    void ShowRange();
     void UpdatePageText();
     bool TakeWheel(QWheelEvent* event);
     // The picture of one slot: its photo, or the placeholder where there is
@@ -98,6 +110,9 @@ private:
     std::array<QFrame*, kSlotCount> m_slotShapes {};
     std::array<QLabel*, kSlotCount> m_photos {};
     QLabel* m_banner = nullptr; // コメント表示
+    bool m_built = false;
+    // A list was set: its range stands in the labels.
+    bool m_listSet = false;
 };
 
 } // namespace memoran

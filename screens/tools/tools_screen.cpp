@@ -199,7 +199,21 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
     m_background->setObjectName(QStringLiteral("Background"));
     m_background->setGeometry(kBackgroundRect);
     FillBackground(m_background, kBackgroundColour);
+}
 
+void ToolsScreen::setVisible(bool visible)
+{
+    // Before the screen shows: the controls show with it.
+    if (visible)
+        Build();
+    QWidget::setVisible(visible);
+}
+
+void ToolsScreen::Build()
+{
+    if (m_built)
+        return;
+    m_built = true;
     BuildButtons();
     BuildHelpLink();
     BuildSettingsPanel();
@@ -226,6 +240,10 @@ ToolsScreen::ToolsScreen(Session& session, QWidget* parent)
     HideToolPanels();
     m_helpPicture->show();
     m_helpLink->show();
+    // What a resize before now would have done to the list area.
+    FitListHeight();
+    if (m_settingBoxesPending)
+        SetSettingBoxes();
 }
 
 ToolsScreen::~ToolsScreen()
@@ -389,6 +407,7 @@ void ToolsScreen::OnHover(QWidget* watched, const Hover& hover)
 
 void ToolsScreen::ResetToolHover()
 {
+    Build();
     SetTextColour(m_helpLink, kLinkColour);
     for (QLabel* button :
         {m_logicButton, m_sexagenaryButton, m_settingsButton, m_photoButton, m_importButton,
@@ -462,6 +481,7 @@ void ToolsScreen::RunButton(QWidget* widget)
 
 void ToolsScreen::EnterScreen()
 {
+    Build();
     HideToolPanels();
     m_helpPicture->show();
     m_helpLink->show();
@@ -470,6 +490,7 @@ void ToolsScreen::EnterScreen()
 
 void ToolsScreen::HideToolPanels()
 {
+    Build();
     m_settingsPanel->hide();
     m_photoPanel->hide();
     m_transferPanel->hide();
@@ -492,6 +513,7 @@ void ToolsScreen::ShowListArea()
 
 void ToolsScreen::ShowLogicList()
 {
+    Build();
     ShowListArea();
     FillLogicList(m_session.calculationTables, &m_listGrid);
     // Only the name and the remark are fitted: the number gets its own width.
@@ -502,6 +524,7 @@ void ToolsScreen::ShowLogicList()
 
 void ToolsScreen::ShowSexagenaryList()
 {
+    Build();
     ShowListArea();
     MasterFile file;
     const IoResult opened = OpenMasterFile(MasterFilePath(m_session.folder), &file);
@@ -519,6 +542,7 @@ void ToolsScreen::ShowSexagenaryList()
 
 void ToolsScreen::OpenSettingsPanel()
 {
+    Build();
     HideToolPanels();
     m_settingsPanel->move(kSettingsPanelRect.topLeft());
     SetSettingBoxes();
@@ -529,6 +553,10 @@ void ToolsScreen::OpenSettingsPanel()
 
 void ToolsScreen::SetSettingBoxes()
 {
+    if (!m_built) {
+        m_settingBoxesPending = true;
+        return;
+    }
     m_hideCommentBox->setChecked(m_session.settings.showComment == DisplaySetting::Off);
     m_hideUpcomingBox->setChecked(m_session.settings.showUpcoming == DisplaySetting::Off);
     m_showRokuyoBox->setChecked(m_session.displayOptions.showRokuyo);
@@ -542,6 +570,7 @@ void ToolsScreen::SetRangeBoxEnabled(bool enabled)
 
 void ToolsScreen::SaveSettingsFromPanel()
 {
+    Build();
     const QColor colour = BackColour(m_saveButton);
     FillBackground(m_saveButton, kBusyColour);
     const bool hideUpcoming = m_hideUpcomingBox->isChecked();
@@ -578,6 +607,7 @@ void ToolsScreen::SaveSettingsFromPanel()
 
 void ToolsScreen::ShowUpcomingNow()
 {
+    Build();
     HideToolPanels();
     const IoResult read = ReadSettings(SettingsFilePath(m_session.folder), &m_session.settings);
     SetSettingBoxes();
@@ -588,6 +618,7 @@ void ToolsScreen::ShowUpcomingNow()
 
 void ToolsScreen::OpenPhotoPanel()
 {
+    Build();
     HideToolPanels();
     m_photoPanel->move(kPhotoPanelRect.topLeft());
     m_photoPanel->show();
@@ -604,6 +635,7 @@ void ToolsScreen::OpenPhotoPanel()
 
 void ToolsScreen::OpenBackupPanel()
 {
+    Build();
     HideToolPanels();
     m_backupPanel->move(kBackupPanelPos);
     m_backupPanel->Open();
@@ -611,6 +643,7 @@ void ToolsScreen::OpenBackupPanel()
 
 void ToolsScreen::OpenCalendarExportPanel()
 {
+    Build();
     HideToolPanels();
     m_calendarExportPanel->move(kCalendarExportPanelPos);
     m_calendarExportPanel->Open();
@@ -618,6 +651,7 @@ void ToolsScreen::OpenCalendarExportPanel()
 
 void ToolsScreen::OpenCalendarSyncPanel()
 {
+    Build();
     HideToolPanels();
     m_calendarSyncPanel->move(kCalendarSyncPanelPos);
     m_calendarSyncPanel->Open();
@@ -625,12 +659,14 @@ void ToolsScreen::OpenCalendarSyncPanel()
 
 void ToolsScreen::ImportPhotoFromDialog()
 {
+    Build();
     HideToolPanels();
     ImportPhoto(m_session, this);
 }
 
 void ToolsScreen::OpenTransferPanel()
 {
+    Build();
     HideToolPanels();
     m_transferPanel->Open();
     m_listView->show();
@@ -640,11 +676,13 @@ void ToolsScreen::OpenTransferPanel()
 
 void ToolsScreen::OpenTransferFolder()
 {
+    Build();
     OpenWithShellOrSay(m_session.folder.cabinet, ShellVerb::Explore);
 }
 
 void ToolsScreen::OpenManual()
 {
+    Build();
     const QColor colour = m_helpLink->palette().color(QPalette::WindowText);
     SetTextColour(m_helpLink, kLinkHoverColour);
     const std::string path = m_session.folder.manual + kManualFile;
@@ -668,6 +706,12 @@ void ToolsScreen::OpenManual()
 void ToolsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_built)
+        FitListHeight();
+}
+
+void ToolsScreen::FitListHeight()
+{
     const int height = this->height() - m_listView->y() - TwipsToPixels(kListBottomMargin);
     // Too small a screen (a minimised window) keeps the last height.
     if (height > 0)

@@ -25,12 +25,16 @@ struct Session;
 
 // The settings and tools screen: a column of buttons, each opening one panel
 // to its right (at most one is shown), the display settings and the help link.
+// Its controls are made when it is first shown or first reached into (an
+// accessor or an action): a start that shows the calendar makes none of them.
 class ToolsScreen : public QWidget
 {
     Q_OBJECT
 public:
     explicit ToolsScreen(Session& session, QWidget* parent = nullptr);
     ~ToolsScreen() override;
+
+    void setVisible(bool visible) override;
 
     // Coming from the bar: every panel hidden, the help link shown, the focus here.
     void EnterScreen();
@@ -46,7 +50,8 @@ public:
     // "表示設定": the panel filled from the session's settings.
     void OpenSettingsPanel();
     // The two "表示しない" boxes from the session's settings, as a read of the
-    // settings file leaves them, and "六曜を表示する" from the display options.
+    // settings file leaves them, and "六曜を表示する" from the display options;
+    // before the controls are made, when they are made.
     void SetSettingBoxes();
     // "保存": the settings from the panel written to the file, then the
     // reloads that make them take effect.
@@ -70,33 +75,33 @@ public:
     // "ヘルプ": the manual beside the program, opened by the desktop.
     void OpenManual();
 
-    QWidget* Background() const { return m_background; }
-    QLabel* LogicButton() const { return m_logicButton; }
-    QLabel* SexagenaryButton() const { return m_sexagenaryButton; }
-    QLabel* SettingsButton() const { return m_settingsButton; }
-    QLabel* PhotoButton() const { return m_photoButton; }
-    QLabel* ImportButton() const { return m_importButton; }
-    QLabel* UpcomingButton() const { return m_upcomingButton; }
-    QLabel* ExportButton() const { return m_exportButton; }
-    QLabel* TransferFolderButton() const { return m_transferFolderButton; }
-    QLabel* CalendarExportButton() const { return m_calendarExportButton; }
-    CalendarExportPanel* CalendarExport() const { return m_calendarExportPanel; }
-    QLabel* CalendarSyncButton() const { return m_calendarSyncButton; }
-    CalendarSyncPanel* CalendarSync() const { return m_calendarSyncPanel; }
-    QLabel* BackupButton() const { return m_backupButton; }
-    BackupPanel* Backups() const { return m_backupPanel; }
-    QLabel* HelpLink() const { return m_helpLink; }
-    QLabel* HelpPicture() const { return m_helpPicture; }
-    GridView* ListView() const { return m_listView; }
+    QWidget* Background() { return Built().m_background; }
+    QLabel* LogicButton() { return Built().m_logicButton; }
+    QLabel* SexagenaryButton() { return Built().m_sexagenaryButton; }
+    QLabel* SettingsButton() { return Built().m_settingsButton; }
+    QLabel* PhotoButton() { return Built().m_photoButton; }
+    QLabel* ImportButton() { return Built().m_importButton; }
+    QLabel* UpcomingButton() { return Built().m_upcomingButton; }
+    QLabel* ExportButton() { return Built().m_exportButton; }
+    QLabel* TransferFolderButton() { return Built().m_transferFolderButton; }
+    QLabel* CalendarExportButton() { return Built().m_calendarExportButton; }
+    CalendarExportPanel* CalendarExport() { return Built().m_calendarExportPanel; }
+    QLabel* CalendarSyncButton() { return Built().m_calendarSyncButton; }
+    CalendarSyncPanel* CalendarSync() { return Built().m_calendarSyncPanel; }
+    QLabel* BackupButton() { return Built().m_backupButton; }
+    BackupPanel* Backups() { return Built().m_backupPanel; }
+    QLabel* HelpLink() { return Built().m_helpLink; }
+    QLabel* HelpPicture() { return Built().m_helpPicture; }
+    GridView* ListView() { return Built().m_listView; }
     Grid& ListGrid() { return m_listGrid; }
-    QGroupBox* SettingsPanel() const { return m_settingsPanel; }
-    QCheckBox* HideCommentBox() const { return m_hideCommentBox; }
-    QCheckBox* HideUpcomingBox() const { return m_hideUpcomingBox; }
-    QCheckBox* ShowRokuyoBox() const { return m_showRokuyoBox; }
-    QLineEdit* RangeBox() const { return m_rangeBox; }
-    QLabel* SaveButton() const { return m_saveButton; }
-    PhotoPanel* Photos() const { return m_photoPanel; }
-    TransferPanel* Transfer() const { return m_transferPanel; }
+    QGroupBox* SettingsPanel() { return Built().m_settingsPanel; }
+    QCheckBox* HideCommentBox() { return Built().m_hideCommentBox; }
+    QCheckBox* HideUpcomingBox() { return Built().m_hideUpcomingBox; }
+    QCheckBox* ShowRokuyoBox() { return Built().m_showRokuyoBox; }
+    QLineEdit* RangeBox() { return Built().m_rangeBox; }
+    QLabel* SaveButton() { return Built().m_saveButton; }
+    PhotoPanel* Photos() { return Built().m_photoPanel; }
+    TransferPanel* Transfer() { return Built().m_transferPanel; }
 
 signals:
     // A hint for the frame's hint strip.
@@ -124,6 +129,15 @@ private:
         QWidget* bold; // the caption shown bold, if any
     };
 
+    // Makes the controls, once.
+    void Build();
+    ToolsScreen& Built()
+    {
+        Build();
+        return *this;
+    }
+    // The list area down to the screen's bottom margin.
+    void FitListHeight();
     void BuildButtons();
     void BuildHelpLink();
     void BuildListArea();
@@ -169,6 +183,9 @@ private:
 
     std::unordered_map<const QObject*, Hover> m_hovers;
     ClickTracker m_clicks;
+    bool m_built = false;
+    // SetSettingBoxes was asked for before the controls were made.
+    bool m_settingBoxesPending = false;
 };
 
 } // namespace memoran

@@ -75,10 +75,16 @@ QWidget* AccessibilityTest::Root(const QString& which) const
 {
     if (which == QLatin1String("bar"))
         return m_frame->Bar();
-    if (which == QLatin1String("upcoming"))
+    // Shown as the start or the tools screen opens it: the window makes its
+    // controls when first shown.
+    if (which == QLatin1String("upcoming")) {
+        m_frame->Upcoming()->OpenWindow();
         return m_frame->Upcoming();
+    }
     if (which == QLatin1String("comment"))
         return m_frame->Comment();
+    // Shown as the bar shows it: a screen makes its controls when first shown.
+    m_frame->ShowScreen(which.toInt());
     return m_frame->Screen(which.toInt());
 }
 

@@ -51,9 +51,19 @@ grep -qx "Exec=/usr/bin/memoran" "$root/usr/share/applications/org.memoraku.memo
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt6widgets6 libqt6svg6 libicu72 libgsf-1-114 qt6-qpa-plugins fonts-noto-cjk; do
+for p in libqt6widgets6 libqt6svg6 libicu72 libgsf-1-114 libebook-contacts-1.2-4 \
+    qt6-qpa-plugins fonts-noto-cjk; do
     echo "$depends" | grep -q "$p" || fail "Depends lacks $p"
 done
+# The libraries opened when a feature is first used, which dpkg-shlibdeps
+# does not see: each comes from a package the package depends on.
+while read -r soname package _; do
+    owners=$(dpkg -S "*/$soname" 2>/dev/null | cut -d: -f1 | sort -u)
+    [ -n "$owners" ] || fail "no installed package holds $soname"
+    echo "$owners" | grep -qx "$package" || fail "$soname is not in $package but in: $owners"
+    echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$package" \
+        || fail "the program opens $soname, but Depends lacks $package"
+done <"$build/opened_libraries.txt"
 [ "$(dpkg-deb -f "$deb" Package)" = memoraku ] || fail "the package is not named memoraku"
 echo "$depends" | grep -q qt6-translations-l10n || fail "Depends lacks qt6-translations-l10n"
 

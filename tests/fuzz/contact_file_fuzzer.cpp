@@ -13,7 +13,8 @@ using namespace memoran;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const ContactFile file = ParseContactText(fuzz::AsText(data, size));
+    ContactFile file;
+    FUZZ_CHECK(ParseContactText(fuzz::AsText(data, size), &file).ok());
     for (const ContactCard& card : file.cards) {
         FUZZ_CHECK(fuzz::IsUtf8(card.name));
         for (const ContactDate& date : card.dates)

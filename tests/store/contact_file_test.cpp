@@ -1,4 +1,5 @@
 #include "store/contact_file.h"
+#include "store/contact_file_testing.h"
 
 #include "calc/table_columns.h"
 #include "store/cp932.h"
@@ -140,7 +141,8 @@ TEST(ContactFile, ShiftJisCardOfAJapanesePhone)
     // Feature phones write vCard 2.1 in Shift_JIS, often without saying so.
     const std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=SHIFT_JIS:"
         + EncodeCp932("井上;真由美") + "\r\nBDAY:19830303\r\nEND:VCARD\r\n";
-    const ContactFile file = ParseContactText(card);
+    ContactFile file;
+    ASSERT_TRUE(ParseContactText(card, &file).ok());
     ASSERT_EQ(file.cards.size(), 1u);
     EXPECT_EQ(file.cards[0].name, "井上 真由美");
     EXPECT_EQ(Rows(BuildImportLines(file.cards, MasterWithTaro(), MasterNameRules())),
@@ -154,7 +156,8 @@ TEST(ContactFile, QuotedPrintableShiftJisAndUndecodableBytes)
     const std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\n"
                              "N;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=88=E4=8F=E3;=FF=FE\r\n"
                              "BDAY:19830303\r\nEND:VCARD\r\n";
-    const ContactFile file = ParseContactText(card);
+    ContactFile file;
+    ASSERT_TRUE(ParseContactText(card, &file).ok());
     ASSERT_EQ(file.cards.size(), 1u);
     EXPECT_EQ(file.cards[0].name, "井上 \uFFFD\uFFFD");
     const std::vector<ImportLine> lines
@@ -261,6 +264,25 @@ TEST_F(HostileContactFileTest, MissingFileIsAFailure)
 {
     ContactFile file;
     EXPECT_EQ(ReadContactFile(m_root + "missing.vcf", &file).code, 53);
+}
+
+// The parser's library is opened at the first file; one that cannot be
+// loaded is a failure naming it, not a crash, and a later file with the
+// library present is read as ever.
+TEST_F(HostileContactFileTest, ParserLibraryThatCannotBeLoadedIsAFailure)
+{
+    const std::string path = Write(
+        "one.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:良い 人\r\nBDAY:1990-01-02\r\nEND:VCARD\r\n");
+    ContactFile file;
+    UseVCardLibraryForTesting("libmemoran-missing-vcard.so.0");
+    const IoResult failed = ReadContactFile(path, &file);
+    UseVCardLibraryForTesting("");
+    EXPECT_EQ(failed.code, 48);
+    EXPECT_NE(failed.description.find("libmemoran-missing-vcard.so.0"), std::string::npos);
+    EXPECT_TRUE(file.cards.empty());
+    ASSERT_TRUE(ReadContactFile(path, &file).ok());
+    ASSERT_EQ(file.cards.size(), 1u);
+    EXPECT_EQ(file.cards[0].name, "良い 人");
 }
 
 } // namespace

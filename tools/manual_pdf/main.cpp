@@ -8,6 +8,7 @@
 #include <QPageSize>
 
 #include <cstdio>
+#include <memory>
 
 // usage: manual_pdf MANUAL.md OUTPUT.pdf [VERSION]
 // Pictures are found relative to the Markdown file; VERSION replaces
@@ -30,12 +31,18 @@ int main(int argc, char** argv)
         return 1;
     }
     constexpr double kPointsPerMm = 72 / 25.4;
-    memoran::CairoPdfDevice pdf(QPageSize(QPageSize::A4).size(QPageSize::Point),
-        QMarginsF(18, 16, 18, 14) * kPointsPerMm, 300);
-    pdf.SetTitle(QStringLiteral("Memoraku ユーザーマニュアル"));
-    pdf.SetCreator(QStringLiteral("Memoraku manual_pdf"));
-    manual.Print(&pdf);
-    const QByteArray bytes = pdf.Finish();
+    memoran::IoResult opened;
+    const std::unique_ptr<memoran::CairoPdfDevice> pdf
+        = memoran::CairoPdfDevice::Open(QPageSize(QPageSize::A4).size(QPageSize::Point),
+            QMarginsF(18, 16, 18, 14) * kPointsPerMm, 300, &opened);
+    if (!pdf) {
+        std::fprintf(stderr, "manual_pdf: %s\n", opened.description.c_str());
+        return 1;
+    }
+    pdf->SetTitle(QStringLiteral("Memoraku ユーザーマニュアル"));
+    pdf->SetCreator(QStringLiteral("Memoraku manual_pdf"));
+    manual.Print(pdf.get());
+    const QByteArray bytes = pdf->Finish();
     QFile::remove(output);
     QFile file(output);
     if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()

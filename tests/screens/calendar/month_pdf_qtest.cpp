@@ -12,6 +12,7 @@
 #include "ui/fonts.h"
 #include "ui/grid_view.h"
 #include "ui/qt_text.h"
+#include "ui/cairo_pdf_device_testing.h"
 #include "ui/shell_testing.h"
 
 #include <QLabel>
@@ -118,7 +119,8 @@ private slots:
     void fileName_data();
     void fileName();
     void buttonWritesTheShownMonthAndOffersIt();
-    void aFailedWriteIsReported();
+    void aFailureIsReported_data();
+    void aFailureIsReported();
 
 private:
     CalendarScreen* Screen() const { return m_frame->Calendar(); }
@@ -130,7 +132,9 @@ private:
         FillTable(table, occasions);
         OccasionTable rows;
         OccasionsFromTable(table, &rows);
-        const QByteArray bytes = RenderMonthPdf(year, month, rows, rokuyo);
+        QByteArray bytes;
+        if (!RenderMonthPdf(year, month, rows, rokuyo, &bytes).ok())
+            qFatal("render failed");
         const std::string path = m_session->folder.cabinet + "month.pdf";
         if (!WriteFileAtomic(path, std::string_view(bytes.constData(), std::size_t(bytes.size())))
                  .ok())
@@ -381,17 +385,33 @@ void MonthPdfTest::buttonWritesTheShownMonthAndOffersIt()
         Text(Run({"/usr/bin/pdftotext", path, "-"})).contains(QStringLiteral("鈴木花子 誕生日")));
 }
 
-void MonthPdfTest::aFailedWriteIsReported()
+void MonthPdfTest::aFailureIsReported_data()
 {
+    QTest::addColumn<bool>("libraryMissing");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("device fails") << false << QStringLiteral("エラー番号： 57");
+    // pango and cairo are opened at the first PDF.
+    QTest::newRow("cairo cannot be loaded") << true << QStringLiteral("エラー番号： 48");
+}
+
+void MonthPdfTest::aFailureIsReported()
+{
+    QFETCH(bool, libraryMissing);
+    QFETCH(QString, shown);
     Screen()->ShowMonth(2027, 1);
     const std::string path = m_session->folder.cabinet + "◆カレンダー_2027年01月.pdf";
     QVERIFY(WriteFileAtomic(path, "old").ok());
-    FailWriteForTesting(100);
+    if (libraryMissing)
+        UseCairoLibraryForTesting("libmemoran-missing-pangocairo.so.0");
+    else
+        FailWriteForTesting(100);
     m_boxes->Answer(kAnswerOk);
     Click(Screen()->PrintButton());
+    UseCairoLibraryForTesting("");
     const BoxRequest box = m_boxes->Single();
     QCOMPARE(box.title, std::string("エラー発生表示"));
     QVERIFY(box.text.find("印刷用PDF") != std::string::npos);
+    QVERIFY2(QString::fromStdString(box.text).contains(shown), box.text.c_str());
     std::string bytes;
     QVERIFY(ReadWholeFile(path, &bytes).ok());
     QCOMPARE(bytes, std::string("old"));

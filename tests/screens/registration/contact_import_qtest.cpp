@@ -4,6 +4,7 @@
 
 #include "calc/table_columns.h"
 #include "store/anniversary_db.h"
+#include "store/contact_file_testing.h"
 #include "store/master_file.h"
 #include "support/frame_fixture.h"
 
@@ -81,6 +82,7 @@ private slots:
     void fileWithoutDatesSaysSo_data();
     void fileWithoutDatesSaysSo();
     void savedImportReachesMasterAndDatabase();
+    void parserThatCannotBeLoadedGivesTheErrorBox();
 
 private:
     RegistrationScreen* Screen() const { return m_frame->Registration(); }
@@ -254,4 +256,26 @@ void ContactImportTest::savedImportReachesMasterAndDatabase()
 }
 
 QTEST_MAIN(ContactImportTest)
+// Evolution's library is opened at the first file: when it cannot be
+// loaded the import reports it in the error box, as a file it cannot read.
+void ContactImportTest::parserThatCannotBeLoadedGivesTheErrorBox()
+{
+    ChooseFile(Fixture("phone_30_apple.vcf"));
+    SetContactPreviewResponderForTesting([](ContactImportDialog&) {
+        QTest::qFail("no preview expected", __FILE__, __LINE__);
+        return false;
+    });
+    const int rows = Table().Rows();
+    UseVCardLibraryForTesting("libmemoran-missing-vcard.so.0");
+    m_boxes->Answer(kAnswerOk);
+    Screen()->ImportContacts();
+    UseVCardLibraryForTesting("");
+    const QString text = QString::fromStdString(m_boxes->Single().text);
+    QVERIFY2(text.contains(QStringLiteral("エラーの場所： 連絡先取込")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("エラー番号： 48")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("libmemoran-missing-vcard.so.0")), qPrintable(text));
+    QCOMPARE(Table().Rows(), rows);
+    QVERIFY(!m_session->unsavedEdits);
+}
+
 #include "contact_import_qtest.moc"
