@@ -73,6 +73,9 @@ struct Fixture
         MakeFolderPath(g_data.cabinet);
         BuildHolidayTable();
         FillRegistrations(g_master.table);
+        // As the program holds them: the list fills its text table when it
+        // is shown, the calendar reads the occasions.
+        g_db.tableOnDemand = true;
         if (!SaveMasterFile(MasterFilePath(g_data), &g_master).ok()
             || !WriteAnniversaryDb(DbFilePath(g_data), g_master, &g_db).ok()
             || ReadWholeFile(DbFilePath(g_data), &bytes).code != 0) {
@@ -99,7 +102,7 @@ Fixture& Data()
 
 void FillMonth()
 {
-    auto fill = ComputeMonthFill(2026, 12, MakeDate(2026, 12, 18), g_db.table);
+    auto fill = ComputeMonthFill(2026, 12, MakeDate(2026, 12, 18), g_db.occasions);
     benchmark::DoNotOptimize(fill);
 }
 
@@ -132,7 +135,7 @@ void BM_SaveChecks(benchmark::State& state)
 }
 
 // "保存" after its question: checks, master, generation, database, the
-// list's table sorted, the month filled.
+// occasions sorted, the month filled.
 void BM_SavePath(benchmark::State& state)
 {
     Fixture& f = Data();

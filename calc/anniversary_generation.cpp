@@ -361,8 +361,12 @@ void SetUpDisplay(Grid& table)
 
 namespace {
 
-void GenerateInWindow(
-    const Grid& master, DayWindow window, OccasionTable* occasions, std::vector<int>* masterRows)
+// How many occasions a `made` call waits for: a few tens of kilobytes of
+// records, written while the next ones are generated.
+constexpr int kRowsPerMade = 4096;
+
+void GenerateInWindow(const Grid& master, DayWindow window, OccasionTable* occasions,
+    std::vector<int>* masterRows, const std::function<void(int rows)>& made = {})
 {
     std::vector<Registration> snapshot;
     snapshot.reserve(std::size_t(std::max(0, master.Rows() - 1)));
@@ -393,10 +397,17 @@ void GenerateInWindow(
         masterRows->push_back(0);
     }
     Writer out(*occasions, masterRows, window);
+    int madeRows = 0;
     for (const Registration& reg : snapshot) {
         out.StartRegistration(reg.name, CellInt16(reg.icon), reg.masterRow);
         Generate(out, reg);
+        if (made && occasions->Size() - madeRows >= kRowsPerMade) {
+            madeRows = occasions->Size();
+            made(madeRows);
+        }
     }
+    if (made)
+        made(occasions->Size());
 }
 
 } // namespace
@@ -404,6 +415,12 @@ void GenerateInWindow(
 void GenerateOccasions(const Grid& master, OccasionTable* occasions, std::vector<int>* masterRows)
 {
     GenerateInWindow(master, DayWindow {}, occasions, masterRows);
+}
+
+void GenerateOccasions(
+    const Grid& master, OccasionTable* occasions, const std::function<void(int rows)>& made)
+{
+    GenerateInWindow(master, DayWindow {}, occasions, nullptr, made);
 }
 
 void GenerateOccasionsInDates(const Grid& master, std::int32_t first, std::int32_t last,

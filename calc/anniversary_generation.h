@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace memoran {
@@ -16,6 +17,12 @@ struct OccasionTable;
 // comes from at (*masterRows)[r + 1]; entry 0 is 0.
 void GenerateOccasions(
     const Grid& master, OccasionTable* occasions, std::vector<int>* masterRows = nullptr);
+
+// GenerateOccasions calling `made(rows)` every few thousand occasions and
+// once at the end, `rows` the table's row count then: the rows before it
+// stay as they are, so a writer can take them while the rest is generated.
+void GenerateOccasions(
+    const Grid& master, OccasionTable* occasions, const std::function<void(int rows)>& made);
 
 // GenerateOccasions keeping only the occasions of real dates in first..last
 // (yyyymmdd, both included), in the same order: an export of one year

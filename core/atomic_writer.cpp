@@ -281,71 +281,151 @@ IoResult ResolveLinkTarget(const std::string& path, std::string* target)
     return IoResultFromErrno(ELOOP);
 }
 
+struct AtomicFileWriter::State
+{
+    IoResult opened = IoResult::Success(); // the failure before any byte
+    int fd = -1;
+    int err = 0; // the first failure after opening
+    std::string tempPath;
+    std::string target;
+    std::string folder;
+    std::optional<Fault> writeFault;
+    bool renameFails = false;
+    int renameError = 0;
+    std::size_t written = 0;
+    std::size_t kicked = 0; // bytes whose writing out was asked for
+
+    IoResult Open(const std::string& path, LinkAtPath link, FileAccess access)
+    {
+        if (SplitPath(path).fileName.empty())
+            return IoResultFromErrno(EISDIR);
+
+        Faults& faults = FileFaults();
+        if (Fault pending = faults.write; faults.write.Strikes())
+            writeFault = pending;
+        renameFails = faults.rename.Strikes();
+        renameError = faults.rename.error;
+
+        // Renaming over the link itself would turn it into a plain file and leave
+        // the real file behind, so the target is replaced, in its own folder.
+        target = path;
+        if (link == LinkAtPath::Follow) {
+            if (IoResult resolved = ResolveLinkTarget(path, &target); !resolved.ok())
+                return resolved;
+        }
+        PathParts parts = SplitPath(target);
+        if (parts.fileName.empty())
+            return IoResultFromErrno(EISDIR);
+        folder = parts.folder;
+
+        struct stat old
+        {
+        };
+        bool replacing = false;
+        if (link == LinkAtPath::Follow) {
+            replacing = ::stat(target.c_str(), &old) == 0;
+        } else if (::lstat(target.c_str(), &old) == 0) {
+            if (S_ISDIR(old.st_mode))
+                return IoResultFromErrno(EISDIR);
+            // A link's own bits say nothing: the new file is made as a new one.
+            replacing = S_ISREG(old.st_mode);
+        }
+        if (replacing && S_ISDIR(old.st_mode))
+            return IoResultFromErrno(EISDIR);
+
+        // A replacement starts private and takes the old file's bits before any
+        // byte is written, so a 0600 file is never readable by others meanwhile.
+        const bool ownerOnly = access == FileAccess::OwnerOnly;
+        fd = OpenUniqueTemporary(
+            parts.folder, parts.fileName, replacing || ownerOnly ? 0600 : 0644, &tempPath);
+        if (fd < 0)
+            return IoResultFromCreateErrno(errno);
+        err = replacing && !ownerOnly ? TakeOverOwnership(fd, old) : 0;
+        return IoResult::Success();
+    }
+
+    void Append(std::string_view bytes)
+    {
+        if (fd < 0 || err != 0)
+            return;
+        // What went out before starts on its way to the device while this
+        // piece is copied and the next one made.
+        if (written > kicked) {
+            ::sync_file_range(fd, off_t(kicked), off_t(written - kicked), SYNC_FILE_RANGE_WRITE);
+            kicked = written;
+        }
+        std::optional<Fault> fault;
+        if (writeFault
+            && writeFault->afterBytes - std::min(writeFault->afterBytes, written) < bytes.size()) {
+            fault = writeFault;
+            fault->afterBytes -= std::min(writeFault->afterBytes, written);
+        }
+        err = WriteAll(fd, bytes, fault);
+        written += bytes.size();
+        if (fault)
+            writeFault.reset();
+    }
+
+    IoResult Commit()
+    {
+        if (fd < 0)
+            return opened;
+        // A write fault strikes the file even when its bytes all went out.
+        if (err == 0 && writeFault)
+            err = writeFault->error;
+        if (err == 0 && SyncFile(fd) != 0)
+            err = errno;
+        if (::close(fd) != 0 && err == 0)
+            err = errno;
+        fd = -1;
+        if (err == 0 && renameFails)
+            err = renameError;
+        if (err == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0)
+            err = errno;
+        if (err != 0) {
+            ::unlink(tempPath.c_str());
+            return IoResultFromErrno(err);
+        }
+        SyncFolder(folder);
+        return IoResult::Success();
+    }
+};
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, LinkAtPath link, FileAccess access)
+    : m_state(std::make_unique<State>())
+{
+    m_state->opened = m_state->Open(path, link, access);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (m_state->fd >= 0) {
+        ::close(m_state->fd);
+        ::unlink(m_state->tempPath.c_str());
+    }
+}
+
+bool AtomicFileWriter::ok() const
+{
+    return m_state->fd >= 0 && m_state->err == 0;
+}
+
+void AtomicFileWriter::Append(std::string_view bytes)
+{
+    m_state->Append(bytes);
+}
+
+IoResult AtomicFileWriter::Commit()
+{
+    return m_state->Commit();
+}
+
 IoResult WriteFileAtomic(
     const std::string& path, std::string_view bytes, LinkAtPath link, FileAccess access)
 {
-    if (SplitPath(path).fileName.empty())
-        return IoResultFromErrno(EISDIR);
-
-    Faults& faults = FileFaults();
-    std::optional<Fault> writeFault;
-    if (Fault pending = faults.write; faults.write.Strikes())
-        writeFault = pending;
-    const bool renameFails = faults.rename.Strikes();
-    const int renameError = faults.rename.error;
-
-    // Renaming over the link itself would turn it into a plain file and leave
-    // the real file behind, so the target is replaced, in its own folder.
-    std::string target = path;
-    if (link == LinkAtPath::Follow) {
-        if (IoResult resolved = ResolveLinkTarget(path, &target); !resolved.ok())
-            return resolved;
-    }
-    PathParts parts = SplitPath(target);
-    if (parts.fileName.empty())
-        return IoResultFromErrno(EISDIR);
-
-    struct stat old
-    {
-    };
-    bool replacing = false;
-    if (link == LinkAtPath::Follow) {
-        replacing = ::stat(target.c_str(), &old) == 0;
-    } else if (::lstat(target.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode))
-            return IoResultFromErrno(EISDIR);
-        // A link's own bits say nothing: the new file is made as a new one.
-        replacing = S_ISREG(old.st_mode);
-    }
-    if (replacing && S_ISDIR(old.st_mode))
-        return IoResultFromErrno(EISDIR);
-
-    // A replacement starts private and takes the old file's bits before any
-    // byte is written, so a 0600 file is never readable by others meanwhile.
-    const bool ownerOnly = access == FileAccess::OwnerOnly;
-    std::string tempPath;
-    int fd = OpenUniqueTemporary(
-        parts.folder, parts.fileName, replacing || ownerOnly ? 0600 : 0644, &tempPath);
-    if (fd < 0)
-        return IoResultFromCreateErrno(errno);
-
-    int err = replacing && !ownerOnly ? TakeOverOwnership(fd, old) : 0;
-    if (err == 0)
-        err = WriteAll(fd, bytes, writeFault);
-    if (err == 0 && SyncFile(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && renameFails)
-        err = renameError;
-    if (err == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(tempPath.c_str());
-        return IoResultFromErrno(err);
-    }
-    SyncFolder(parts.folder);
-    return IoResult::Success();
+    AtomicFileWriter file(path, link, access);
+    file.Append(bytes);
+    return file.Commit();
 }
 
 IoResult NotRegularFile(const std::string& path)

@@ -30,6 +30,32 @@ enum class FileAccess { AsBefore, OwnerOnly };
 IoResult WriteFileAtomic(const std::string& path, std::string_view bytes,
     LinkAtPath link = LinkAtPath::Follow, FileAccess access = FileAccess::AsBefore);
 
+// WriteFileAtomic for bytes made in pieces, one after another: the same
+// checks, temporary file, fsync, rename and folder sync, and the same
+// result. Each piece written asks the kernel to start writing out the ones
+// before it, so the device works while the next piece is made and the final
+// fsync has less to wait for. Destroyed without Commit, the writer removes
+// its temporary file and the target stays as it was.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(const std::string& path, LinkAtPath link = LinkAtPath::Follow,
+        FileAccess access = FileAccess::AsBefore);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // False once opening or a write failed: later pieces are not written,
+    // and Commit reports the failure.
+    bool ok() const;
+    void Append(std::string_view bytes);
+    IoResult Commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 // The file a path finally names: each symlink on the chain is replaced by
 // what it points to, a relative one taken from the link's own folder; the
 // first name that is not a symlink (or does not exist) ends the chain. The

@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -292,50 +293,120 @@ std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table, DateFilt
     return firstBad;
 }
 
-// The file's bytes: the real dates' occasions in record order, record n
-// with sequence n - 1.
-std::string EncodeRecords(const OccasionTable& table, std::int32_t* written)
+// The file's records from occasions given in record order: the real dates'
+// occasions, record n with sequence n - 1, gathered in pieces of about
+// kPieceBytes for an AtomicFileWriter.
+class RecordEncoder
+{
+public:
+    explicit RecordEncoder(const OccasionTable& table)
+        : m_table(table)
+    {
+        m_piece.reserve(kPieceBytes + kDbRecordSize);
+    }
+
+    void Add(const Occasion& o)
+    {
+        if (!o.RealDate())
+            return;
+        const std::size_t at = m_piece.size();
+        m_piece.resize(at + kDbRecordSize);
+        char* record = m_piece.data() + at;
+        if ((o.flags & Occasion::kOddDate) == 0) {
+            WritePackedDate(o.date, record + kDbLayout.date.offset); // ASCII, then the spaces
+            std::memset(record + kDbLayout.date.offset + 10, ' ', kDbLayout.date.width - 10);
+        } else {
+            EncodeField(m_table.WrittenDateText(o, m_buffer), record + kDbLayout.date.offset,
+                kDbLayout.date.width);
+        }
+        PutText(o.name, record + kDbLayout.name.offset);
+        PutText(o.label, record + kDbLayout.label.offset);
+        PutElapsed(o, record + kDbLayout.elapsedYears.offset);
+        PutInt16(record + kDbLayout.iconNumber.offset, o.icon);
+        PutInt32(record + kDbLayout.sequence.offset, m_written);
+        ++m_written;
+    }
+
+    // Writes the piece once it is large enough, or whatever is left (`all`).
+    void Flush(AtomicFileWriter* file, bool all)
+    {
+        if (m_piece.empty() || (!all && m_piece.size() < kPieceBytes))
+            return;
+        file->Append(m_piece);
+        m_piece.clear();
+    }
+
+    std::int32_t Written() const { return m_written; }
+
+private:
+    static constexpr std::size_t kPieceBytes = std::size_t(1) << 19;
+    // Elapsed years 0 to this are encoded once each.
+    static constexpr int kCachedElapsed = 512;
+    static constexpr std::size_t kTextWidth = kDbLayout.name.width;
+    static_assert(kDbLayout.label.width == kTextWidth);
+
+    // Each distinct name and label is encoded once.
+    void PutText(std::uint32_t id, char* into)
+    {
+        if (id >= m_textDone.size()) {
+            m_textDone.resize(m_table.texts.Size(), false);
+            m_texts.resize(m_table.texts.Size() * kTextWidth);
+        }
+        char* encoded = m_texts.data() + std::size_t(id) * kTextWidth;
+        if (!m_textDone[id]) {
+            EncodeField(m_table.texts.Text(id), encoded, kTextWidth);
+            m_textDone[id] = true;
+        }
+        std::memcpy(into, encoded, kTextWidth);
+    }
+
+    void PutElapsed(const Occasion& o, char* into)
+    {
+        constexpr std::size_t width = kDbLayout.elapsedYears.width;
+        if ((o.flags & Occasion::kOddElapsed) != 0 || o.elapsed < 0
+            || o.elapsed >= kCachedElapsed) {
+            EncodeField(m_table.ElapsedText(o, m_buffer), into, width);
+            return;
+        }
+        if (m_elapsedDone.empty()) {
+            m_elapsedDone.assign(kCachedElapsed, false);
+            m_elapsed.resize(kCachedElapsed * width);
+        }
+        char* encoded = m_elapsed.data() + std::size_t(o.elapsed) * width;
+        if (!m_elapsedDone[std::size_t(o.elapsed)]) {
+            EncodeField(m_table.ElapsedText(o, m_buffer), encoded, width);
+            m_elapsedDone[std::size_t(o.elapsed)] = true;
+        }
+        std::memcpy(into, encoded, width);
+    }
+
+    const OccasionTable& m_table;
+    std::string m_piece;
+    std::string m_buffer;
+    std::vector<char> m_texts; // kTextWidth bytes per text id
+    std::vector<bool> m_textDone;
+    std::vector<char> m_elapsed;
+    std::vector<bool> m_elapsedDone;
+    std::int32_t m_written = 0;
+};
+
+// The occasions in record order: the rows themselves when they stand so,
+// as a generation leaves them.
+std::vector<const Occasion*> InRecordOrder(const OccasionTable& table)
 {
     std::vector<const Occasion*> byRecord(table.rows.size(), nullptr);
-    for (const Occasion& o : table.rows) {
-        if (o.RealDate())
-            byRecord[std::size_t(o.record)] = &o;
+    for (const Occasion& o : table.rows)
+        byRecord[std::size_t(o.record)] = &o;
+    return byRecord;
+}
+
+bool StandInRecordOrder(const OccasionTable& table)
+{
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        if (table.rows[r].record != std::int32_t(r))
+            return false;
     }
-    std::size_t count = 0;
-    for (const Occasion* o : byRecord)
-        count += o != nullptr ? 1 : 0;
-    std::string bytes(kDbRecordSize * count, ' ');
-    // Each distinct name and label is encoded once.
-    std::vector<std::string> encoded(table.texts.Size());
-    std::vector<bool> done(table.texts.Size(), false);
-    auto put = [&](std::uint32_t id, char* into) {
-        if (!done[id]) {
-            encoded[id] = EncodeField(table.texts.Text(id), kDbLayout.name.width);
-            done[id] = true;
-        }
-        std::memcpy(into, encoded[id].data(), kDbLayout.name.width);
-    };
-    std::string buffer;
-    std::int32_t n = 0;
-    for (const Occasion* o : byRecord) {
-        if (o == nullptr)
-            continue;
-        char* record = bytes.data() + kDbRecordSize * std::size_t(n);
-        if ((o->flags & Occasion::kOddDate) == 0)
-            WritePackedDate(o->date, record + kDbLayout.date.offset); // ASCII, then the spaces
-        else
-            EncodeField(table.WrittenDateText(*o, buffer), record + kDbLayout.date.offset,
-                kDbLayout.date.width);
-        put(o->name, record + kDbLayout.name.offset);
-        put(o->label, record + kDbLayout.label.offset);
-        EncodeField(table.ElapsedText(*o, buffer), record + kDbLayout.elapsedYears.offset,
-            kDbLayout.elapsedYears.width);
-        PutInt16(record + kDbLayout.iconNumber.offset, o->icon);
-        PutInt32(record + kDbLayout.sequence.offset, n);
-        ++n;
-    }
-    *written = n;
-    return bytes;
+    return true;
 }
 
 // The list's table from the occasions, in their order.
@@ -485,15 +556,22 @@ IoResult ReadExistingOccasionsInDates(const std::string& path, std::int32_t firs
     return result;
 }
 
-IoResult WriteOccasions(const std::string& path, AnniversaryDb* db)
-{
-    std::int32_t n = 0;
-    const std::string bytes = EncodeRecords(db->occasions, &n);
-    db->occasions.WidenYears(&db->years.first, &db->years.last);
+namespace {
 
-    IoResult result = WriteFileAtomic(path, bytes);
+// After the records went to `file`: commits it, sorting the occasions
+// meanwhile, and keeps the session's state as WriteOccasions says.
+IoResult FinishWrite(
+    const std::string& path, AnniversaryDb* db, AtomicFileWriter* file, std::int32_t written)
+{
+    db->occasions.WidenYears(&db->years.first, &db->years.last);
+    // The occasions are the new generation either way: the screens show them
+    // sorted, as they stand, with no read back. The sort needs no byte of
+    // the file, so it runs while the device takes the records.
+    std::future<void> sorted = std::async(std::launch::async, [db] { db->occasions.SortByDate(); });
+    IoResult result = file->Commit();
+    sorted.get();
     if (result.ok()) {
-        db->dbCount = n;
+        db->dbCount = written;
     } else {
         // The old database was generated from the master as it was before: it
         // must not be loaded again. Without it the next start regenerates it.
@@ -504,11 +582,31 @@ IoResult WriteOccasions(const std::string& path, AnniversaryDb* db)
             result.description += " (" + std::string(kDbFileName)
                 + " を削除できません: " + removed.description + ")";
     }
-    // The occasions are the new generation either way: the screens show them
-    // sorted, as they stand, with no read back.
-    db->occasions.SortByDate();
     OccasionsChanged(db);
     return result;
+}
+
+} // namespace
+
+IoResult WriteOccasions(const std::string& path, AnniversaryDb* db)
+{
+    AtomicFileWriter file(path);
+    RecordEncoder encoder(db->occasions);
+    if (StandInRecordOrder(db->occasions)) {
+        for (const Occasion& o : db->occasions.rows) {
+            encoder.Add(o);
+            encoder.Flush(&file, false);
+        }
+    } else {
+        for (const Occasion* o : InRecordOrder(db->occasions)) {
+            if (o != nullptr) {
+                encoder.Add(*o);
+                encoder.Flush(&file, false);
+            }
+        }
+    }
+    encoder.Flush(&file, true);
+    return FinishWrite(path, db, &file, encoder.Written());
 }
 
 IoResult WriteAnniversaryTable(const std::string& path, AnniversaryDb* db)
@@ -521,8 +619,20 @@ IoResult WriteAnniversaryDb(const std::string& path, const MasterData& master, A
 {
     if (master.unreadable)
         return RefusedOverwrite(kMasterFileName);
-    GenerateOccasions(master.table, &db->occasions);
-    return WriteOccasions(path, db);
+    // The records go out while the rest is generated: generation leaves the
+    // occasions in record order, and the device need not wait for the end.
+    AtomicFileWriter file(path);
+    RecordEncoder encoder(db->occasions);
+    std::size_t encoded = 0;
+    GenerateOccasions(master.table, &db->occasions, [&](int rows) {
+        if (!file.ok())
+            return;
+        for (; encoded < std::size_t(rows); ++encoded)
+            encoder.Add(db->occasions.rows[encoded]);
+        encoder.Flush(&file, false);
+    });
+    encoder.Flush(&file, true);
+    return FinishWrite(path, db, &file, encoder.Written());
 }
 
 } // namespace memoran

@@ -157,6 +157,81 @@ INSTANTIATE_TEST_SUITE_P(Faults, AtomicWriterFaultTest,
         FaultCase {"RenameBusy", FaultAt::Rename, 0, EBUSY, 70}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The pieces of a streamed file, one of them empty and one large enough
+// for the kernel to be asked to write it out while the next goes in.
+std::vector<std::string> Pieces()
+{
+    std::string large;
+    for (int i = 0; i < 200000; ++i)
+        large += char(i * 13 % 251);
+    return {kNew, "", large, kOld, "tail"};
+}
+
+TEST_F(AtomicWriterTest, PiecesMakeTheWholeFile)
+{
+    const std::string path = m_root + "記念日データ.dat";
+    ASSERT_TRUE(WriteFileAtomic(path, kOld).ok());
+    AtomicFileWriter file(path);
+    std::string whole;
+    for (const std::string& piece : Pieces()) {
+        file.Append(piece);
+        whole += piece;
+        EXPECT_TRUE(file.ok());
+        // Nothing shows at the target before the commit.
+        EXPECT_EQ(Read(path), kOld);
+    }
+    ASSERT_TRUE(file.Commit().ok());
+    EXPECT_TRUE(Read(path) == whole);
+    EXPECT_EQ(EntryCount(m_root), 1u);
+}
+
+// A write that fails in any piece, or after the last one, fails the file as
+// WriteFileAtomic does: the old file stays, no temporary file is left, and
+// later pieces are not written.
+TEST_F(AtomicWriterTest, PiecesFailAsOneWrite)
+{
+    const std::vector<std::string> pieces = Pieces();
+    std::size_t total = 0;
+    for (const std::string& piece : pieces)
+        total += piece.size();
+    const std::size_t firstEnd = pieces[0].size();
+    for (std::size_t afterBytes :
+        {std::size_t(0), firstEnd - 1, firstEnd, firstEnd + 1000, total - 2, total, total + 10}) {
+        SCOPED_TRACE(afterBytes);
+        const std::string path = m_root + "記念日データ.dat";
+        ASSERT_TRUE(WriteFileAtomic(path, kOld).ok());
+        FailWriteForTesting(afterBytes, ENOSPC);
+        AtomicFileWriter file(path);
+        std::size_t given = 0;
+        for (const std::string& piece : pieces) {
+            file.Append(piece);
+            given += piece.size();
+            EXPECT_EQ(file.ok(), given <= afterBytes);
+        }
+        EXPECT_EQ(file.Commit().code, 61);
+        EXPECT_EQ(Read(path), kOld);
+        EXPECT_EQ(EntryCount(m_root), 1u);
+    }
+}
+
+TEST_F(AtomicWriterTest, WriterLeftUncommittedChangesNothing)
+{
+    const std::string path = m_root + "記念日データ.dat";
+    ASSERT_TRUE(WriteFileAtomic(path, kOld).ok());
+    {
+        AtomicFileWriter file(path);
+        file.Append(kNew);
+        EXPECT_EQ(EntryCount(m_root), 2u);
+    }
+    EXPECT_EQ(Read(path), kOld);
+    EXPECT_EQ(EntryCount(m_root), 1u);
+
+    AtomicFileWriter nowhere(m_root + "no/such/folder/file.dat");
+    EXPECT_FALSE(nowhere.ok());
+    nowhere.Append(kNew);
+    EXPECT_EQ(nowhere.Commit().code, 76);
+}
+
 TEST_F(AtomicWriterTest, FaultCanLetEarlierWritesThrough)
 {
     // The master is written first, the database second: a test fails the second.

@@ -75,6 +75,8 @@ void SetMaster(const std::vector<Registration>& master)
 {
     SetUpMasterTable(&Tables().master.table);
     Grid& table = Tables().master.table;
+    if (table.Rows() <= int(master.size()))
+        table.SetRows(int(master.size()) + 1);
     for (std::size_t i = 0; i < master.size(); ++i) {
         const int row = int(i) + 1;
         table.SetText(row, kMasterColCategory, master[i].category);
@@ -172,6 +174,31 @@ std::vector<std::string> CutRowTexts(const Grid& table, int row)
     return texts;
 }
 
+// A family large enough for the file to go out in several pieces while it
+// is generated, with names and labels that need converting to code page
+// 932, that lose characters it lacks, that fill or overflow their fields,
+// and a label of one space.
+std::vector<Registration> LargeFamily()
+{
+    static const char* const names[] = {"髙橋①～", "あいうえおかきくけこ", "あいうえおかきくけこさ",
+        "aあいうえおかきくけこ", "Ω😀é", "ｱｲｳｴｵ", "", "山田太郎"};
+    static const Registration kinds[] = {
+        {"誕生日", "", "1950/03/03", "自動計算", "1"},
+        {"結婚", "", "1975/11/22", "自動計算", "2"},
+        {"逝去", "", "2001/09/09", "自動計算", "3"},
+        {" ", "", "2020/05/05", "単独", "4"},
+        {"とても長い区分名で二十バイトを超える", "", "1999/12/31", "毎年", "5"},
+        {"誕生日", "", "2004/2/29", "自動計算", "6"},
+    };
+    std::vector<Registration> family;
+    for (int i = 0; i < 300; ++i) {
+        Registration reg = kinds[std::size_t(i) % std::size(kinds)];
+        reg.name = names[std::size_t(i) % std::size(names)];
+        family.push_back(reg);
+    }
+    return family;
+}
+
 // Every kind of registration, with base dates and icon numbers in the odd
 // forms a master may hold: the file holds, field by field, the generated
 // table's texts in generation order, and what the session keeps after the
@@ -179,7 +206,7 @@ std::vector<std::string> CutRowTexts(const Grid& table, int row)
 // whole; only the file cuts them).
 TEST_F(WriteAnniversaryDbTest, GeneratedBytesAreTheTableTextsAndReadBackTheSame)
 {
-    const std::vector<Registration> master = {
+    const std::vector<Registration> oddForms = {
         {"誕生日", "山田太郎", "1990/1/5", "自動計算", "3"},
         {"誕生日", "鈴木花子", " 2003/04/01 ", "自動計算", "12abc"},
         {"結婚", "佐藤夫妻", "1980/02/29", "自動計算", "2.5"},
@@ -188,46 +215,63 @@ TEST_F(WriteAnniversaryDbTest, GeneratedBytesAreTheTableTextsAndReadBackTheSame)
         {"引越し", "伊藤", "2019/7/7", "単独", "40000"},
         {"誕生日", "遠い人", "9950/06/15", "自動計算", "1"},
     };
-    SetMaster(master);
+    for (const std::vector<Registration>& master : {oddForms, LargeFamily()}) {
+        SCOPED_TRACE(master.size());
+        SetMaster(master);
+        Tables().db.years = YearRange {};
 
-    Grid generated;
-    GenerateAnniversaries(Tables().master.table, &generated);
-    std::string expected;
-    int sequence = 0;
-    for (int r = 1; r < generated.Rows(); ++r) {
-        if (!IsValidDate(generated.Text(r, kDbColDate)))
-            continue; // past year 9999
-        expected += EncodeField(generated.Text(r, kDbColDate), 12)
-            + EncodeField(generated.Text(r, kDbColName), 20)
-            + EncodeField(generated.Text(r, kDbColLabel), 20)
-            + EncodeField(generated.Text(r, kDbColElapsed), 12)
-            + LittleEndian(std::uint16_t(CellInt16(generated.Text(r, kDbColIconNumber))), 2)
-            + LittleEndian(std::uint32_t(sequence++), 4);
+        Grid generated;
+        GenerateAnniversaries(Tables().master.table, &generated);
+        std::string expected;
+        int sequence = 0;
+        for (int r = 1; r < generated.Rows(); ++r) {
+            if (!IsValidDate(generated.Text(r, kDbColDate)))
+                continue; // past year 9999
+            expected += EncodeField(generated.Text(r, kDbColDate), 12)
+                + EncodeField(generated.Text(r, kDbColName), 20)
+                + EncodeField(generated.Text(r, kDbColLabel), 20)
+                + EncodeField(generated.Text(r, kDbColElapsed), 12)
+                + LittleEndian(std::uint16_t(CellInt16(generated.Text(r, kDbColIconNumber))), 2)
+                + LittleEndian(std::uint32_t(sequence++), 4);
+        }
+        ASSERT_GT(sequence, 600);
+        if (master.size() < 100) {
+            ASSERT_LT(sequence, generated.Rows() - 1);
+        } else {
+            // More than three pieces of half a megabyte, and several rounds of
+            // the generation.
+            ASSERT_GT(sequence, 3 * 524288 / 70);
+        }
+
+        MakeFolderPath(m_data.cabinet);
+        ASSERT_TRUE(WriteAnniversaryDb(DbFilePath(m_data), Tables().master, &Tables().db).ok());
+        const std::string written = ReadBytes(DbFilePath(m_data));
+        ASSERT_EQ(written.size(), expected.size());
+        for (std::size_t record = 0; record * 70 < expected.size(); ++record)
+            ASSERT_EQ(Hex(written.substr(record * 70, 70)), Hex(expected.substr(record * 70, 70)))
+                << "record " << record + 1;
+        EXPECT_EQ(Tables().db.dbCount, sequence);
+
+        std::vector<std::vector<std::string>> kept;
+        for (int r = 1; r < Tables().db.table.Rows(); ++r) {
+            if (IsValidDate(Tables().db.table.Text(r, kDbColDate)))
+                kept.push_back(CutRowTexts(Tables().db.table, r));
+        }
+        const YearRange keptYears = Tables().db.years;
+        ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
+        ASSERT_EQ(Tables().db.table.Rows() - 1, int(kept.size()));
+        for (int r = 1; r < Tables().db.table.Rows(); ++r)
+            ASSERT_EQ(CutRowTexts(Tables().db.table, r), kept[std::size_t(r - 1)]) << "row " << r;
+        EXPECT_EQ(Tables().db.years.first, keptYears.first);
+        EXPECT_EQ(Tables().db.years.last, keptYears.last);
+
+        // Written again from the occasions read back, sorted by date: the same
+        // records (a read trims the spaces around the odd forms' date).
+        if (master.size() >= 100) {
+            ASSERT_TRUE(WriteOccasions(DbFilePath(m_data), &Tables().db).ok());
+            EXPECT_TRUE(ReadBytes(DbFilePath(m_data)) == written);
+        }
     }
-    ASSERT_GT(sequence, 600);
-    ASSERT_LT(sequence, generated.Rows() - 1);
-
-    MakeFolderPath(m_data.cabinet);
-    ASSERT_TRUE(WriteAnniversaryDb(DbFilePath(m_data), Tables().master, &Tables().db).ok());
-    const std::string written = ReadBytes(DbFilePath(m_data));
-    ASSERT_EQ(written.size(), expected.size());
-    for (std::size_t record = 0; record * 70 < expected.size(); ++record)
-        ASSERT_EQ(Hex(written.substr(record * 70, 70)), Hex(expected.substr(record * 70, 70)))
-            << "record " << record + 1;
-    EXPECT_EQ(Tables().db.dbCount, sequence);
-
-    std::vector<std::vector<std::string>> kept;
-    for (int r = 1; r < Tables().db.table.Rows(); ++r) {
-        if (IsValidDate(Tables().db.table.Text(r, kDbColDate)))
-            kept.push_back(CutRowTexts(Tables().db.table, r));
-    }
-    const YearRange keptYears = Tables().db.years;
-    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
-    ASSERT_EQ(Tables().db.table.Rows() - 1, int(kept.size()));
-    for (int r = 1; r < Tables().db.table.Rows(); ++r)
-        ASSERT_EQ(CutRowTexts(Tables().db.table, r), kept[std::size_t(r - 1)]) << "row " << r;
-    EXPECT_EQ(Tables().db.years.first, keptYears.first);
-    EXPECT_EQ(Tables().db.years.last, keptYears.last);
 }
 
 } // namespace
