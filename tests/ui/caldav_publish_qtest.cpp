@@ -470,10 +470,15 @@ void CalDavPublishTest::testFailuresAreReportedAndTouchNothing_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("collection");
     QTest::addColumn<int>("failure");
+    QTest::addColumn<bool>("moduleMissing");
     QTest::newRow("wrong password") << "wrong"
-                                    << "family" << int(CalDavFailure::WrongPassword);
+                                    << "family" << int(CalDavFailure::WrongPassword) << false;
     QTest::newRow("no such collection") << ""
-                                        << "nothing-here" << int(CalDavFailure::NotFound);
+                                        << "nothing-here" << int(CalDavFailure::NotFound) << false;
+    // Qt Network is opened at the first request, by way of a module.
+    QTest::newRow("network module cannot be loaded")
+        << ""
+        << "family" << int(CalDavFailure::Library) << true;
 }
 
 void CalDavPublishTest::testFailuresAreReportedAndTouchNothing()
@@ -481,12 +486,16 @@ void CalDavPublishTest::testFailuresAreReportedAndTouchNothing()
     QFETCH(QString, password);
     QFETCH(QString, collection);
     QFETCH(int, failure);
+    QFETCH(bool, moduleMissing);
     SaveFamily(TestFamily());
     const std::string made = MakeCalendar("family", "家族");
     QVERIFY(!made.empty());
     const std::string url = CaseCollection(collection.toStdString());
+    if (moduleMissing)
+        UseDavNetworkModuleForTesting("not a shared object");
     const PublishOutcome outcome = PublishCalendars(
         Request(url, password.isEmpty() ? RadicaleServer::kPassword : password.toStdString()));
+    UseDavNetworkModuleForTesting({});
     QCOMPARE(int(outcome.failure), failure);
     QCOMPARE(outcome.counts.puts, 0);
     QVERIFY(ServerEvents(made).empty());
