@@ -143,13 +143,14 @@ int MaxEntries(Kind kind)
     return 0;
 }
 
+// Views into the master, which stays as it is while it is generated from.
 struct Registration
 {
     Kind kind = Kind::None;
-    std::string category;
-    std::string name;
-    std::string dateText;
-    std::string icon;
+    std::string_view category;
+    std::string_view name;
+    std::string_view dateText;
+    std::string_view icon;
     int masterRow = 0;
 };
 
@@ -185,6 +186,14 @@ public:
     }
 
     const DayWindow& Window() const { return m_window; }
+
+    // Whether an occasion of the year can fall in the window: the others
+    // need not be dated at all.
+    bool MayKeepYear(int year) const { return MayKeepYears(year, year); }
+    bool MayKeepYears(int first, int last) const
+    {
+        return m_window.all || (last >= m_window.first / 10000 && first <= m_window.last / 10000);
+    }
 
     void Add(Ymd date, std::string_view label, int elapsed)
     {
@@ -266,9 +275,11 @@ template<std::size_t N>
 void AddOccasions(Writer& out, const Registration& reg, Ymd base, std::string_view dayLabel,
     const std::array<NamedYear, N>& names)
 {
-    out.Add(std::string_view(reg.dateText), dayLabel, 0);
+    out.Add(reg.dateText, dayLabel, 0);
     const int y = YearOf(base);
     for (const NamedYear& occasion : names) {
+        if (!out.MayKeepYear(y + occasion.years))
+            continue;
         const Ymd date = MakeDate(y + occasion.years, MonthOf(base), DayOf(base));
         out.Add(date, occasion.name, YearOf(date) - y);
     }
@@ -277,6 +288,9 @@ void AddOccasions(Writer& out, const Registration& reg, Ymd base, std::string_vi
 void AddComingOfAge(Writer& out, Ymd base)
 {
     const int y = YearOf(base);
+    if (!out.MayKeepYear(y + kOldAge) && !out.MayKeepYear(kReformYear)
+        && !out.MayKeepYear(y + kNewAge))
+        return;
     const std::string b = FormatDate(base);
     std::optional<Ymd> date;
     std::string_view label = kComingOfAgeLabel;
@@ -295,18 +309,27 @@ void AddComingOfAge(Writer& out, Ymd base)
 void AddBirthday(Writer& out, const Registration& reg, Ymd base)
 {
     const int y = YearOf(base);
-    out.Add(std::string_view(reg.dateText), kBirthdayLabel, 0);
+    out.Add(reg.dateText, kBirthdayLabel, 0);
 
-    const int s = YearOf(AddDays(AddMonths(base, kSchoolMonths), -1));
-    for (const SchoolStep& step : kSchoolSteps)
-        out.Add(MakeDate(s + step.years, 4, 1), step.label, s + step.years - y);
+    // School starts 6 or 7 years after the birth, and ends 16 years later.
+    if (out.MayKeepYears(y + 6, y + 7 + kSchoolSteps.back().years)) {
+        const int s = YearOf(AddDays(AddMonths(base, kSchoolMonths), -1));
+        for (const SchoolStep& step : kSchoolSteps) {
+            if (out.MayKeepYear(s + step.years))
+                out.Add(MakeDate(s + step.years, 4, 1), step.label, s + step.years - y);
+        }
+    }
 
     for (const Milestone& m : kShichiGoSan) {
+        if (!out.MayKeepYear(y + m.years))
+            continue;
         const Ymd date = MakeDate(y + m.years, 11, 15);
         out.Add(date, m.label, YearOf(date) - y);
     }
     AddComingOfAge(out, base);
     for (const Milestone& m : kLongevity) {
+        if (!out.MayKeepYear(y + m.years))
+            continue;
         const Ymd date = MakeDate(y + m.years, MonthOf(base), DayOf(base));
         out.Add(date, m.label, YearOf(date) - y);
     }
