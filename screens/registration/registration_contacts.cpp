@@ -89,6 +89,7 @@ void SetContactPreviewResponderForTesting(ContactPreviewResponder responder)
 
 void RegistrationScreen::ImportContacts()
 {
+    Build();
     HideAllPanels();
     const QString path = ChooseContactFile(this);
     if (path.isEmpty())

@@ -150,6 +150,7 @@ bool RegistrationScreen::RefuseUnstorable(const char* action)
 
 void RegistrationScreen::Save()
 {
+    Build();
     if (WriteHold::Held())
         return;
     const WriteHold hold;
@@ -251,6 +252,7 @@ void RegistrationScreen::TableReloaded()
 
 void RegistrationScreen::DeleteRow()
 {
+    Build();
     if (WriteHold::Held())
         return;
     const WriteHold hold;

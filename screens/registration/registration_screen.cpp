@@ -155,6 +155,33 @@ RegistrationScreen::RegistrationScreen(Session& session, QWidget* parent)
     m_background->setGeometry(kBackgroundRect);
     FillBackground(m_background, kBackgroundColour);
 
+    // The timer ticks from the start on, whether the screen was shown or not:
+    // it keeps the unsaved rows.
+    m_unsavedMarkerTimer->setObjectName(QStringLiteral("UnsavedMarkerTimer"));
+    connect(
+        m_unsavedMarkerTimer, &QTimer::timeout, this, &RegistrationScreen::RefreshUnsavedMarker);
+    connect(m_unsavedMarkerTimer, &QTimer::timeout, this, &RegistrationScreen::KeepUnsavedRows);
+}
+
+RegistrationScreen::~RegistrationScreen()
+{
+    // The view lets go of the Session's table before the screen goes.
+    delete m_tableView;
+}
+
+void RegistrationScreen::setVisible(bool visible)
+{
+    // Before the screen shows: the controls show with it.
+    if (visible)
+        Build();
+    QWidget::setVisible(visible);
+}
+
+void RegistrationScreen::Build()
+{
+    if (m_built)
+        return;
+    m_built = true;
     BuildToolRow();
     BuildTable();
     BuildPalette();
@@ -162,19 +189,18 @@ RegistrationScreen::RegistrationScreen(Session& session, QWidget* parent)
 
     m_banner = MakeBanner(this, kBannerRect, kMeiryoUi);
 
-    m_unsavedMarkerTimer->setObjectName(QStringLiteral("UnsavedMarkerTimer"));
-    connect(
-        m_unsavedMarkerTimer, &QTimer::timeout, this, &RegistrationScreen::RefreshUnsavedMarker);
-    connect(m_unsavedMarkerTimer, &QTimer::timeout, this, &RegistrationScreen::KeepUnsavedRows);
-
     TrackHover(this, kNoHint, Emphasis::None);
     TrackHover(m_background, nullptr, Emphasis::AllNormal);
-}
 
-RegistrationScreen::~RegistrationScreen()
-{
-    // The view lets go of the Session's table before the screen goes.
-    delete m_tableView;
+    // What a resize before now would have done to the table.
+    FitTableHeight();
+    if (m_iconsPlaced)
+        m_palette->PlaceIcons();
+    if (m_pendingLists) {
+        FillPanels(*m_pendingLists);
+        m_pendingLists.reset();
+    }
+    m_unsavedMarker->setText(m_markerText);
 }
 
 QLabel* RegistrationScreen::MakeToolButton(
@@ -306,14 +332,22 @@ IoResult RegistrationScreen::FillChoiceLists()
 
 IoResult RegistrationScreen::FillChoiceLists(const MasterFile& master, IoResult opened)
 {
-    RegistrationLists lists;
-    IoResult result = FillRegistrationLists(master, std::move(opened), &lists);
+    auto lists = std::make_unique<RegistrationLists>();
+    IoResult result = FillRegistrationLists(master, std::move(opened), lists.get());
     // The written list ends in 2020; a child born since must be pickable.
-    ExtendYearList(&lists.years, YearOf(Today()));
+    ExtendYearList(&lists->years, YearOf(Today()));
+    if (m_built)
+        FillPanels(*lists);
+    else
+        m_pendingLists = std::move(lists);
+    return result;
+}
+
+void RegistrationScreen::FillPanels(const RegistrationLists& lists)
+{
     m_categoryPanel->Fill(lists.categories, lists.selectedCategory);
     m_namePanel->Fill(lists.names);
     m_datePanel->Fill(lists.years, lists.months, lists.days);
-    return result;
 }
 
 void RegistrationScreen::OpenPanel(Panel panel, int topPixels, int leftPixels)
@@ -328,13 +362,19 @@ void RegistrationScreen::OpenPanel(Panel panel, int topPixels, int leftPixels)
 
 void RegistrationScreen::HideAllPanels()
 {
+    // Before the controls are made there is no panel to hide.
+    if (!m_built)
+        return;
     for (InputPanel* panel : m_panels)
         panel->hide();
 }
 
 void RegistrationScreen::PlaceIconPalette()
 {
-    m_palette->PlaceIcons();
+    if (m_built)
+        m_palette->PlaceIcons();
+    else
+        m_iconsPlaced = true;
 }
 
 void RegistrationScreen::TrackHover(QWidget* widget, const char* hint, Emphasis emphasis)
@@ -461,6 +501,12 @@ void RegistrationScreen::OnClick(QWidget* widget)
 void RegistrationScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_built)
+        FitTableHeight();
+}
+
+void RegistrationScreen::FitTableHeight()
+{
     const int height = this->height() - TwipsToPixels(kTableTop + kTableBottomMargin);
     // A size that cannot be set is left alone.
     if (height > 0)
@@ -474,11 +520,14 @@ void RegistrationScreen::StartUnsavedMarkerTimer()
 
 void RegistrationScreen::RefreshUnsavedMarker()
 {
-    m_unsavedMarker->setText(m_session.unsavedEdits ? QStringLiteral("*") : QString());
+    m_markerText = m_session.unsavedEdits ? QStringLiteral("*") : QString();
+    if (m_built)
+        m_unsavedMarker->setText(m_markerText);
 }
 
 void RegistrationScreen::PressCell(int row, int col, QPoint pos)
 {
+    Build();
     const int top = std::min(pos.y(), TwipsToPixels(kPanelTopCap));
     if (row <= 0 || col <= 0)
         return;
@@ -502,6 +551,7 @@ void RegistrationScreen::PressCell(int row, int col, QPoint pos)
 
 void RegistrationScreen::FinishTyping(int row, int col)
 {
+    Build();
     Grid& table = m_session.master.table;
     m_selected.row = row;
     m_rowPicked = true;
@@ -543,6 +593,7 @@ void RegistrationScreen::BringRowIntoView(int row)
 
 void RegistrationScreen::ToggleHelpText()
 {
+    Build();
     if (m_palette->isVisible()) {
         m_palette->hide();
         m_paletteCaption->hide();
@@ -556,6 +607,7 @@ void RegistrationScreen::ToggleHelpText()
 
 void RegistrationScreen::ShowPalette()
 {
+    Build();
     m_helpText->hide();
     m_palette->show();
     m_paletteCaption->show();

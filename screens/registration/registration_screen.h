@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,11 +30,15 @@ class GridView;
 class IconPalette;
 class InputPanel;
 struct MasterFile;
+struct RegistrationLists;
 class NamePanel;
 struct Session;
 
 // The registration screen: the MasterTable with its input panels, the icon
-// palette, save and row delete.
+// palette, save and row delete. Its controls are made when it is first shown
+// or first reached into (an accessor or an action on them): a start that shows
+// the calendar makes none of them. What the start sets before that (the
+// lists, the palette, the marker) is applied when they are made.
 class RegistrationScreen : public QWidget
 {
     Q_OBJECT
@@ -44,25 +49,27 @@ public:
     explicit RegistrationScreen(Session& session, QWidget* parent = nullptr);
     ~RegistrationScreen() override;
 
+    void setVisible(bool visible) override;
+
     // The background strip that holds the tool row and the icon palette.
-    QWidget* Background() const { return m_background; }
-    QLabel* UnsavedMarker() const { return m_unsavedMarker; }
+    QWidget* Background() { return Built().m_background; }
+    QLabel* UnsavedMarker() { return Built().m_unsavedMarker; }
     QTimer* UnsavedMarkerTimer() const { return m_unsavedMarkerTimer; }
-    GridView* TableView() const { return m_tableView; }
-    QLabel* SaveButton() const { return m_saveButton; }
-    QLabel* DeleteButton() const { return m_deleteButton; }
-    QLabel* JumpButton() const { return m_jumpButton; }
-    QLabel* HintButton() const { return m_hintButton; }
-    QLabel* ImportContactsButton() const { return m_importButton; }
-    QLineEdit* Banner() const { return m_banner; }
-    IconPalette* Palette() const { return m_palette; }
-    QLabel* PaletteCaption() const { return m_paletteCaption; }
-    QTextEdit* HelpText() const { return m_helpText; }
-    InputPanel* PanelOf(Panel panel) const { return m_panels.at(std::size_t(int(panel) - 1)); }
-    CategoryPanel* Category() const { return m_categoryPanel; }
-    NamePanel* Names() const { return m_namePanel; }
-    DatePanel* Dates() const { return m_datePanel; }
-    FrequencyPanel* Frequency() const { return m_frequencyPanel; }
+    GridView* TableView() { return Built().m_tableView; }
+    QLabel* SaveButton() { return Built().m_saveButton; }
+    QLabel* DeleteButton() { return Built().m_deleteButton; }
+    QLabel* JumpButton() { return Built().m_jumpButton; }
+    QLabel* HintButton() { return Built().m_hintButton; }
+    QLabel* ImportContactsButton() { return Built().m_importButton; }
+    QLineEdit* Banner() { return Built().m_banner; }
+    IconPalette* Palette() { return Built().m_palette; }
+    QLabel* PaletteCaption() { return Built().m_paletteCaption; }
+    QTextEdit* HelpText() { return Built().m_helpText; }
+    InputPanel* PanelOf(Panel panel) { return Built().m_panels.at(std::size_t(int(panel) - 1)); }
+    CategoryPanel* Category() { return Built().m_categoryPanel; }
+    NamePanel* Names() { return Built().m_namePanel; }
+    DatePanel* Dates() { return Built().m_datePanel; }
+    FrequencyPanel* Frequency() { return Built().m_frequencyPanel; }
     int SelectedRow() const { return m_selected.row; }
     int SelectedCol() const { return m_selected.col; }
 
@@ -129,6 +136,16 @@ private:
         Emphasis emphasis;
     };
 
+    // Makes the controls, once, with what was set on them before.
+    void Build();
+    RegistrationScreen& Built()
+    {
+        Build();
+        return *this;
+    }
+    // The table down to the screen's bottom margin.
+    void FitTableHeight();
+    void FillPanels(const RegistrationLists& lists);
     void BuildToolRow();
     void BuildTable();
     void BuildPalette();
@@ -192,6 +209,13 @@ private:
     std::string m_pendingRows;
     int m_pendingTicks = 0;
     bool m_keepFailed = false;
+
+    bool m_built = false;
+    // Set before the controls were made: the palette's places, the panels'
+    // lists, the marker's last text.
+    bool m_iconsPlaced = false;
+    std::unique_ptr<RegistrationLists> m_pendingLists;
+    QString m_markerText;
 };
 
 } // namespace memoran
