@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <chrono>
 #include <optional>
 
@@ -26,15 +27,14 @@ std::int32_t PackedOf(std::string_view padded)
     return value;
 }
 
-// ParseDate's answer for a padded text, without parsing it again.
-bool IsRealPackedDate(std::int32_t packed)
+} // namespace
+
+bool OccasionTable::IsRealMonthEnd(std::int32_t packed)
 {
     const std::chrono::year_month_day date {std::chrono::year(packed / 10000),
         std::chrono::month(unsigned(packed / 100 % 100)), std::chrono::day(unsigned(packed % 100))};
-    return packed / 10000 != 0 && date.ok(); // year 0 is no year anyone writes
+    return packed / 10000 != 0 && date.ok();
 }
-
-} // namespace
 
 bool PlainInt16(std::string_view text, std::int16_t* value)
 {
@@ -180,6 +180,10 @@ void OccasionTable::Add(std::string_view date, std::uint32_t name, std::uint32_t
 void OccasionTable::Add(std::string_view date, std::uint32_t name, std::uint32_t label, bool plain,
     std::int16_t elapsed, std::uint32_t elapsedText, std::int16_t icon, std::int32_t sequence)
 {
+    if (IsPaddedDateText(date)) {
+        AddPadded(PackedOf(date), name, label, plain, elapsed, elapsedText, icon, sequence);
+        return;
+    }
     Occasion o;
     o.name = name;
     o.label = label;
@@ -188,24 +192,17 @@ void OccasionTable::Add(std::string_view date, std::uint32_t name, std::uint32_t
     o.icon = icon;
     OddTexts oddTexts;
     oddTexts.record = o.record;
-    if (IsPaddedDateText(date)) {
-        o.date = PackedOf(date);
+    m_allPadded = false;
+    o.flags |= Occasion::kOddDate;
+    oddTexts.date = texts.Intern(date);
+    if (const std::optional<Ymd> ymd = ParseDate(date)) {
+        o.date = PackedDate(*ymd);
         o.year = std::int16_t(o.date / 10000);
-        if (IsRealPackedDate(o.date))
-            o.flags |= Occasion::kRealDate;
+        o.flags |= Occasion::kRealDate;
     } else {
-        m_allPadded = false;
-        o.flags |= Occasion::kOddDate;
-        oddTexts.date = texts.Intern(date);
-        if (const std::optional<Ymd> ymd = ParseDate(date)) {
-            o.date = PackedDate(*ymd);
-            o.year = std::int16_t(o.date / 10000);
-            o.flags |= Occasion::kRealDate;
-        } else {
-            int year = 0;
-            o.year = RowYear(date, &year) ? std::int16_t(std::clamp(year, -9999, 9999))
-                                          : Occasion::kNoYear;
-        }
+        int year = 0;
+        o.year = RowYear(date, &year) ? std::int16_t(std::clamp(year, -9999, 9999))
+                                      : Occasion::kNoYear;
     }
     if (plain) {
         o.elapsed = elapsed;
@@ -251,8 +248,69 @@ std::string_view OccasionTable::ElapsedText(const Occasion& o, std::string& buff
     return DecimalText(o.elapsed, buffer);
 }
 
+bool OccasionTable::CountingSortByDate()
+{
+    const std::size_t count = rows.size();
+    // One pass tells whether the rows stand in order already (a table
+    // sorted before, a generation of one date) and the dates they span.
+    bool sorted = true;
+    std::int32_t previous = INT32_MIN;
+    std::int32_t firstDate = INT32_MAX, lastDate = INT32_MIN;
+    for (const Occasion& o : rows) {
+        sorted = sorted && o.date >= previous;
+        previous = o.date;
+        firstDate = std::min(firstDate, o.date);
+        lastDate = std::max(lastDate, o.date);
+    }
+    if (sorted)
+        return true;
+    if (firstDate < 0)
+        return false;
+    // Month 0..12 and day 0..31 of a padded text give keys in date order
+    // (other texts go to the radix sort); a span of years far beyond the
+    // rows' count is left to it as well.
+    constexpr std::size_t kKeysPerYear = 13 * 32;
+    const int firstYear = firstDate / 10000;
+    const std::size_t keys = std::size_t(lastDate / 10000 - firstYear + 1) * kKeysPerYear;
+    if (keys > 4 * count + 65536)
+        return false;
+    std::vector<std::uint32_t> dest(count);
+    std::vector<std::uint32_t> starts(keys + 1, 0);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::int32_t date = rows[r].date;
+        const int year = date / 10000;
+        const int monthDay = date - year * 10000;
+        const int month = monthDay / 100;
+        const int day = monthDay - month * 100;
+        if (month > 12 || day > 31)
+            return false;
+        const std::size_t key = std::size_t(year - firstYear) * kKeysPerYear
+            + std::size_t(month) * 32 + std::size_t(day);
+        dest[r] = std::uint32_t(key);
+        ++starts[key + 1];
+    }
+    for (std::size_t k = 1; k <= keys; ++k)
+        starts[k] += starts[k - 1];
+    // Stable: the rows of one key take its places in record order. The
+    // rows are then taken in that order, each written once where it ends.
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t r = 0; r < count; ++r)
+        order[starts[dest[r]]++] = std::uint32_t(r);
+    dest = {};
+    std::vector<Occasion> placed;
+    placed.reserve(count);
+    for (std::uint32_t r : order)
+        placed.push_back(rows[r]);
+    rows.swap(placed);
+    return true;
+}
+
 void OccasionTable::SortByDate()
 {
+    if (m_allPadded && CountingSortByDate()) {
+        m_sorted = true;
+        return;
+    }
     const std::size_t count = rows.size();
     std::vector<std::uint32_t> order(count);
     if (m_allPadded) {
@@ -310,6 +368,17 @@ void OccasionsFromTable(const Grid& table, OccasionTable* occasions)
 
 void OccasionTable::WidenYears(int* first, int* last) const
 {
+    if (m_allPadded && m_sorted) {
+        // In date order the first and the last real dates hold the years.
+        const auto real = [](const Occasion& o) { return o.RealDate(); };
+        const auto front = std::find_if(rows.begin(), rows.end(), real);
+        if (front == rows.end())
+            return;
+        const auto back = std::find_if(rows.rbegin(), rows.rend(), real);
+        *first = std::min(*first, front->date / 10000);
+        *last = std::max(*last, back->date / 10000);
+        return;
+    }
     for (const Occasion& o : rows) {
         if (o.RealDate()) {
             *first = std::min(*first, o.date / 10000);

@@ -89,6 +89,31 @@ struct OccasionTable
     // `plain`, else the pooled text `elapsedText`.
     void Add(std::string_view date, std::uint32_t name, std::uint32_t label, bool plain,
         std::int16_t elapsed, std::uint32_t elapsedText, std::int16_t icon, std::int32_t sequence);
+    // The same for a date text in the padded form, given as its yyyymmdd:
+    // the database reader's path for nearly every record.
+    void AddPadded(std::int32_t yyyymmdd, std::uint32_t name, std::uint32_t label, bool plain,
+        std::int16_t elapsed, std::uint32_t elapsedText, std::int16_t icon, std::int32_t sequence)
+    {
+        const std::int32_t record = std::int32_t(rows.size());
+        // Filled where it stands: a copy of a row made up field by field
+        // would wait on its narrow stores.
+        Occasion& o = rows.emplace_back();
+        o.date = yyyymmdd;
+        o.name = name;
+        o.label = label;
+        o.record = record;
+        o.sequence = sequence;
+        o.year = std::int16_t(yyyymmdd / 10000);
+        o.icon = icon;
+        o.flags = IsRealPackedDate(yyyymmdd) ? Occasion::kRealDate : 0;
+        if (plain) {
+            o.elapsed = elapsed;
+        } else {
+            o.flags |= Occasion::kOddElapsed;
+            odd.push_back(OddTexts {record, 0, elapsedText});
+        }
+        m_sorted = false;
+    }
     // The same for generation: a padded real date and a plain elapsed years.
     void AddGenerated(std::int32_t yyyymmdd, std::uint32_t name, std::uint32_t label, int elapsed,
         std::int16_t icon);
@@ -130,7 +155,23 @@ struct OccasionTable
     // The odd texts of an occasion flagged kOddDate or kOddElapsed, else null.
     const OddTexts* OddOf(const Occasion& o) const;
 
+    // Whether the yyyymmdd of a padded text is a calendar date, as ParseDate
+    // reads the text.
+    static bool IsRealPackedDate(std::int32_t yyyymmdd)
+    {
+        const int month = yyyymmdd / 100 % 100;
+        const int day = yyyymmdd % 100;
+        // Every month has 28 days: only the ends of months need the calendar.
+        if (day >= 1 && day <= 28 && month >= 1 && month <= 12)
+            return yyyymmdd >= 10000; // year 0 is no year anyone writes
+        return IsRealMonthEnd(yyyymmdd);
+    }
+
 private:
+    static bool IsRealMonthEnd(std::int32_t yyyymmdd);
+    // SortByDate when every date is padded, by a counting sort over the
+    // days the dates span; false when they span too many days for it.
+    bool CountingSortByDate();
     int LowerBound(std::int32_t date) const;
     bool m_allPadded = true;
     bool m_sorted = true; // by SortByDate, and nothing added since

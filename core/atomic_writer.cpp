@@ -492,6 +492,41 @@ IoResult RegularFileSize(const std::string& path, std::uint64_t* size)
     return IoResult::Success();
 }
 
+IoResult ReadFileInPieces(const std::string& path, std::size_t pieceSize,
+    const std::function<void(std::string_view piece)>& take, std::uint64_t* expected)
+{
+    int fd = -1;
+    struct stat info
+    {
+    };
+    if (IoResult opened = OpenRegularFile(path, &fd, &info); !opened.ok())
+        return opened;
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer {fd};
+    if (expected != nullptr)
+        *expected = info.st_size > 0 ? std::uint64_t(info.st_size) : 0;
+    std::unique_ptr<char[]> buffer(new char[std::max<std::size_t>(pieceSize, 1)]);
+    std::size_t filled = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.get() + filled, pieceSize - filled);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return IoResultFromErrno(errno);
+        }
+        filled += std::size_t(n);
+        if ((n == 0 || filled == pieceSize) && filled > 0) {
+            take(std::string_view(buffer.get(), filled));
+            filled = 0;
+        }
+        if (n == 0)
+            return IoResult::Success();
+    }
+}
+
 namespace {
 
 // A std::string zero-fills what it grows by; a FileBytes does not.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -128,6 +129,16 @@ IoResult ReadSmallFile(
 
 // The failure ReadSmallFile gives for a file over its limit.
 IoResult FileTooLarge(const std::string& path, std::size_t limit);
+
+// A regular file, opened and refused as ReadWholeFile does it (its read
+// fault strikes here too), read in pieces through one buffer of `pieceSize`
+// bytes: `take` gets each piece, every one full but the last. A reader that
+// decodes the bytes as they come holds its result and one piece, never the
+// whole file. `expected` (if given) is set to the size fstat gave before the
+// first piece is taken. Each read goes to the one opened file: a rewrite by
+// rename, as every writer of ours does it, is never seen halfway.
+IoResult ReadFileInPieces(const std::string& path, std::size_t pieceSize,
+    const std::function<void(std::string_view piece)>& take, std::uint64_t* expected = nullptr);
 
 // The size of a regular file, opened and refused as ReadWholeFile does it
 // (its read fault strikes here too), without reading a byte; 0 after a failure.

@@ -178,42 +178,126 @@ struct DecodedField
     bool plain = false;
 };
 
-// A decoded field per distinct raw bytes: the records of one registration
-// stand together and mostly repeat the field of the record before. The
-// field's width is fixed, so the compare with the last one is a few loads.
+// A decoded field per distinct raw bytes: a family has few labels and one
+// name per registration, and the records of one registration stand together
+// and mostly repeat the field of the record before. The raw bytes are kept
+// (the file's buffer may be refilled), compared with the last ones first,
+// else looked up by a hash of them in an open-addressing table.
 template<std::size_t Width> class FieldMemo
 {
 public:
     using Decoded = DecodedField;
 
-    // `raw` (Width bytes) must outlive the memo.
     template<class Decode> const Decoded& Get(const char* raw, Decode decode)
     {
-        if (m_last != nullptr && std::memcmp(raw, m_last, Width) == 0)
-            return *m_lastValue;
-        const std::string_view bytes(raw, Width);
-        auto [found, added] = m_memo.try_emplace(bytes);
-        if (added)
-            found->second = decode(bytes);
-        m_last = raw;
-        m_lastValue = &found->second;
-        return found->second;
+        if (m_lastSlot != nullptr && std::memcmp(raw, m_lastSlot->raw.data(), Width) == 0)
+            return m_lastSlot->value;
+        return Look(raw, decode);
     }
 
 private:
-    std::unordered_map<std::string_view, Decoded> m_memo;
-    const char* m_last = nullptr;
-    const Decoded* m_lastValue = nullptr;
+    struct Slot
+    {
+        std::array<char, Width> raw {};
+        Decoded value;
+        bool used = false;
+    };
+
+    template<class Decode> const Decoded& Look(const char* raw, Decode decode)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            Grow();
+        std::size_t at = Hash(raw) & (m_slots.size() - 1);
+        while (m_slots[at].used && std::memcmp(raw, m_slots[at].raw.data(), Width) != 0)
+            at = (at + 1) & (m_slots.size() - 1);
+        Slot& slot = m_slots[at];
+        if (!slot.used) {
+            std::memcpy(slot.raw.data(), raw, Width);
+            slot.value = decode(std::string_view(raw, Width));
+            slot.used = true;
+            ++m_used;
+        }
+        m_lastSlot = &slot;
+        return slot.value;
+    }
+
+    static std::size_t Hash(const char* raw)
+    {
+        std::uint64_t h = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= Width; i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, raw + i, 8);
+            h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+        }
+        if (i < Width) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, raw + i, Width - i);
+            h = (h ^ word) * 0x9E3779B97F4A7C15ULL;
+        }
+        return std::size_t(h ^ (h >> 29));
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (!slot.used)
+                continue;
+            std::size_t at = Hash(slot.raw.data()) & (m_slots.size() - 1);
+            while (m_slots[at].used)
+                at = (at + 1) & (m_slots.size() - 1);
+            m_slots[at] = slot;
+        }
+        m_lastSlot = nullptr;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+    const Slot* m_lastSlot = nullptr;
 };
 
-// A date field in the padded form followed by its two spaces, as the
-// writer leaves nearly every record: the text without trimming.
-bool PaddedDateField(const char* field, std::string_view* date)
+// The yyyymmdd of a date field holding "yyyy/mm/dd" and its two spaces, as
+// the writer leaves nearly every record; -1 for any other bytes.
+std::int32_t PaddedDateField(const char* field)
 {
-    if (field[10] != ' ' || field[11] != ' ')
+    if (field[4] != '/' || field[7] != '/' || field[10] != ' ' || field[11] != ' ')
+        return -1;
+    std::int32_t packed = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(field[i])) - unsigned('0');
+        if (digit > 9)
+            return -1;
+        packed = packed * 10 + std::int32_t(digit);
+    }
+    return packed;
+}
+
+// An elapsed years field holding a plain number of up to four digits and
+// spaces, as the writer leaves nearly every record: its value, as
+// PlainInt16 reads the decoded text; false for any other bytes.
+bool PlainYearsField(const char* field, std::int16_t* years)
+{
+    constexpr std::size_t kWidth = kDbLayout.elapsedYears.width;
+    std::size_t digits = 0;
+    int value = 0;
+    while (digits < 4 && field[digits] >= '0' && field[digits] <= '9')
+        value = value * 10 + (field[digits++] - '0');
+    if (digits == 0 || (digits > 1 && field[0] == '0'))
+        return false; // "07" is no plain number
+    for (std::size_t i = digits; i < 4; ++i) {
+        if (field[i] != ' ')
+            return false;
+    }
+    static_assert(kWidth == 12);
+    constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, field + 4, sizeof tail);
+    if (tail != kSpaces)
         return false;
-    *date = std::string_view(field, 10);
-    return IsPaddedDateText(*date);
+    *years = std::int16_t(value);
+    return true;
 }
 
 // The records a reader keeps: every one, or those of real dates in a range.
@@ -222,6 +306,12 @@ struct DateFilter
     bool all = true;
     std::int32_t first = 0; // yyyymmdd
     std::int32_t last = 0;
+
+    bool KeepsPadded(std::int32_t packed) const
+    {
+        return all
+            || (packed >= first && packed <= last && OccasionTable::IsRealPackedDate(packed));
+    }
 
     // `padded` tells the text is the padded form, which orders as its number.
     bool Keeps(std::string_view date, bool padded) const
@@ -245,53 +335,98 @@ struct DateFilter
 };
 
 // Decodes the file's records that `filter` keeps into the table in file
-// order; returns the first record (1-based) holding bytes that are not code
-// page 932, 0 for none.
-std::size_t DecodeRecords(std::string_view bytes, OccasionTable& table, DateFilter filter = {})
+// order, piece by piece as the file is read.
+class RecordDecoder
 {
-    const std::size_t count = bytes.size() / kDbRecordSize;
-    table.Clear();
-    if (filter.all)
-        table.rows.reserve(count);
-    FieldMemo<kDbLayout.name.width> names;
-    FieldMemo<kDbLayout.label.width> labels;
-    FieldMemo<kDbLayout.elapsedYears.width> elapsed;
-    auto text = [&](std::string_view raw) {
+public:
+    RecordDecoder(OccasionTable& table, DateFilter filter)
+        : m_table(table)
+        , m_filter(filter)
+    {
+        table.Clear();
+    }
+
+    // Whole records; a partial last record, which only the last piece can
+    // end with, does not count.
+    void Decode(std::string_view bytes);
+    // Records seen so far, kept or not.
+    std::size_t Seen() const { return m_seen; }
+    // The first record (1-based) holding bytes that are not code page 932, 0 for none.
+    std::size_t FirstBad() const { return m_firstBad; }
+
+private:
+    DecodedField Text(std::string_view raw)
+    {
         DecodedField d;
         const std::string decoded = DecodeField(raw, &d.ok);
-        d.id = table.texts.Intern(decoded);
+        d.id = m_table.texts.Intern(decoded);
         d.plain = PlainInt16(decoded, &d.number);
         return d;
-    };
-    std::size_t firstBad = 0;
-    std::string dateText;
+    }
+
+    OccasionTable& m_table;
+    DateFilter m_filter;
+    FieldMemo<kDbLayout.name.width> m_names;
+    FieldMemo<kDbLayout.label.width> m_labels;
+    FieldMemo<kDbLayout.elapsedYears.width> m_elapsed;
+    std::size_t m_seen = 0;
+    std::size_t m_firstBad = 0;
+    std::string m_dateText;
+};
+
+void RecordDecoder::Decode(std::string_view bytes)
+{
+    const std::size_t count = bytes.size() / kDbRecordSize;
+    OccasionTable& table = m_table;
+    auto text = [this](std::string_view raw) { return Text(raw); };
     for (std::size_t k = 0; k < count; ++k) {
         const char* record = bytes.data() + kDbRecordSize * k;
+        const std::size_t number = ++m_seen;
+        const std::int32_t packed = PaddedDateField(record + kDbLayout.date.offset);
         bool dateOk = true;
         std::string_view date;
-        bool padded = PaddedDateField(record + kDbLayout.date.offset, &date);
-        if (!padded) {
+        if (packed >= 0) {
+            if (!m_filter.KeepsPadded(packed))
+                continue;
+        } else {
             date = FieldBytes(record, kDbLayout.date);
             date = TrimSpaces(date.substr(0, date.find('\0')));
-            padded = IsPaddedDateText(date);
+            const bool padded = IsPaddedDateText(date);
+            if (!padded) {
+                m_dateText = DecodeField(FieldBytes(record, kDbLayout.date), &dateOk);
+                date = m_dateText;
+            }
+            if (!m_filter.Keeps(date, padded))
+                continue;
         }
-        if (!padded) {
-            dateText = DecodeField(FieldBytes(record, kDbLayout.date), &dateOk);
-            date = dateText;
+        const DecodedField& name = m_names.Get(record + kDbLayout.name.offset, text);
+        const DecodedField& label = m_labels.Get(record + kDbLayout.label.offset, text);
+        const std::int16_t icon = GetInt16(record + kDbLayout.iconNumber.offset);
+        const std::int32_t sequence = GetInt32(record + kDbLayout.sequence.offset);
+        std::int16_t years = 0;
+        bool yearsOk = true;
+        bool plain = PlainYearsField(record + kDbLayout.elapsedYears.offset, &years);
+        std::uint32_t yearsText = 0;
+        if (!plain) {
+            const DecodedField& decoded
+                = m_elapsed.Get(record + kDbLayout.elapsedYears.offset, text);
+            plain = decoded.plain;
+            years = decoded.number;
+            yearsText = decoded.id;
+            yearsOk = decoded.ok;
         }
-        if (!filter.Keeps(date, padded))
-            continue;
-        const auto& name = names.Get(record + kDbLayout.name.offset, text);
-        const auto& label = labels.Get(record + kDbLayout.label.offset, text);
-        const auto& years = elapsed.Get(record + kDbLayout.elapsedYears.offset, text);
-        table.Add(date, name.id, label.id, years.plain, years.number, years.id,
-            GetInt16(record + kDbLayout.iconNumber.offset),
-            GetInt32(record + kDbLayout.sequence.offset));
-        if (firstBad == 0 && !(dateOk && name.ok && label.ok && years.ok))
-            firstBad = k + 1;
+        if (packed >= 0)
+            table.AddPadded(packed, name.id, label.id, plain, years, yearsText, icon, sequence);
+        else
+            table.Add(date, name.id, label.id, plain, years, yearsText, icon, sequence);
+        if (m_firstBad == 0 && !(dateOk && name.ok && label.ok && yearsOk))
+            m_firstBad = number;
     }
-    return firstBad;
 }
+
+// Records read and decoded at a time: the piece stays in the cache, and
+// the file's bytes never stand in memory beside the table they become.
+constexpr std::size_t kDbPieceSize = kDbRecordSize * 4096;
 
 // The file's records from occasions given in record order: the real dates'
 // occasions, record n with sequence n - 1, gathered in pieces of about
@@ -500,19 +635,26 @@ void OccasionsChanged(AnniversaryDb* db)
 
 IoResult LoadAnniversaryDb(const std::string& path, AnniversaryDb* db)
 {
-    DbFile file;
-    IoResult result = OpenDbFile(path, &file);
-    const std::string_view bytes(file.bytes.data(), std::size_t(file.count) * kDbRecordSize);
-    db->dbCount = file.count;
     db->years = YearRange {};
-    const std::size_t firstBad = DecodeRecords(bytes, db->occasions);
-    // The bytes are decoded: give their memory back before the table grows.
-    file = DbFile {};
+    RecordDecoder decoder(db->occasions, DateFilter {});
+    std::uint64_t expected = 0;
+    IoResult result = OpenRecordFileInPieces(
+        path, kDbPieceSize,
+        [&](std::string_view piece) {
+            if (decoder.Seen() == 0)
+                db->occasions.rows.reserve(std::size_t(expected / kDbRecordSize));
+            decoder.Decode(piece);
+        },
+        &expected);
+    // What a failed read gave is no database: nothing of it is shown.
+    if (!result.ok())
+        db->occasions.Clear();
+    db->dbCount = result.ok() ? std::int32_t(decoder.Seen()) : 0;
     db->occasions.SortByDate();
     db->occasions.WidenYears(&db->years.first, &db->years.last);
     OccasionsChanged(db);
-    if (result.ok() && firstBad != 0)
-        result = UndecodableText(kDbFileName, std::int64_t(firstBad));
+    if (result.ok() && decoder.FirstBad() != 0)
+        result = UndecodableText(kDbFileName, std::int64_t(decoder.FirstBad()));
     return result;
 }
 
@@ -547,12 +689,13 @@ std::vector<AnniversaryEntry> StoredEntriesInDates(
 IoResult ReadExistingOccasionsInDates(const std::string& path, std::int32_t first,
     std::int32_t last, OccasionTable* occasions, bool* undecodable)
 {
-    DbFile file;
-    IoResult result = ReadDbBytes(path, &file, false);
-    const std::string_view bytes(file.bytes.data(), std::size_t(file.count) * kDbRecordSize);
-    const std::size_t firstBad = DecodeRecords(bytes, *occasions, DateFilter {false, first, last});
+    RecordDecoder decoder(*occasions, DateFilter {false, first, last});
+    const IoResult result = ReadFileInPieces(
+        path, kDbPieceSize, [&](std::string_view piece) { decoder.Decode(piece); });
+    if (!result.ok())
+        occasions->Clear();
     occasions->SortByDate();
-    *undecodable = firstBad != 0;
+    *undecodable = result.ok() && decoder.FirstBad() != 0;
     return result;
 }
 

@@ -24,8 +24,8 @@ constexpr int kNoWholeRecordCode = 59;
 
 namespace {
 
-template<class Bytes, class Read>
-IoResult OpenOrCreate(const std::string& path, Bytes* bytes, Read read)
+// `read` leaves its bytes empty when it fails, as on a missing file.
+template<class Read> IoResult OpenOrCreate(const std::string& path, Read read)
 {
     IoResult result = read();
     if (result.code != IoResultFromErrno(ENOENT).code)
@@ -38,7 +38,6 @@ IoResult OpenOrCreate(const std::string& path, Bytes* bytes, Read read)
         return IoResultFromCreateErrno(errno);
     }
     ::close(fd);
-    bytes->clear();
     return IoResult::Success();
 }
 
@@ -46,12 +45,18 @@ IoResult OpenOrCreate(const std::string& path, Bytes* bytes, Read read)
 
 IoResult OpenRecordFile(const std::string& path, std::string* bytes, std::size_t limit)
 {
-    return OpenOrCreate(path, bytes, [&] { return ReadSmallFile(path, bytes, limit); });
+    return OpenOrCreate(path, [&] { return ReadSmallFile(path, bytes, limit); });
 }
 
 IoResult OpenRecordFile(const std::string& path, FileBytes* bytes)
 {
-    return OpenOrCreate(path, bytes, [&] { return ReadWholeFile(path, bytes); });
+    return OpenOrCreate(path, [&] { return ReadWholeFile(path, bytes); });
+}
+
+IoResult OpenRecordFileInPieces(const std::string& path, std::size_t pieceSize,
+    const std::function<void(std::string_view piece)>& take, std::uint64_t* expected)
+{
+    return OpenOrCreate(path, [&] { return ReadFileInPieces(path, pieceSize, take, expected); });
 }
 
 IoResult UndecodableText(std::string_view fileName, std::int64_t recordNumber)
@@ -96,21 +101,6 @@ void PutInt32(char* dest, std::int32_t value)
     auto u = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i)
         dest[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
-std::int16_t GetInt16(const char* src)
-{
-    auto u = std::uint16_t(static_cast<unsigned char>(src[0]))
-        | std::uint16_t(static_cast<unsigned char>(src[1]) << 8);
-    return static_cast<std::int16_t>(u);
-}
-
-std::int32_t GetInt32(const char* src)
-{
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= std::uint32_t(static_cast<unsigned char>(src[i])) << (8 * i);
-    return static_cast<std::int32_t>(u);
 }
 
 } // namespace memoran

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -52,6 +53,11 @@ IoResult OpenRecordFile(const std::string& path, std::string* bytes,
     std::size_t limit = std::numeric_limits<std::size_t>::max());
 // The same for a large file, read without zero-filling its buffer first.
 IoResult OpenRecordFile(const std::string& path, FileBytes* bytes);
+// The same for a reader that decodes the records as they come: the file in
+// pieces of `pieceSize` bytes (a multiple of the record size) through
+// ReadFileInPieces; nothing is taken from a file made empty here.
+IoResult OpenRecordFileInPieces(const std::string& path, std::size_t pieceSize,
+    const std::function<void(std::string_view piece)>& take, std::uint64_t* expected);
 
 // The failure for text bytes that are not code page 932, naming the file and
 // the record (1-based) or line where they stand.
@@ -66,7 +72,20 @@ IoResult RefusedOverwrite(std::string_view unreadableFile);
 
 void PutInt16(char* dest, std::int16_t value);
 void PutInt32(char* dest, std::int32_t value);
-std::int16_t GetInt16(const char* src);
-std::int32_t GetInt32(const char* src);
+// Inline: the database reader takes two of them from every record.
+inline std::int16_t GetInt16(const char* src)
+{
+    auto u = std::uint16_t(static_cast<unsigned char>(src[0]))
+        | std::uint16_t(static_cast<unsigned char>(src[1]) << 8);
+    return static_cast<std::int16_t>(u);
+}
+
+inline std::int32_t GetInt32(const char* src)
+{
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= std::uint32_t(static_cast<unsigned char>(src[i])) << (8 * i);
+    return static_cast<std::int32_t>(u);
+}
 
 } // namespace memoran

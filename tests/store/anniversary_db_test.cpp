@@ -1,7 +1,9 @@
 #include "store/anniversary_db.h"
 
+#include "calc/occasion_table.h"
 #include "core/atomic_writer.h"
 #include "core/atomic_writer_testing.h"
+#include "core/dates.h"
 #include "core/paths.h"
 #include "core/data_folder.h"
 #include "store/cp932.h"
@@ -261,6 +263,153 @@ TEST_F(AnniversaryDbTest, RecordsWhereTheDateIsKeptComeInFileOrder)
     EXPECT_EQ(entries.size(), 5u);
     EXPECT_TRUE(undecodable);
 }
+
+// A record from its raw fields, each padded with spaces to its width
+// unless it fills it.
+std::string RawRecord(std::string_view date, std::string_view name, std::string_view label,
+    std::string_view elapsed, int icon, int seq)
+{
+    auto field = [](std::string_view bytes, std::size_t width) {
+        std::string f(bytes.substr(0, width));
+        f.resize(width, ' ');
+        return f;
+    };
+    return field(date, 12) + field(name, 20) + field(label, 20) + field(elapsed, 12)
+        + Bytes({icon & 0xFF, (icon >> 8) & 0xFF, seq & 0xFF, (seq >> 8) & 0xFF, 0, 0});
+}
+
+// Which records a case's file holds besides the padded dates of 1999-2024.
+struct RecordMix
+{
+    const char* name;
+    bool oddDates; // texts that are no padded date: the cell rules sort them
+    bool farYears; // years 0 and 9999: more days than a count over them pays
+};
+
+void PrintTo(const RecordMix& mix, std::ostream* os)
+{
+    *os << mix.name;
+}
+
+class DbRecordMixTest : public AnniversaryDbTest, public ::testing::WithParamInterface<RecordMix>
+{
+};
+
+// The reader's quick paths (a date and years read straight from their
+// bytes, a field taken as the record before's when its bytes match, a text
+// found by a hash of its bytes, the file decoded piece by piece, each sort
+// of the dates) give what the record-by-record reader and the table's own
+// sort give.
+TEST_P(DbRecordMixTest, LoadGivesTheRecordsInTheOrderOfTheTableSort)
+{
+    const RecordMix mix = GetParam();
+    const std::string twenty(20, 'n');
+    std::string lastByteLabel = std::string(19, 'L') + 'A';
+    std::string nulName = EncodeField("家族1", 20);
+    nulName[10] = '\0'; // the rest is padding
+    struct Variant
+    {
+        std::string date, name, label, elapsed;
+        bool odd = false;
+        bool far = false;
+    };
+    const std::vector<Variant> allVariants = {
+        {"2024/02/29", "家族1", "誕生日", "0"}, // a leap day, and the first of a run
+        {"2023/02/29", "家族1", "誕生日", "1"}, // no such day: sorts by its text
+        {"2023/04/31", "家族2", "還暦", "07"}, // "07" is not the plain number
+        {"0000/01/01", "家族2", "還暦", "-1", false, true},
+        {"2010/01/01", "家族3", "還暦", "12345"},
+        {"2010/01/01", "家族3", "誕生日", "32768"}, // past int16: a text
+        {"2010/1/1", twenty, lastByteLabel, "37\0\0", true},
+        {" 2010/01/02", twenty.substr(0, 19) + 'm', std::string(19, 'L') + 'B', " 37"},
+        {"2010/01/03", nulName, "誕生日", "1 2"},
+        {"1999/12/31", "家族1", "誕生日", "9999"}, // the name of another registration
+        {"9999/12/31", "家族4", "誕生日", "10000", false, true},
+        {"abc", "家族5", "誕生日", "0", true},
+    };
+    std::vector<Variant> variants;
+    for (const Variant& v : allVariants) {
+        if ((!v.odd || mix.oddDates) && (!v.far || mix.farYears))
+            variants.push_back(v);
+    }
+    std::string bytes;
+    int seq = 0;
+    // Records over more than one piece of the reader; registrations of
+    // descending days, each with a day of its own.
+    constexpr int kRegistrations = 700;
+    for (int registration = 0; registration < kRegistrations; ++registration) {
+        const std::string own = FormatDate(
+            MakeDate(2030 - registration / 20, 1 + registration % 12, 1 + registration % 28));
+        bytes += RawRecord(own, EncodeField("家族" + std::to_string(registration), 20),
+            EncodeField("誕生日", 20), "5", 1, seq++);
+        for (const Variant& v : variants) {
+            bytes += RawRecord(v.date, v.name.size() == 20 ? v.name : EncodeField(v.name, 20),
+                v.label.size() == 20 ? v.label : EncodeField(v.label, 20), v.elapsed, seq % 7 - 3,
+                seq);
+            ++seq;
+        }
+    }
+    WriteBytes(DbFilePath(m_data), bytes);
+    std::vector<AnniversaryEntry> entries;
+    bool undecodable = true;
+    ASSERT_TRUE(ReadDbRecords(DbFilePath(m_data), &entries, &undecodable).ok());
+    ASSERT_FALSE(undecodable);
+
+    Grid expected;
+    expected.Reset(int(entries.size()) + 1, kDbColCount);
+    expected.SetFixedRows(1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int r = int(i) + 1;
+        expected.SetText(r, kDbColDate, NormalizeDateText(entries[i].date));
+        expected.SetText(r, kDbColName, entries[i].name);
+        expected.SetText(r, kDbColLabel, entries[i].label);
+        expected.SetText(r, kDbColElapsed, entries[i].elapsedYears);
+        expected.SetText(r, kDbColIconNumber, std::to_string(entries[i].iconNumber));
+    }
+    expected.Sort(kDbColDate, SortOrder::Ascending);
+
+    ASSERT_TRUE(LoadAnniversaryDb(DbFilePath(m_data), &Tables().db).ok());
+    const Grid& t = Tables().db.table;
+    ASSERT_EQ(t.Rows(), expected.Rows());
+    EXPECT_EQ(Tables().db.dbCount, int(entries.size()));
+    for (int r = 1; r < t.Rows(); ++r) {
+        for (int c : {kDbColDate, kDbColName, kDbColLabel, kDbColElapsed, kDbColIconNumber})
+            ASSERT_EQ(t.Text(r, c), expected.Text(r, c)) << "row " << r << " column " << c;
+    }
+    EXPECT_EQ(Tables().db.years.first, 1996);
+    EXPECT_EQ(Tables().db.years.last, mix.farYears ? 9999 : kHolidayLastYear);
+    // The elapsed years that read as plain numbers are numbers in the table.
+    const OccasionTable& occasions = Tables().db.occasions;
+    for (const Occasion& o : occasions.rows) {
+        std::string buffer;
+        std::int16_t plain = 0;
+        const bool isPlain = PlainInt16(occasions.ElapsedText(o, buffer), &plain);
+        ASSERT_EQ((o.flags & Occasion::kOddElapsed) == 0, isPlain);
+        if (isPlain) {
+            ASSERT_EQ(o.elapsed, plain);
+        }
+    }
+
+    // The same records chosen by their days: those of the range, by date.
+    OccasionTable chosen;
+    ASSERT_TRUE(
+        ReadExistingOccasionsInDates(DbFilePath(m_data), 20100101, 22001231, &chosen, &undecodable)
+            .ok());
+    std::vector<std::vector<std::string>> inRange;
+    for (const AnniversaryEntry& e : StoredEntriesInDates(occasions, 20100101, 22001231))
+        inRange.push_back({e.date, e.name, e.label, e.elapsedYears});
+    std::vector<std::vector<std::string>> read;
+    for (const AnniversaryEntry& e : StoredEntriesInDates(chosen, 20100101, 22001231))
+        read.push_back({e.date, e.name, e.label, e.elapsedYears});
+    EXPECT_EQ(read, inRange);
+    // Five of the variants (six with "2010/1/1"), and the registrations'
+    // own days from 2010 on.
+    EXPECT_EQ(read.size(), std::size_t(kRegistrations * (mix.oddDates ? 6 : 5) + 420));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixes, DbRecordMixTest,
+    ::testing::Values(RecordMix {"odd dates", true, true}, RecordMix {"far years", false, true},
+        RecordMix {"close years", false, false}));
 
 // What the upcoming window compares: every text of the entry.
 std::vector<std::string> EntryTexts(const AnniversaryEntry& e)
