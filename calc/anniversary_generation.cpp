@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -208,6 +209,18 @@ public:
         Added();
     }
 
+    // A real date of years 1 to 9999 as yyyymmdd, the label's id from
+    // LabelOf: for a run of occasions that repeat their label.
+    void AddPacked(std::int32_t yyyymmdd, std::uint32_t label, int elapsed)
+    {
+        if (!m_window.all && (yyyymmdd < m_window.first || yyyymmdd > m_window.last))
+            return;
+        m_table.AddGenerated(yyyymmdd, m_name, label, elapsed, m_icon);
+        Added();
+    }
+
+    std::uint32_t LabelOf(std::string_view label) { return LabelId(label); }
+
     // A date as the master has it (the base date itself, spaces and all).
     void Add(std::string_view dateText, std::string_view label, int elapsed)
     {
@@ -265,8 +278,27 @@ void AddYearly(Writer& out, Ymd base, int first, int last, std::string_view labe
         first = std::max(first, window.first / 10000 - YearOf(base));
         last = std::min(last, window.last / 10000 - YearOf(base));
     }
-    for (int i = first; i <= last; ++i)
-        out.Add(AddYears(base, i), label, i);
+    const int y = YearOf(base);
+    const int month = MonthOf(base);
+    const int day = DayOf(base);
+    // Interned with the first occasion kept, as every other label is.
+    std::optional<std::uint32_t> labelId;
+    for (int i = first; i <= last; ++i) {
+        const int year = y + i;
+        if (year < 1 || year > 9999) {
+            out.Add(AddYears(base, i), label, i);
+            continue;
+        }
+        // As AddYears: the same day, 29 February the 28th in a common year.
+        const int dayThen
+            = month == 2 && day == 29 && !std::chrono::year(year).is_leap() ? 28 : day;
+        const std::int32_t date = year * 10000 + month * 100 + dayThen;
+        if (!out.Window().all && (date < out.Window().first || date > out.Window().last))
+            continue;
+        if (!labelId)
+            labelId = out.LabelOf(label);
+        out.AddPacked(date, *labelId, i);
+    }
 }
 
 // Dated Date(y + N, m, d): 29 February carries into 1 March in common years.
