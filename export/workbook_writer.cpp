@@ -1,15 +1,8 @@
 #include "export/workbook_writer.h"
 
-#include "export/workbook_writer_testing.h"
-
 #include "core/atomic_writer.h"
 #include "core/paths.h"
-#include "core/shared_library.h"
-
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output.h>
+#include "export/compound_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,104 +10,21 @@
 namespace memoran {
 namespace {
 
-// libgsf, with the many libraries it needs, is loaded at the first workbook
-// rather than at every start. Its soname is the build's, beside the
-// package's dependency on it.
-constexpr char kGsfSoname[] = MEMORAKU_GSF_SONAME;
-
-#define MEMORAN_GSF_FUNCTIONS(X)                                                                   \
-    X(g_object_unref)                                                                              \
-    X(gsf_outfile_msole_new)                                                                       \
-    X(gsf_outfile_new_child)                                                                       \
-    X(gsf_output_close)                                                                            \
-    X(gsf_output_memory_get_bytes)                                                                 \
-    X(gsf_output_memory_new)                                                                       \
-    X(gsf_output_size)                                                                             \
-    X(gsf_output_write)
-MEMORAN_LIBRARY_FUNCTIONS(GsfFunctions, MEMORAN_GSF_FUNCTIONS)
-
-LazyFunctions<GsfFunctions>& GsfLibrary()
-{
-    static LazyFunctions<GsfFunctions> library(kGsfSoname);
-    return library;
-}
-
-// The container is built in memory: nothing reaches the disk until the
-// atomic writer has the complete bytes.
-struct ObjectRef
-{
-    ObjectRef(const GsfFunctions& gsf, gpointer object)
-        : m_gsf(gsf)
-        , m_object(object)
-    {
-    }
-    ~ObjectRef()
-    {
-        if (m_object)
-            m_gsf.g_object_unref(m_object);
-    }
-    ObjectRef(const ObjectRef&) = delete;
-    ObjectRef& operator=(const ObjectRef&) = delete;
-    const GsfFunctions& m_gsf;
-    gpointer m_object;
-};
-
 // "Permission denied or in use": the error box's text for a file held open.
 constexpr int kInUseCode = 70;
 
-IoResult ContainerFailure()
-{
-    return IoResult::Failure(75, "ブックを作成できません。");
-}
-
-// The container for `stream`, in memory held by `sink`: `bytes` views it
-// there, so that it is written out without another copy.
-// The casts are plain C ones: GSF_OUTPUT() would check the type through
-// GObject, which the program does not link.
-IoResult ComposeContainer(
-    const GsfFunctions& gsf, const std::string& stream, GsfOutput* sink, std::string_view* bytes)
-{
-    GsfOutfile* container = gsf.gsf_outfile_msole_new(sink);
-    if (!container)
-        return ContainerFailure();
-    ObjectRef containerRef(gsf, container);
-    GsfOutput* workbook = gsf.gsf_outfile_new_child(container, "Workbook", FALSE);
-    if (!workbook)
-        return ContainerFailure();
-    ObjectRef workbookRef(gsf, workbook);
-    const bool written = gsf.gsf_output_write(
-        workbook, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
-    const bool streamClosed = gsf.gsf_output_close(workbook);
-    const bool containerClosed = gsf.gsf_output_close(reinterpret_cast<GsfOutput*>(container));
-    if (!written || !streamClosed || !containerClosed)
-        return ContainerFailure();
-
-    const guint8* data = gsf.gsf_output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(sink));
-    const gsf_off_t size = gsf.gsf_output_size(sink);
-    if (!data || size <= 0)
-        return ContainerFailure();
-    *bytes = std::string_view(reinterpret_cast<const char*>(data), std::size_t(size));
-    return IoResult::Success();
-}
-
-// The stream of the cells, then its container, composed in memory that
-// libgsf holds while `use` is given its bytes.
+// The stream of the cells, then its container, composed in memory while
+// `use` is given its bytes: nothing reaches the disk until the atomic writer
+// has them complete.
 template<typename Use>
 IoResult ComposeCells(const WorkbookCells& cells, std::string_view sheetName, Use use)
 {
-    IoResult loaded;
-    const GsfFunctions* gsf = GsfLibrary().Get(&loaded);
-    if (!gsf)
-        return loaded;
     std::string stream;
     if (!ComposeWorkbookStream(cells, sheetName, &stream))
         return IoResult::Failure(75, "表がブックの限度を超えています。");
-    GsfOutput* sink = gsf->gsf_output_memory_new();
-    ObjectRef sinkRef(*gsf, sink);
-    std::string_view bytes;
-    if (IoResult composed = ComposeContainer(*gsf, stream, sink, &bytes); !composed.ok())
-        return composed;
-    return use(bytes);
+    std::string container;
+    ComposeCompoundFile("Workbook", stream, &container);
+    return use(std::string_view(container));
 }
 
 } // namespace
@@ -155,11 +65,6 @@ IoResult SaveCellsAsWorkbook(
         return replaceable;
     return ComposeCells(
         cells, sheetName, [&path](std::string_view bytes) { return WriteFileAtomic(path, bytes); });
-}
-
-void UseGsfLibraryForTesting(std::string soname)
-{
-    GsfLibrary().UseLibrary(soname.empty() ? std::string(kGsfSoname) : std::move(soname));
 }
 
 IoResult SaveTableAsWorkbook(

@@ -51,7 +51,7 @@ grep -qx "Exec=/usr/bin/memoran" "$root/usr/share/applications/org.memoraku.memo
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt6widgets6 libqt6svg6 libicu72 libgsf-1-114 libebook-contacts-1.2-4 \
+for p in libqt6widgets6 libqt6svg6 libicu72 libebook-contacts-1.2-4 \
     qt6-qpa-plugins fonts-noto-cjk; do
     echo "$depends" | grep -q "$p" || fail "Depends lacks $p"
 done

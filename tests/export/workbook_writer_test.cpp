@@ -1,5 +1,4 @@
 #include "export/workbook_writer.h"
-#include "export/workbook_writer_testing.h"
 
 #include "export/biff8_stream.h"
 
@@ -329,31 +328,6 @@ TEST_F(WorkbookWriterTest, FailedWriteLeavesTheOldWorkbookWhole)
     EXPECT_FALSE(result.description.empty());
     EXPECT_EQ(Read(path), old);
     EXPECT_EQ(EntryCount(m_root), 1u);
-}
-
-// libgsf is opened at the first workbook; when it cannot be loaded, the
-// save fails naming it, the old workbook stays whole, and nothing is left
-// behind; with the library back, the next save works.
-TEST_F(WorkbookWriterTest, ContainerLibraryThatCannotBeLoadedIsAFailure)
-{
-    const std::string path = m_root + "◆記念日検索出力.xls";
-    ASSERT_TRUE(SaveTableAsWorkbook(path, Generated(3), "表示出力").ok());
-    const std::string old = Read(path);
-
-    UseGsfLibraryForTesting("libmemoran-missing-gsf.so.0");
-    const IoResult saved = SaveTableAsWorkbook(path, Generated(5), "表示出力");
-    std::string bytes;
-    const IoResult composed = ComposeWorkbook(Generated(5), "表示出力", &bytes);
-    UseGsfLibraryForTesting("");
-    for (const IoResult& result : {saved, composed}) {
-        EXPECT_EQ(result.code, 48);
-        EXPECT_NE(result.description.find("libmemoran-missing-gsf.so.0"), std::string::npos);
-    }
-    EXPECT_TRUE(bytes.empty());
-    EXPECT_EQ(Read(path), old);
-    EXPECT_EQ(EntryCount(m_root), 1u);
-    EXPECT_TRUE(SaveTableAsWorkbook(path, Generated(5), "表示出力").ok());
-    EXPECT_NE(Read(path), old);
 }
 
 struct InUseCase

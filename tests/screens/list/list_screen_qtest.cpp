@@ -9,7 +9,6 @@
 #include "core/atomic_writer_testing.h"
 #include "core/clock_testing.h"
 #include "core/data_folder.h"
-#include "export/workbook_writer_testing.h"
 #include "store/anniversary_db.h"
 #include "store/master_file.h"
 #include "support/box_recorder.h"
@@ -164,7 +163,6 @@ private slots:
     void exportNoAtTheFirstQuestion();
     void exportNoAtTheSecondQuestion();
     void exportWithoutTheFile();
-    void exportFailedSave_data();
     void exportFailedSave();
     void firstStartThenExport();
 
@@ -973,39 +971,24 @@ void ListScreenTest::exportWithoutTheFile()
     QVERIFY(m_shellCalls.empty());
 }
 
-void ListScreenTest::exportFailedSave_data()
-{
-    QTest::addColumn<bool>("libraryMissing");
-    QTest::addColumn<QString>("shown");
-    // As a folder that cannot be written: the device fails half way.
-    QTest::newRow("device fails") << false << QStringLiteral("エラー番号： 57");
-    // libgsf is opened at the first workbook.
-    QTest::newRow("libgsf cannot be loaded") << true << QStringLiteral("エラー番号： 48");
-}
-
 void ListScreenTest::exportFailedSave()
 {
-    QFETCH(bool, libraryMissing);
-    QFETCH(QString, shown);
     Load(kEntries);
     const std::string previous = "the previous export";
     QVERIFY(WriteFileAtomic(WorkbookPath(), previous).ok());
     RecordShell(kShellStarted);
-    if (libraryMissing)
-        UseGsfLibraryForTesting("libmemoran-missing-gsf.so.0");
-    else
-        FailWriteForTesting(100, EIO);
+    // As a folder that cannot be written: the device fails half way.
+    FailWriteForTesting(100, EIO);
     m_boxes->Answer(kAnswerYes);
     m_boxes->Answer(kAnswerOk);
 
     Click(Screen()->ExportButton());
-    UseGsfLibraryForTesting("");
 
     QCOMPARE(int(m_boxes->Requests().size()), 2);
     const BoxRequest& error = m_boxes->Requests()[1];
     QCOMPARE(error.title, std::string(kErrorBoxTitle));
     QVERIFY2(error.text.find("エクセル起動 : 4955   ") != std::string::npos, error.text.c_str());
-    QVERIFY2(QString::fromStdString(error.text).contains(shown), error.text.c_str());
+    QVERIFY2(error.text.find("エラー番号： 57") != std::string::npos, error.text.c_str());
     QCOMPARE(error.buttons, BoxButtons::Ok);
     std::string bytes;
     QVERIFY(ReadWholeFile(WorkbookPath(), &bytes).ok());
