@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -143,13 +144,14 @@ int MaxEntries(Kind kind)
     return 0;
 }
 
+// Views into the master, which stays as it is while it is generated from.
 struct Registration
 {
     Kind kind = Kind::None;
-    std::string category;
-    std::string name;
-    std::string dateText;
-    std::string icon;
+    std::string_view category;
+    std::string_view name;
+    std::string_view dateText;
+    std::string_view icon;
     int masterRow = 0;
 };
 
@@ -186,6 +188,14 @@ public:
 
     const DayWindow& Window() const { return m_window; }
 
+    // Whether an occasion of the year can fall in the window: the others
+    // need not be dated at all.
+    bool MayKeepYear(int year) const { return MayKeepYears(year, year); }
+    bool MayKeepYears(int first, int last) const
+    {
+        return m_window.all || (last >= m_window.first / 10000 && first <= m_window.last / 10000);
+    }
+
     void Add(Ymd date, std::string_view label, int elapsed)
     {
         if (!m_window.Keeps(date))
@@ -198,6 +208,18 @@ public:
             AddText(FormatDate(date), label, elapsed);
         Added();
     }
+
+    // A real date of years 1 to 9999 as yyyymmdd, the label's id from
+    // LabelOf: for a run of occasions that repeat their label.
+    void AddPacked(std::int32_t yyyymmdd, std::uint32_t label, int elapsed)
+    {
+        if (!m_window.all && (yyyymmdd < m_window.first || yyyymmdd > m_window.last))
+            return;
+        m_table.AddGenerated(yyyymmdd, m_name, label, elapsed, m_icon);
+        Added();
+    }
+
+    std::uint32_t LabelOf(std::string_view label) { return LabelId(label); }
 
     // A date as the master has it (the base date itself, spaces and all).
     void Add(std::string_view dateText, std::string_view label, int elapsed)
@@ -256,8 +278,27 @@ void AddYearly(Writer& out, Ymd base, int first, int last, std::string_view labe
         first = std::max(first, window.first / 10000 - YearOf(base));
         last = std::min(last, window.last / 10000 - YearOf(base));
     }
-    for (int i = first; i <= last; ++i)
-        out.Add(AddYears(base, i), label, i);
+    const int y = YearOf(base);
+    const int month = MonthOf(base);
+    const int day = DayOf(base);
+    // Interned with the first occasion kept, as every other label is.
+    std::optional<std::uint32_t> labelId;
+    for (int i = first; i <= last; ++i) {
+        const int year = y + i;
+        if (year < 1 || year > 9999) {
+            out.Add(AddYears(base, i), label, i);
+            continue;
+        }
+        // As AddYears: the same day, 29 February the 28th in a common year.
+        const int dayThen
+            = month == 2 && day == 29 && !std::chrono::year(year).is_leap() ? 28 : day;
+        const std::int32_t date = year * 10000 + month * 100 + dayThen;
+        if (!out.Window().all && (date < out.Window().first || date > out.Window().last))
+            continue;
+        if (!labelId)
+            labelId = out.LabelOf(label);
+        out.AddPacked(date, *labelId, i);
+    }
 }
 
 // Dated Date(y + N, m, d): 29 February carries into 1 March in common years.
@@ -266,9 +307,11 @@ template<std::size_t N>
 void AddOccasions(Writer& out, const Registration& reg, Ymd base, std::string_view dayLabel,
     const std::array<NamedYear, N>& names)
 {
-    out.Add(std::string_view(reg.dateText), dayLabel, 0);
+    out.Add(reg.dateText, dayLabel, 0);
     const int y = YearOf(base);
     for (const NamedYear& occasion : names) {
+        if (!out.MayKeepYear(y + occasion.years))
+            continue;
         const Ymd date = MakeDate(y + occasion.years, MonthOf(base), DayOf(base));
         out.Add(date, occasion.name, YearOf(date) - y);
     }
@@ -277,6 +320,9 @@ void AddOccasions(Writer& out, const Registration& reg, Ymd base, std::string_vi
 void AddComingOfAge(Writer& out, Ymd base)
 {
     const int y = YearOf(base);
+    if (!out.MayKeepYear(y + kOldAge) && !out.MayKeepYear(kReformYear)
+        && !out.MayKeepYear(y + kNewAge))
+        return;
     const std::string b = FormatDate(base);
     std::optional<Ymd> date;
     std::string_view label = kComingOfAgeLabel;
@@ -295,18 +341,27 @@ void AddComingOfAge(Writer& out, Ymd base)
 void AddBirthday(Writer& out, const Registration& reg, Ymd base)
 {
     const int y = YearOf(base);
-    out.Add(std::string_view(reg.dateText), kBirthdayLabel, 0);
+    out.Add(reg.dateText, kBirthdayLabel, 0);
 
-    const int s = YearOf(AddDays(AddMonths(base, kSchoolMonths), -1));
-    for (const SchoolStep& step : kSchoolSteps)
-        out.Add(MakeDate(s + step.years, 4, 1), step.label, s + step.years - y);
+    // School starts 6 or 7 years after the birth, and ends 16 years later.
+    if (out.MayKeepYears(y + 6, y + 7 + kSchoolSteps.back().years)) {
+        const int s = YearOf(AddDays(AddMonths(base, kSchoolMonths), -1));
+        for (const SchoolStep& step : kSchoolSteps) {
+            if (out.MayKeepYear(s + step.years))
+                out.Add(MakeDate(s + step.years, 4, 1), step.label, s + step.years - y);
+        }
+    }
 
     for (const Milestone& m : kShichiGoSan) {
+        if (!out.MayKeepYear(y + m.years))
+            continue;
         const Ymd date = MakeDate(y + m.years, 11, 15);
         out.Add(date, m.label, YearOf(date) - y);
     }
     AddComingOfAge(out, base);
     for (const Milestone& m : kLongevity) {
+        if (!out.MayKeepYear(y + m.years))
+            continue;
         const Ymd date = MakeDate(y + m.years, MonthOf(base), DayOf(base));
         out.Add(date, m.label, YearOf(date) - y);
     }

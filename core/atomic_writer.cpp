@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <utility>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -99,6 +101,17 @@ int SyncFile(int fd)
         return -1;
     }
     return ::fsync(fd);
+}
+
+// fdatasync on the way through a large file, or the armed sync fault in
+// its place: a test's failing disk fails whichever flush comes first.
+int SyncData(int fd)
+{
+    if (Fault& fault = FileFaults().sync; fault.Strikes()) {
+        errno = fault.error;
+        return -1;
+    }
+    return ::fdatasync(fd);
 }
 
 int OpenUniqueTemporary(
@@ -281,6 +294,10 @@ IoResult ResolveLinkTarget(const std::string& path, std::string* target)
     return IoResultFromErrno(ELOOP);
 }
 
+// A piece's bytes are flushed to the device in the background once this
+// many have gone out since the last flush began.
+constexpr std::size_t kFlushEvery = std::size_t(2) << 20;
+
 struct AtomicFileWriter::State
 {
     IoResult opened = IoResult::Success(); // the failure before any byte
@@ -294,6 +311,9 @@ struct AtomicFileWriter::State
     int renameError = 0;
     std::size_t written = 0;
     std::size_t kicked = 0; // bytes whose writing out was asked for
+    std::size_t flushed = 0; // bytes a flush in the background was started after
+    std::future<int> flush; // its errno or 0
+    int flushErr = 0;
 
     IoResult Open(const std::string& path, LinkAtPath link, FileAccess access)
     {
@@ -354,6 +374,15 @@ struct AtomicFileWriter::State
             ::sync_file_range(fd, off_t(kicked), off_t(written - kicked), SYNC_FILE_RANGE_WRITE);
             kicked = written;
         }
+        // A virtual disk keeps the bytes only when told to flush, and that
+        // takes as long as the bytes take: flushed a few megabytes at a
+        // time meanwhile, the final fsync has only the last ones left.
+        if (written - flushed >= kFlushEvery && !FlushRunning()) {
+            flushed = written;
+            const int file = fd;
+            flush = std::async(
+                std::launch::async, [file] { return SyncData(file) == 0 ? 0 : errno; });
+        }
         std::optional<Fault> fault;
         if (writeFault
             && writeFault->afterBytes - std::min(writeFault->afterBytes, written) < bytes.size()) {
@@ -366,10 +395,33 @@ struct AtomicFileWriter::State
             writeFault.reset();
     }
 
+    bool FlushRunning()
+    {
+        if (!flush.valid())
+            return false;
+        if (flush.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return true;
+        WaitForFlush();
+        return false;
+    }
+
+    // A failed flush fails the file: the kernel tells a write error once,
+    // so the final fsync might not tell it again.
+    void WaitForFlush()
+    {
+        if (!flush.valid())
+            return;
+        if (const int failed = flush.get(); failed != 0 && flushErr == 0)
+            flushErr = failed;
+    }
+
     IoResult Commit()
     {
         if (fd < 0)
             return opened;
+        WaitForFlush();
+        if (err == 0)
+            err = flushErr;
         // A write fault strikes the file even when its bytes all went out.
         if (err == 0 && writeFault)
             err = writeFault->error;
@@ -399,6 +451,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, LinkAtPath link, Fil
 
 AtomicFileWriter::~AtomicFileWriter()
 {
+    m_state->WaitForFlush();
     if (m_state->fd >= 0) {
         ::close(m_state->fd);
         ::unlink(m_state->tempPath.c_str());

@@ -12,7 +12,8 @@ namespace memoran {
 // The write fails like a failing device: after min(afterBytes, size) bytes
 // have gone out, with `error` (EIO or ENOSPC, for example).
 void FailWriteForTesting(std::size_t afterBytes, int error = EIO, int skipCalls = 0);
-// The fsync of the temporary file, all bytes written, fails with `error`.
+// A flush of the temporary file fails with `error`: its fsync once all
+// bytes are written, or a flush of a large file's first bytes on the way.
 void FailSyncForTesting(int error = EIO, int skipCalls = 0);
 // The rename over the old file fails with `error`.
 void FailRenameForTesting(int error = EACCES, int skipCalls = 0);

@@ -4,7 +4,6 @@
 
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <utility>
 
 namespace memoran {
@@ -23,11 +22,6 @@ public:
     // Opens `soname` (a library and the ones it needs); a failure (code 48,
     // the library cannot be loaded) naming it otherwise.
     IoResult Open(const std::string& soname);
-    // Opens a library whose bytes are `image` (a module compiled into the
-    // program), by way of an anonymous memory file: nothing is written to
-    // disk and no path outside the program names code to run. `name`
-    // stands for it in a failure.
-    IoResult OpenImage(const std::string& name, std::string_view image);
 
     // Sets `*function` to the function `name` of the opened library or of a
     // library it needs; false if there is none.
@@ -59,12 +53,6 @@ public:
         : m_soname(std::move(soname))
     {
     }
-    // A module opened from its bytes (SharedLibrary::OpenImage).
-    LazyFunctions(std::string name, std::string_view image)
-        : m_soname(std::move(name))
-        , m_image(image)
-    {
-    }
 
     // The table, or nullptr and the reason in `failure`. A failure is
     // remembered: the loader would give the same answer again.
@@ -74,8 +62,7 @@ public:
         if (!m_tried) {
             m_tried = true;
             SharedLibrary library;
-            m_result
-                = m_image.empty() ? library.Open(m_soname) : library.OpenImage(m_soname, m_image);
+            m_result = library.Open(m_soname);
             if (m_result.ok())
                 m_result = Functions::Bind(library, &m_functions);
         }
@@ -90,18 +77,10 @@ public:
         m_soname = std::move(soname);
         m_tried = false;
     }
-    // The next Get opens `image` instead (tests give bytes that are no library).
-    void UseImage(std::string_view image)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_image = image;
-        m_tried = false;
-    }
 
 private:
     std::mutex m_mutex;
     std::string m_soname;
-    std::string_view m_image; // empty: opened by soname
     bool m_tried = false;
     IoResult m_result;
     Functions m_functions {};

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <sched.h>
@@ -147,9 +148,10 @@ struct OccasionSource
     const Grid* master = nullptr;
     OccasionTable occasions;
     std::vector<int> masterRows; // by row; [0] unused
-    std::vector<std::string> registrationKeys;
+    const std::vector<std::string>* registrationKeys = nullptr; // by master row
     std::vector<std::string> baseDates;
-    std::vector<std::string> categoryLines;
+    std::vector<std::string> categoryLines; // each distinct category's once
+    std::vector<std::uint32_t> categoryLineOf; // by master row
     std::int32_t low = 0; // yyyymmdd
     std::int32_t high = 0;
 
@@ -229,7 +231,11 @@ Uid WriteOccasionEvent(const OccasionSource& source, int row, Ymd day, const Sha
     scratch->summary.assign(occasions.Name(o));
     scratch->summary += ' ';
     scratch->summary += label;
-    scratch->key = source.registrationKeys[masterRow];
+    const std::vector<std::string>& keys = *source.registrationKeys;
+    if (masterRow < keys.size())
+        scratch->key = keys[masterRow];
+    else
+        scratch->key.clear();
     scratch->key += label;
     scratch->key += kKeySeparator;
     scratch->key += PaddedDate(occasions.DateText(o, scratch->date));
@@ -237,7 +243,8 @@ Uid WriteOccasionEvent(const OccasionSource& source, int row, Ymd day, const Sha
         source.baseDates[masterRow], category);
     const Uid uid = UidOf(scratch->key);
     WriteEvent(out, shared,
-        {&uid, day, scratch->summary, source.categoryLines[masterRow], &scratch->description},
+        {&uid, day, scratch->summary, source.categoryLines[source.categoryLineOf[masterRow]],
+            &scratch->description},
         &scratch->line);
     return uid;
 }
@@ -328,15 +335,21 @@ void PrepareSource(const Grid& master, const std::vector<std::string>& keys, Cal
     // The registration part of each UID and the texts of each registration,
     // made once per registration.
     const std::size_t registrations = std::size_t(std::max(master.Rows(), 1));
-    source->registrationKeys = keys;
-    source->registrationKeys.resize(registrations);
+    source->registrationKeys = &keys;
     source->baseDates.resize(registrations);
-    source->categoryLines.resize(registrations);
+    source->categoryLineOf.assign(registrations, 0);
+    std::unordered_map<std::string_view, std::uint32_t> lineOfCategory;
     for (int r = 1; r < master.Rows(); ++r) {
         source->baseDates[std::size_t(r)] = PaddedDate(master.Text(r, kMasterColDate));
-        source->categoryLines[std::size_t(r)]
-            = IcsCategoriesLine(master.Text(r, kMasterColCategory));
+        const std::string_view category = master.Text(r, kMasterColCategory);
+        auto [line, added]
+            = lineOfCategory.try_emplace(category, std::uint32_t(source->categoryLines.size()));
+        if (added)
+            source->categoryLines.push_back(IcsCategoriesLine(category));
+        source->categoryLineOf[std::size_t(r)] = line->second;
     }
+    if (source->categoryLines.empty())
+        source->categoryLines.emplace_back();
 }
 
 // One event as a calendar of its own. Its content hash leaves out the

@@ -437,16 +437,17 @@ public:
     explicit RecordEncoder(const OccasionTable& table)
         : m_table(table)
     {
-        m_piece.reserve(kPieceBytes + kDbRecordSize);
     }
 
     void Add(const Occasion& o)
     {
         if (!o.RealDate())
             return;
-        const std::size_t at = m_piece.size();
-        m_piece.resize(at + kDbRecordSize);
-        char* record = m_piece.data() + at;
+        // Grown a few times at most, never filled: every byte is written below.
+        if (m_used + kDbRecordSize > m_piece.size())
+            m_piece.resize(std::max(2 * m_piece.size(), kPieceBytes + kDbRecordSize));
+        char* record = m_piece.data() + m_used;
+        m_used += kDbRecordSize;
         if ((o.flags & Occasion::kOddDate) == 0) {
             WritePackedDate(o.date, record + kDbLayout.date.offset); // ASCII, then the spaces
             std::memset(record + kDbLayout.date.offset + 10, ' ', kDbLayout.date.width - 10);
@@ -465,10 +466,10 @@ public:
     // Writes the piece once it is large enough, or whatever is left (`all`).
     void Flush(AtomicFileWriter* file, bool all)
     {
-        if (m_piece.empty() || (!all && m_piece.size() < kPieceBytes))
+        if (m_used == 0 || (!all && m_used < kPieceBytes))
             return;
-        file->Append(m_piece);
-        m_piece.clear();
+        file->Append(std::string_view(m_piece.data(), m_used));
+        m_used = 0;
     }
 
     std::int32_t Written() const { return m_written; }
@@ -484,13 +485,13 @@ private:
     void PutText(std::uint32_t id, char* into)
     {
         if (id >= m_textDone.size()) {
-            m_textDone.resize(m_table.texts.Size(), false);
+            m_textDone.resize(m_table.texts.Size(), 0);
             m_texts.resize(m_table.texts.Size() * kTextWidth);
         }
         char* encoded = m_texts.data() + std::size_t(id) * kTextWidth;
         if (!m_textDone[id]) {
             EncodeField(m_table.texts.Text(id), encoded, kTextWidth);
-            m_textDone[id] = true;
+            m_textDone[id] = 1;
         }
         std::memcpy(into, encoded, kTextWidth);
     }
@@ -504,24 +505,25 @@ private:
             return;
         }
         if (m_elapsedDone.empty()) {
-            m_elapsedDone.assign(kCachedElapsed, false);
+            m_elapsedDone.assign(kCachedElapsed, 0);
             m_elapsed.resize(kCachedElapsed * width);
         }
         char* encoded = m_elapsed.data() + std::size_t(o.elapsed) * width;
         if (!m_elapsedDone[std::size_t(o.elapsed)]) {
             EncodeField(m_table.ElapsedText(o, m_buffer), encoded, width);
-            m_elapsedDone[std::size_t(o.elapsed)] = true;
+            m_elapsedDone[std::size_t(o.elapsed)] = 1;
         }
         std::memcpy(into, encoded, width);
     }
 
     const OccasionTable& m_table;
     std::string m_piece;
+    std::size_t m_used = 0; // bytes of m_piece that hold records
     std::string m_buffer;
     std::vector<char> m_texts; // kTextWidth bytes per text id
-    std::vector<bool> m_textDone;
+    std::vector<std::uint8_t> m_textDone;
     std::vector<char> m_elapsed;
-    std::vector<bool> m_elapsedDone;
+    std::vector<std::uint8_t> m_elapsedDone;
     std::int32_t m_written = 0;
 };
 
@@ -701,6 +703,8 @@ IoResult ReadExistingOccasionsInDates(const std::string& path, std::int32_t firs
 
 namespace {
 
+constexpr int kSortAsideRows = 65536;
+
 // After the records went to `file`: commits it, sorting the occasions
 // meanwhile, and keeps the session's state as WriteOccasions says.
 IoResult FinishWrite(
@@ -709,10 +713,16 @@ IoResult FinishWrite(
     db->occasions.WidenYears(&db->years.first, &db->years.last);
     // The occasions are the new generation either way: the screens show them
     // sorted, as they stand, with no read back. The sort needs no byte of
-    // the file, so it runs while the device takes the records.
-    std::future<void> sorted = std::async(std::launch::async, [db] { db->occasions.SortByDate(); });
+    // the file, so a large one runs while the device takes the records; a
+    // small one takes less than starting a thread.
+    std::future<void> sorted;
+    if (db->occasions.Size() >= kSortAsideRows)
+        sorted = std::async(std::launch::async, [db] { db->occasions.SortByDate(); });
+    else
+        db->occasions.SortByDate();
     IoResult result = file->Commit();
-    sorted.get();
+    if (sorted.valid())
+        sorted.get();
     if (result.ok()) {
         db->dbCount = written;
     } else {

@@ -1,44 +1,53 @@
 #include "ui/caldav_client.h"
 #include "ui/caldav_client_testing.h"
 
-#include "core/shared_library.h"
-#include "ui/dav_network.h"
-
-#include <string_view>
-
-// The module's bytes, compiled in by the build.
-extern const unsigned char kDavNetworkModule[];
-extern const std::size_t kDavNetworkModuleSize;
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
 namespace memoran {
 
-#define MEMORAN_DAV_NETWORK_FUNCTIONS(X)                                                           \
-    X(memoran_dav_is_loopback_host)                                                                \
-    X(memoran_dav_network_delete)                                                                  \
-    X(memoran_dav_network_new)                                                                     \
-    X(memoran_dav_network_send)
-MEMORAN_LIBRARY_FUNCTIONS(DavNetworkFunctions, MEMORAN_DAV_NETWORK_FUNCTIONS)
-
 namespace {
 
-constexpr char kDavNetworkName[] = "CalDAV (Qt Network)";
 constexpr int kRedirectsAtMost = 5;
+// A server that stops answering must not hold a publish for ever.
+constexpr int kTransferTimeoutMs = 30000;
 
-std::string_view DavNetworkImage()
+CalDavFailure FailureOfStatus(int status)
 {
-    return {reinterpret_cast<const char*>(kDavNetworkModule), kDavNetworkModuleSize};
+    switch (status) {
+    case 401:
+        return CalDavFailure::WrongPassword;
+    case 403:
+        return CalDavFailure::Forbidden;
+    case 404:
+        return CalDavFailure::NotFound;
+    default:
+        return status >= 200 && status < 300 ? CalDavFailure::None : CalDavFailure::Server;
+    }
 }
 
-LazyFunctions<DavNetworkFunctions>& DavNetworkLibrary()
+CalDavFailure FailureOfNetworkError(QNetworkReply::NetworkError error)
 {
-    static LazyFunctions<DavNetworkFunctions> library(kDavNetworkName, DavNetworkImage());
-    return library;
-}
-
-const DavNetworkFunctions* DavNetwork()
-{
-    IoResult failure;
-    return DavNetworkLibrary().Get(&failure);
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return CalDavFailure::Certificate;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return CalDavFailure::Unreachable;
+    default:
+        return CalDavFailure::Server;
+    }
 }
 
 std::function<void(int, const QByteArray&)>& RequestHook()
@@ -47,14 +56,19 @@ std::function<void(int, const QByteArray&)>& RequestHook()
     return hook;
 }
 
+bool IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 } // namespace
 
-// Without the module no address is taken for this machine's own: plain
-// http is refused, and https fails when it is sent.
 bool IsLoopbackHost(const QString& host)
 {
-    const DavNetworkFunctions* network = DavNetwork();
-    return network != nullptr && network->memoran_dav_is_loopback_host(host);
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 bool IsAllowedServerUrl(const QUrl& url)
@@ -68,26 +82,13 @@ bool IsAllowedServerUrl(const QUrl& url)
 
 DavClient::DavClient(const QString& user, const QString& password)
     : m_authorization("Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64())
-    , m_functions(DavNetworkLibrary().Get(&m_loadFailure))
-    , m_network(m_functions ? m_functions->memoran_dav_network_new() : nullptr)
 {
-}
-
-DavClient::~DavClient()
-{
-    if (m_network)
-        m_functions->memoran_dav_network_delete(m_network);
+    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 DavReply DavClient::Send(
     const QByteArray& method, const QUrl& url, const QByteArray& body, const Headers& headers)
 {
-    if (!m_functions) {
-        DavReply missing;
-        missing.failure = CalDavFailure::Library;
-        missing.detail = QString::fromStdString(m_loadFailure.description);
-        return missing;
-    }
     QUrl target = url;
     for (int hop = 0;; ++hop) {
         if (!IsAllowedServerUrl(target)) {
@@ -115,10 +116,46 @@ DavReply DavClient::Send(
 DavReply DavClient::SendOnce(const QByteArray& method, const QUrl& url, const QByteArray& body,
     const Headers& headers, QUrl* redirect)
 {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setRawHeader("Authorization", m_authorization);
+    if (!body.isEmpty()) {
+        const bool calendar = method == "PUT";
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+            calendar ? QByteArrayLiteral("text/calendar; charset=utf-8")
+                     : QByteArrayLiteral("application/xml; charset=utf-8"));
+    }
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
     ++m_requests;
+    QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
+    QEventLoop wait;
+    QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+    if (!reply->isFinished())
+        wait.exec();
+
     DavReply answer;
-    m_functions->memoran_dav_network_send(
-        m_network, method, url, body, headers, m_authorization, &answer, redirect);
+    answer.url = url;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.etag = reply->rawHeader("ETag");
+    if (answer.status == 0) {
+        answer.failure = FailureOfNetworkError(reply->error());
+        answer.detail = reply->errorString();
+    } else if (IsRedirect(answer.status)) {
+        const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        *redirect = location.isEmpty() ? QUrl() : url.resolved(location);
+        if (redirect->isEmpty())
+            answer.failure = CalDavFailure::Server;
+    } else {
+        answer.failure = FailureOfStatus(answer.status);
+        if (answer.failure != CalDavFailure::None)
+            answer.detail
+                = QStringLiteral("%1 %2")
+                      .arg(answer.status)
+                      .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
+    reply->deleteLater();
     if (RequestHook())
         RequestHook()(m_requests, method);
     return answer;
@@ -127,11 +164,6 @@ DavReply DavClient::SendOnce(const QByteArray& method, const QUrl& url, const QB
 void SetDavRequestHookForTesting(std::function<void(int request, const QByteArray& method)> hook)
 {
     RequestHook() = std::move(hook);
-}
-
-void UseDavNetworkModuleForTesting(std::string_view image)
-{
-    DavNetworkLibrary().UseImage(image.empty() ? DavNetworkImage() : image);
 }
 
 QString CalDavFailureText(CalDavFailure failure, const QString& detail)
@@ -172,9 +204,6 @@ QString CalDavFailureText(CalDavFailure failure, const QString& detail)
         break;
     case CalDavFailure::State:
         text = QStringLiteral("同期の記録を保存できませんでした。");
-        break;
-    case CalDavFailure::Library:
-        text = QStringLiteral("サーバーとの通信に使う部品を読み込めません。");
         break;
     }
     if (!detail.isEmpty())

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/file_error.h"
-
 #include <QByteArray>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QPair>
 #include <QString>
 #include <QUrl>
@@ -23,7 +22,6 @@ enum class CalDavFailure {
     Server, // any other answer the request cannot go on from
     NotCalDav, // the server's answers held no calendar
     State, // the state file could not be written
-    Library, // Qt Network, opened at the first request, cannot be loaded
 };
 
 // One answer, or the failure that stood in for one.
@@ -37,8 +35,6 @@ struct DavReply
     QString detail; // the network's own words, for the note
 };
 
-using DavHeaders = QList<QPair<QByteArray, QByteArray>>;
-
 // True for an address that names this machine (127.0.0.0/8, ::1, localhost):
 // the only place plain http may go, since the password travels with every request.
 bool IsLoopbackHost(const QString& host);
@@ -50,17 +46,12 @@ bool IsAllowedServerUrl(const QUrl& url);
 // where no window waits). TLS is verified as the system does; a redirect is
 // followed only on the same host (at most a few), so the password never goes
 // elsewhere; Basic credentials go along with every request.
-struct DavNetworkFunctions;
-
 class DavClient
 {
 public:
     DavClient(const QString& user, const QString& password);
-    ~DavClient();
-    DavClient(const DavClient&) = delete;
-    DavClient& operator=(const DavClient&) = delete;
 
-    using Headers = DavHeaders;
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
     DavReply Send(const QByteArray& method, const QUrl& url, const QByteArray& body = {},
         const Headers& headers = {});
 
@@ -71,10 +62,8 @@ private:
     DavReply SendOnce(const QByteArray& method, const QUrl& url, const QByteArray& body,
         const Headers& headers, QUrl* redirect);
 
+    QNetworkAccessManager m_network;
     QByteArray m_authorization;
-    IoResult m_loadFailure;
-    const DavNetworkFunctions* m_functions; // null when the module cannot be loaded
-    void* m_network; // the module's network access manager
     int m_requests = 0;
 };
 

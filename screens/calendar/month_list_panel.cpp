@@ -70,11 +70,6 @@ MonthListPanel::MonthListPanel(QWidget* parent)
     m_listGrid.Reset(1, kListCols);
     m_listGrid.SetFixedRows(1);
     m_listGrid.SetVisible(false);
-    m_listView = new GridView(&m_listGrid, this);
-    m_listView->setObjectName(QStringLiteral("MonthListGrid"));
-    m_listView->setGeometry(kListRect);
-    connect(m_listView, &GridView::mouseMoved, this,
-        [this](int, int, QPoint) { SetBold(m_backButton, false); });
 
     m_backButton = MakeBackButton(this, QStringLiteral("MonthListBackButton"), kBackButtonRect);
     // A press with any button closes the list; the keyboard clicks it.
@@ -151,8 +146,31 @@ bool MonthListPanel::OnDragMouse(QEvent* event)
     }
 }
 
+GridView* MonthListPanel::ListView()
+{
+    MakeListView();
+    return m_listView;
+}
+
+void MonthListPanel::MakeListView()
+{
+    if (m_listView != nullptr)
+        return;
+    m_listView = new GridView(&m_listGrid, this);
+    m_listView->setObjectName(QStringLiteral("MonthListGrid"));
+    m_listView->setGeometry(kListRect);
+    connect(m_listView, &GridView::mouseMoved, this,
+        [this](int, int, QPoint) { SetBold(m_backButton, false); });
+    // Where it always stood: over the title, under "戻る".
+    m_listView->stackUnder(m_backButton);
+    // A child made after its parent showed would stay hidden.
+    if (isVisible() && m_listGrid.Visible())
+        m_listView->show();
+}
+
 MonthListPanel::Filled MonthListPanel::Fill(const std::string& dbPath, int year, int month)
 {
+    MakeListView();
     m_listGrid.BeginUpdate();
     m_listGrid.SetVisible(false);
     m_listGrid.Reset(1, kListCols);

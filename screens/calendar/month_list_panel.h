@@ -38,7 +38,9 @@ public:
     Filled Fill(const std::string& dbPath, int year, int month);
 
     QLabel* Title() const { return m_title; }
-    GridView* ListView() const { return m_listView; }
+    // Made at the first fill or the first call: a start that never opens
+    // the panel makes no table view.
+    GridView* ListView();
     Grid& ListGrid() { return m_listGrid; }
     QPushButton* BackButton() const { return m_backButton; }
 
@@ -48,6 +50,7 @@ protected:
 private:
     // A press, move or release on the background or the title: the drag.
     bool OnDragMouse(QEvent* event);
+    void MakeListView();
 
     Grid m_listGrid;
     QLabel* m_title = nullptr;

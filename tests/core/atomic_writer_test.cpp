@@ -217,6 +217,36 @@ TEST_F(AtomicWriterTest, PiecesFailAsOneWrite)
     }
 }
 
+// A large file is flushed on the way as well as at the end: a disk that
+// fails a flush, whichever, fails the file.
+TEST_F(AtomicWriterTest, FailedFlushOfALargeFileFailsIt)
+{
+    const std::string piece(std::size_t(1) << 20, 'x');
+    for (int skipped : {0, 1, 2, 3, 8}) {
+        SCOPED_TRACE(skipped);
+        const std::string path = m_root + "記念日データ.dat";
+        ASSERT_TRUE(WriteFileAtomic(path, kOld).ok());
+        FailSyncForTesting(EIO, skipped);
+        IoResult result;
+        {
+            AtomicFileWriter file(path);
+            for (int i = 0; i < 8; ++i)
+                file.Append(piece);
+            result = file.Commit();
+        }
+        // Flushes after the last one strike no file: the fault stays armed.
+        if (result.ok()) {
+            ClearFileFaultsForTesting();
+            EXPECT_EQ(Read(path).size(), 8 * piece.size());
+            EXPECT_GE(skipped, 2);
+            continue;
+        }
+        EXPECT_EQ(result.code, 57);
+        EXPECT_EQ(Read(path), kOld);
+        EXPECT_EQ(EntryCount(m_root), 1u);
+    }
+}
+
 TEST_F(AtomicWriterTest, WriterLeftUncommittedChangesNothing)
 {
     const std::string path = m_root + "記念日データ.dat";

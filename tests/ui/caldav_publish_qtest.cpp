@@ -470,15 +470,10 @@ void CalDavPublishTest::testFailuresAreReportedAndTouchNothing_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("collection");
     QTest::addColumn<int>("failure");
-    QTest::addColumn<bool>("moduleMissing");
     QTest::newRow("wrong password") << "wrong"
-                                    << "family" << int(CalDavFailure::WrongPassword) << false;
+                                    << "family" << int(CalDavFailure::WrongPassword);
     QTest::newRow("no such collection") << ""
-                                        << "nothing-here" << int(CalDavFailure::NotFound) << false;
-    // Qt Network is opened at the first request, by way of a module.
-    QTest::newRow("network module cannot be loaded")
-        << ""
-        << "family" << int(CalDavFailure::Library) << true;
+                                        << "nothing-here" << int(CalDavFailure::NotFound);
 }
 
 void CalDavPublishTest::testFailuresAreReportedAndTouchNothing()
@@ -486,16 +481,12 @@ void CalDavPublishTest::testFailuresAreReportedAndTouchNothing()
     QFETCH(QString, password);
     QFETCH(QString, collection);
     QFETCH(int, failure);
-    QFETCH(bool, moduleMissing);
     SaveFamily(TestFamily());
     const std::string made = MakeCalendar("family", "家族");
     QVERIFY(!made.empty());
     const std::string url = CaseCollection(collection.toStdString());
-    if (moduleMissing)
-        UseDavNetworkModuleForTesting("not a shared object");
     const PublishOutcome outcome = PublishCalendars(
         Request(url, password.isEmpty() ? RadicaleServer::kPassword : password.toStdString()));
-    UseDavNetworkModuleForTesting({});
     QCOMPARE(int(outcome.failure), failure);
     QCOMPARE(outcome.counts.puts, 0);
     QVERIFY(ServerEvents(made).empty());
