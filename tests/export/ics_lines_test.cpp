@@ -153,8 +153,8 @@ TEST(IcsLinesTest, ALastRunOneOctetOverEndsWhole)
     std::string summary, scratch;
     AppendIcsTextProperty(&summary, "SUMMARY", text, &scratch);
     EXPECT_EQ(summary, "SUMMARY:\r\n " + text + "\r\n");
-    EXPECT_EQ(LibicalLine(icalproperty_new_summary(text.c_str())),
-        "SUMMARY:\r\n " + text + "\r\r\n \n");
+    EXPECT_EQ(
+        LibicalLine(icalproperty_new_summary(text.c_str())), "SUMMARY:\r\n " + text + "\r\r\n \n");
 }
 
 TEST(IcsLinesTest, CategoriesAreOneEscapedValueFoldedAt75Octets)
