@@ -32,6 +32,11 @@ std::size_t RunLength(std::string_view rest)
         if (IsBreakAfter(rest[at]))
             return at + 1;
     }
+    // A last run one octet too long would be cut between its CR and LF,
+    // leaving a bare CR that strict readers take for part of the line (as
+    // libical wrote it); kept whole it is still 75 octets at most.
+    if (rest.size() == kRunOctets + 1 && rest.ends_with("\r\n"))
+        return rest.size();
     for (std::size_t at = kRunOctets; at > 0; --at) {
         if (StartsCharacter(rest[at]))
             return at;

@@ -127,8 +127,10 @@ IoResult ReadExistingOccasionsInDates(const std::string& path, std::int32_t firs
 // and looks.
 void SetUpDbTable(Grid* table, std::int32_t dbCount);
 
-// Decodes the file into the occasions in one pass (the size from fstat, one
-// read), sorts them by date; sets dbCount, resets the years to the holiday
+// Decodes the file into the occasions in one pass as it is read, in pieces
+// of whole records through one small buffer (the table's room from fstat;
+// never mapped: a file cut short under a mapping would kill the process),
+// sorts them by date; sets dbCount, resets the years to the holiday
 // years and widens them by the valid dates, and fills the table, dates
 // reformatted as "yyyy/mm/dd" where valid, numbered. Undecodable text is
 // reported; its records still load, with U+FFFD in place of the bad bytes.

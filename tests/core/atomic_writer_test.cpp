@@ -14,9 +14,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -764,6 +767,53 @@ TEST_F(AtomicWriterTest, ReadWholeFileIntoBytesGivesTheFile)
     FailReadForTesting(EIO);
     EXPECT_EQ(ReadWholeFile(m_root + "db.dat", &failed).code, 57);
     EXPECT_TRUE(failed.empty());
+}
+
+// The pieces, every one full but the last, make the file; a file whose size
+// fstat does not give is read to its end; a failure gives no piece.
+TEST_F(AtomicWriterTest, ReadFileInPiecesGivesTheFileInFullPieces)
+{
+    constexpr std::size_t kPiece = 70 * 3;
+    for (std::size_t size : {std::size_t(0), std::size_t(1), kPiece, kPiece + 1, 3 * kPiece + 3,
+             std::size_t(1024) * 1024 + 7}) {
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            content[i] = char('a' + i * 7 % 26);
+        ASSERT_TRUE(WriteFileAtomic(m_root + "db.dat", content).ok());
+        std::vector<std::string> pieces;
+        std::uint64_t expected = 99;
+        ASSERT_TRUE(ReadFileInPieces(
+            m_root + "db.dat", kPiece, [&](std::string_view piece) { pieces.emplace_back(piece); },
+            &expected)
+                        .ok());
+        EXPECT_EQ(expected, size);
+        std::string joined;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (i + 1 < pieces.size()) {
+                EXPECT_EQ(pieces[i].size(), kPiece) << size << " bytes, piece " << i;
+            }
+            EXPECT_FALSE(pieces[i].empty());
+            joined += pieces[i];
+        }
+        EXPECT_EQ(joined, content) << size << " bytes";
+    }
+
+    std::string whole, joined;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/cmdline", &whole).ok());
+    ASSERT_TRUE(ReadFileInPieces("/proc/self/cmdline", 4, [&](std::string_view piece) {
+        joined += piece;
+    }).ok());
+    EXPECT_FALSE(whole.empty());
+    EXPECT_EQ(joined, whole);
+
+    int taken = 0;
+    auto take = [&](std::string_view) { ++taken; };
+    EXPECT_EQ(ReadFileInPieces(m_root + "missing.dat", kPiece, take).code, 53);
+    FailReadForTesting(EIO);
+    EXPECT_EQ(ReadFileInPieces(m_root + "db.dat", kPiece, take).code, 57);
+    ASSERT_EQ(::mkfifo((m_root + "fifo.dat").c_str(), 0644), 0);
+    EXPECT_EQ(ReadFileInPieces(m_root + "fifo.dat", kPiece, take).code, 75);
+    EXPECT_EQ(taken, 0);
 }
 
 TEST_F(AtomicWriterTest, ReadSmallFileRefusesMoreThanItsLimit)

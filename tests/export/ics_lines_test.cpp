@@ -39,6 +39,32 @@ std::string LibicalLine(icalproperty* made)
     return Taken(icalproperty_as_ical_string_r(property.get()));
 }
 
+// libical's line, except where it cut a last run of 75 octets between its
+// CR and LF: there the line ends whole.
+std::string Sound(std::string line)
+{
+    if (line.ends_with("\r\r\n \n"))
+        line.replace(line.size() - 5, 5, "\r\n");
+    return line;
+}
+
+std::string SoundLibicalLine(icalproperty* made)
+{
+    return Sound(LibicalLine(made));
+}
+
+// Every CR starts a CR LF and every LF ends one.
+bool OnlyWholeLineEnds(const std::string& bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))
+            return false;
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            return false;
+    }
+    return true;
+}
+
 std::string LibicalEscaped(const std::string& text)
 {
     icalvalue* value = icalvalue_new_text(text.c_str());
@@ -106,8 +132,11 @@ TEST(IcsLinesTest, TextPropertiesAreLibicalsBytes)
         std::string summary, description;
         AppendIcsTextProperty(&summary, "SUMMARY", text, &scratch);
         AppendIcsTextProperty(&description, "DESCRIPTION", text, &scratch);
-        EXPECT_EQ(summary, LibicalLine(icalproperty_new_summary(text.c_str()))) << text;
-        EXPECT_EQ(description, LibicalLine(icalproperty_new_description(text.c_str()))) << text;
+        EXPECT_EQ(summary, SoundLibicalLine(icalproperty_new_summary(text.c_str()))) << text;
+        EXPECT_EQ(description, SoundLibicalLine(icalproperty_new_description(text.c_str())))
+            << text;
+        EXPECT_TRUE(OnlyWholeLineEnds(summary)) << text;
+        EXPECT_TRUE(OnlyWholeLineEnds(description)) << text;
         std::string escaped;
         AppendIcsEscaped(&escaped, text);
         EXPECT_EQ(escaped, LibicalEscaped(text)) << text;
@@ -116,6 +145,18 @@ TEST(IcsLinesTest, TextPropertiesAreLibicalsBytes)
 
 // A folded line of 75 octets at most that starts no line inside a
 // character, and that no line could hold one more character of.
+// After the fold at the colon, libical cut this last run of 73 octets
+// between its CR and LF.
+TEST(IcsLinesTest, ALastRunOneOctetOverEndsWhole)
+{
+    const std::string text = Repeated("a", 73);
+    std::string summary, scratch;
+    AppendIcsTextProperty(&summary, "SUMMARY", text, &scratch);
+    EXPECT_EQ(summary, "SUMMARY:\r\n " + text + "\r\n");
+    EXPECT_EQ(
+        LibicalLine(icalproperty_new_summary(text.c_str())), "SUMMARY:\r\n " + text + "\r\r\n \n");
+}
+
 TEST(IcsLinesTest, CategoriesAreOneEscapedValueFoldedAt75Octets)
 {
     for (const std::string& category : TextCases()) {
@@ -249,7 +290,7 @@ void ExpectLibicalsBytes(const std::string& bytes, int events)
     std::string again = "BEGIN:VCALENDAR\r\n";
     for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_ANY_PROPERTY);
          p != nullptr; p = icalcomponent_get_next_property(calendar, ICAL_ANY_PROPERTY))
-        again += Taken(icalproperty_as_ical_string_r(p));
+        again += Sound(Taken(icalproperty_as_ical_string_r(p)));
     int count = 0;
     for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
          event != nullptr;
@@ -260,7 +301,7 @@ void ExpectLibicalsBytes(const std::string& bytes, int events)
             if (icalproperty_isa(p) == ICAL_CATEGORIES_PROPERTY)
                 again += IcsCategoriesLine(icalproperty_get_categories(p));
             else
-                again += Taken(icalproperty_as_ical_string_r(p));
+                again += Sound(Taken(icalproperty_as_ical_string_r(p)));
         }
         again += "END:VEVENT\r\n";
         ++count;
@@ -268,6 +309,7 @@ void ExpectLibicalsBytes(const std::string& bytes, int events)
     again += "END:VCALENDAR\r\n";
     icalcomponent_free(calendar);
     EXPECT_EQ(count, events);
+    EXPECT_TRUE(OnlyWholeLineEnds(bytes));
     EXPECT_TRUE(again == bytes);
     for (std::size_t at = 0; at < std::min(again.size(), bytes.size()); ++at) {
         if (again[at] != bytes[at]) {
