@@ -152,8 +152,8 @@ void ComposeCompoundFile(std::string_view name, std::string_view stream, std::st
     const std::uint32_t rootStart = l.mini ? 0 : kEndOfChain;
     const auto rootSize = std::uint32_t(l.mini ? l.miniSectors * kMiniSector : 0);
     PutDirectoryEntry(directory, "Root Entry", 5, 1, rootStart, rootSize);
-    PutDirectoryEntry(directory + kDirEntry, name, 2, kNoEntry,
-        stream.empty() ? kEndOfChain : 0, std::uint32_t(stream.size()));
+    PutDirectoryEntry(directory + kDirEntry, name, 2, kNoEntry, stream.empty() ? kEndOfChain : 0,
+        std::uint32_t(stream.size()));
 
     char* fat = sectors + fatAt * kSector;
     char* at = PutChain(fat, 0, l.dataSectors);

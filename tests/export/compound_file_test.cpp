@@ -27,8 +27,7 @@ std::string GsfContainer(const std::string& stream)
     GsfOutfile* container = gsf_outfile_msole_new(sink);
     GsfOutput* child = gsf_outfile_new_child(container, "Workbook", FALSE);
     EXPECT_TRUE(stream.empty()
-        || gsf_output_write(
-            child, stream.size(), reinterpret_cast<const guint8*>(stream.data())));
+        || gsf_output_write(child, stream.size(), reinterpret_cast<const guint8*>(stream.data())));
     EXPECT_TRUE(gsf_output_close(child));
     EXPECT_TRUE(gsf_output_close(GSF_OUTPUT(container)));
     const std::string bytes(
@@ -123,16 +122,14 @@ TEST(CompoundFile, ListExportIsTheBytesOfLibgsf)
     for (int i = 0; i < 138'344; ++i) {
         std::snprintf(date, sizeof date, "%04d/%02d/%02d", 1950 + i % 100, 1 + i % 12, 1 + i % 28);
         occasions.Add(date, occasions.texts.Intern("家族" + std::to_string(i % 1000)),
-            occasions.texts.Intern(i % 3 == 0 ? "誕生日" : "還暦"), std::to_string(i % 90), 7,
-            0);
+            occasions.texts.Intern(i % 3 == 0 ? "誕生日" : "還暦"), std::to_string(i % 90), 7, 0);
     }
     occasions.SortByDate();
     ListRows list;
     list.Reset(&occasions);
     std::deque<std::string> kept;
     std::string stream;
-    ASSERT_TRUE(
-        ComposeWorkbookStream(ListExportCells(list, &kept), kListExportSheetName, &stream));
+    ASSERT_TRUE(ComposeWorkbookStream(ListExportCells(list, &kept), kListExportSheetName, &stream));
     ASSERT_GT(stream.size(), std::size_t(4'000'000));
     ExpectSameAsGsf(stream);
 }
