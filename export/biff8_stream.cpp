@@ -61,12 +61,14 @@ constexpr std::size_t kMaxColumnChars = 60;
 class Writer
 {
 public:
-    explicit Writer(std::string* bytes)
+    // Writes after the first `base` bytes of `bytes`; offsets count from there.
+    Writer(std::string* bytes, std::size_t base)
         : m_bytes(*bytes)
+        , m_base(base)
     {
     }
 
-    std::size_t Size() const { return m_bytes.size(); }
+    std::size_t Size() const { return m_bytes.size() - m_base; }
     void Put8(std::uint8_t v) { m_bytes.push_back(char(v)); }
     void Put16(std::uint16_t v)
     {
@@ -90,7 +92,7 @@ public:
     void Patch32(std::size_t at, std::uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
-            m_bytes[at + i] = char((v >> (8 * i)) & 0xFF);
+            m_bytes[m_base + at + i] = char((v >> (8 * i)) & 0xFF);
     }
 
     // A record whose length is filled in by End().
@@ -103,8 +105,8 @@ public:
     void End()
     {
         const std::size_t length = Size() - m_lengthAt - 2;
-        m_bytes[m_lengthAt] = char(length & 0xFF);
-        m_bytes[m_lengthAt + 1] = char(length >> 8);
+        m_bytes[m_base + m_lengthAt] = char(length & 0xFF);
+        m_bytes[m_base + m_lengthAt + 1] = char(length >> 8);
     }
     // Data bytes of the open record so far.
     std::size_t RecordData() const { return Size() - m_lengthAt - 2; }
@@ -113,6 +115,7 @@ public:
 
 private:
     std::string& m_bytes;
+    std::size_t m_base;
     std::size_t m_lengthAt = 0;
 };
 
@@ -465,6 +468,12 @@ bool ComposeWorkbookStream(
 bool ComposeWorkbookStream(
     const WorkbookCells& cells, std::string_view sheetName, std::string* stream)
 {
+    return ComposeWorkbookStreamAfter(cells, sheetName, 0, 0, stream);
+}
+
+bool ComposeWorkbookStreamAfter(const WorkbookCells& cells, std::string_view sheetName,
+    std::size_t lead, std::size_t spare, std::string* stream)
+{
     stream->clear();
     const std::size_t columns = cells.columns;
     if (columns > kMaxSheetColumns)
@@ -489,9 +498,19 @@ bool ComposeWorkbookStream(
 
     const std::vector<std::uint16_t> widths = ColumnWidths(cells);
 
-    std::string bytes;
-    bytes.reserve(cells.references * std::size_t(14) + cells.texts.size() * 24 + 4096);
-    Writer w(&bytes);
+    // Room for the whole stream from the start: growing it would copy it and
+    // touch fresh memory again. A text takes at most two bytes per UTF-8
+    // byte and its header.
+    std::size_t textBytes = 0;
+    for (std::string_view text : cells.texts)
+        textBytes += 3 + 2 * text.size();
+    std::string& bytes = *stream;
+    const std::size_t sheetBytes = 1024 + columns * 16;
+    bytes.reserve(lead + cells.references * kLabelSstSize + textBytes
+        + textBytes / kMaxRecordData * 5 + cells.texts.size() + names.size() * sheetBytes
+        + kMinStreamSize + spare);
+    bytes.resize(lead);
+    Writer w(&bytes, lead);
     PutGlobalsHead(w);
     std::vector<std::size_t> sheetOffsetAt;
     for (const auto& name : utf16Names) {
@@ -505,8 +524,10 @@ bool ComposeWorkbookStream(
     }
     if (tableRows > 0)
         PutPrintTitles(w, names.size());
-    if (!PutSharedStrings(w, cells, references))
+    if (!PutSharedStrings(w, cells, references)) {
+        bytes.clear();
         return false;
+    }
     PutEof(w);
 
     const std::size_t perSheet = kMaxSheetRows - 1;
@@ -558,9 +579,8 @@ bool ComposeWorkbookStream(
         PutEof(w);
     }
 
-    if (bytes.size() < kMinStreamSize)
-        bytes.resize(kMinStreamSize, '\0');
-    *stream = std::move(bytes);
+    if (w.Size() < kMinStreamSize)
+        bytes.resize(lead + kMinStreamSize, '\0');
     return true;
 }
 

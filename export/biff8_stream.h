@@ -46,6 +46,11 @@ WorkbookCells CellsOfTable(const ExportTable& table);
 // than kMaxSheetColumns or a text is longer than kMaxCellUnits.
 bool ComposeWorkbookStream(
     const WorkbookCells& cells, std::string_view sheetName, std::string* stream);
+// The same stream after `lead` zero bytes (room for a container's
+// header), with room reserved for `spare`
+// bytes more after it (the container's tail), so that neither is copied.
+bool ComposeWorkbookStreamAfter(const WorkbookCells& cells, std::string_view sheetName,
+    std::size_t lead, std::size_t spare, std::string* stream);
 // The same for a table of texts.
 bool ComposeWorkbookStream(
     const ExportTable& table, std::string_view sheetName, std::string* stream);

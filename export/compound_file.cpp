@@ -6,7 +6,7 @@
 namespace memoran {
 namespace {
 
-constexpr std::size_t kSector = 512;
+constexpr std::size_t kSector = kCompoundFileLead;
 constexpr std::size_t kMiniSector = 64;
 // Streams shorter than this live in the mini stream.
 constexpr std::size_t kMiniCutoff = 4096;
@@ -115,13 +115,23 @@ std::size_t CompoundFileSize(std::size_t streamSize)
 
 void ComposeCompoundFile(std::string_view name, std::string_view stream, std::string* out)
 {
-    const Layout l = LayoutFor(stream.size());
+    out->clear();
+    out->reserve(CompoundFileSize(stream.size()));
+    out->resize(kCompoundFileLead);
+    out->append(stream);
+    CompleteCompoundFile(name, out);
+}
+
+void CompleteCompoundFile(std::string_view name, std::string* file)
+{
+    const std::size_t streamSize = file->size() - kCompoundFileLead;
+    const Layout l = LayoutFor(streamSize);
     const std::size_t fatAt = l.directoryAt + 1;
     const std::size_t difatAt = fatAt + l.fatSectors;
-    out->clear();
     // Zeros, the padding of every part, come with the size.
-    out->resize(kSector + l.Sectors() * kSector);
-    char* header = out->data();
+    std::memset(file->data(), 0, kCompoundFileLead);
+    file->resize(kSector + l.Sectors() * kSector);
+    char* header = file->data();
     std::memcpy(header, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     Put16(header + 0x18, 0x003E); // minor version
     Put16(header + 0x1A, 3); // major version
@@ -140,7 +150,6 @@ void ComposeCompoundFile(std::string_view name, std::string_view stream, std::st
         Put32(headerFat, i < l.fatSectors ? std::uint32_t(fatAt + i) : kFreeSector);
 
     char* sectors = header + kSector;
-    std::memcpy(sectors, stream.data(), stream.size());
 
     if (l.mini) {
         char* miniFat = sectors + l.dataSectors * kSector;
@@ -152,8 +161,8 @@ void ComposeCompoundFile(std::string_view name, std::string_view stream, std::st
     const std::uint32_t rootStart = l.mini ? 0 : kEndOfChain;
     const auto rootSize = std::uint32_t(l.mini ? l.miniSectors * kMiniSector : 0);
     PutDirectoryEntry(directory, "Root Entry", 5, 1, rootStart, rootSize);
-    PutDirectoryEntry(directory + kDirEntry, name, 2, kNoEntry, stream.empty() ? kEndOfChain : 0,
-        std::uint32_t(stream.size()));
+    PutDirectoryEntry(directory + kDirEntry, name, 2, kNoEntry, streamSize == 0 ? kEndOfChain : 0,
+        std::uint32_t(streamSize));
 
     char* fat = sectors + fatAt * kSector;
     char* at = PutChain(fat, 0, l.dataSectors);

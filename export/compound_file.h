@@ -15,6 +15,13 @@ namespace memoran {
 // written before and after stay byte-identical.
 void ComposeCompoundFile(std::string_view name, std::string_view stream, std::string* out);
 
+// The room before the stream: the header's sector.
+inline constexpr std::size_t kCompoundFileLead = 512;
+
+// The same in place: `file` holds kCompoundFileLead bytes, then the stream;
+// the header is written over the first and the rest appended.
+void CompleteCompoundFile(std::string_view name, std::string* file);
+
 // The size of that file for a stream of `streamSize` bytes.
 std::size_t CompoundFileSize(std::size_t streamSize);
 

@@ -19,11 +19,14 @@ constexpr int kInUseCode = 70;
 template<typename Use>
 IoResult ComposeCells(const WorkbookCells& cells, std::string_view sheetName, Use use)
 {
-    std::string stream;
-    if (!ComposeWorkbookStream(cells, sheetName, &stream))
-        return IoResult::Failure(75, "表がブックの限度を超えています。");
+    // The stream is composed where the container holds it, with room for
+    // the directory and the FAT after it: 4 bytes per 512-byte sector of
+    // the cells' records (14 bytes each), doubled for the texts' share.
     std::string container;
-    ComposeCompoundFile("Workbook", stream, &container);
+    const std::size_t spare = 4 * kCompoundFileLead + cells.references * std::size_t(14) / 64;
+    if (!ComposeWorkbookStreamAfter(cells, sheetName, kCompoundFileLead, spare, &container))
+        return IoResult::Failure(75, "表がブックの限度を超えています。");
+    CompleteCompoundFile("Workbook", &container);
     return use(std::string_view(container));
 }
 

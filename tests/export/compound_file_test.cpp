@@ -3,6 +3,7 @@
 #include "calc/list_rows.h"
 #include "export/biff8_stream.h"
 #include "export/list_export.h"
+#include "export/workbook_writer.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -132,6 +133,22 @@ TEST(CompoundFile, ListExportIsTheBytesOfLibgsf)
     ASSERT_TRUE(ComposeWorkbookStream(ListExportCells(list, &kept), kListExportSheetName, &stream));
     ASSERT_GT(stream.size(), std::size_t(4'000'000));
     ExpectSameAsGsf(stream);
+}
+
+// The workbook as it is written, its stream composed in the container's own
+// buffer, against libgsf's container of the same stream: an empty table,
+// one cell, and a table that goes on to a second sheet.
+TEST(CompoundFile, WorkbooksAreTheBytesOfLibgsf)
+{
+    ExportTable twoSheets {{"記念日", "氏名"}};
+    for (int i = 0; i < 70'000; ++i)
+        twoSheets.push_back({std::to_string(20000101 + i), "名前" + std::to_string(i % 5000)});
+    for (const ExportTable& table : {ExportTable {}, ExportTable {{"x"}}, twoSheets}) {
+        std::string stream, workbook;
+        ASSERT_TRUE(ComposeWorkbookStream(table, "表示出力", &stream));
+        ASSERT_TRUE(ComposeWorkbook(table, "表示出力", &workbook).ok());
+        EXPECT_TRUE(workbook == GsfContainer(stream)) << table.size() << " rows";
+    }
 }
 
 } // namespace
