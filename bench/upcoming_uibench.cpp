@@ -115,6 +115,10 @@ Fixture& TheFixture()
     f.session.folder = g_data;
     MakeFolderPath(f.session.folder.photos);
     WriteFileAtomic(DbFilePath(g_data), DatabaseBytes());
+    // The window lists the session's occasions, as start-up loads them.
+    f.session.anniversaries.tableOnDemand = true;
+    if (!LoadAnniversaryDb(DbFilePath(g_data), &f.session.anniversaries).ok())
+        std::fprintf(stderr, "upcoming_uibench: the database did not load\n");
     std::vector<PhotoEntry> links;
     for (int i = 0; i < 4; ++i) {
         const std::string file = "camera" + std::to_string(i) + ".jpg";

@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,8 +96,7 @@ public:
     {
         if (m_pid > 0)
             return true;
-        // Everything the child needs is made before it starts, and it is
-        // started with posix_spawn: see RunProgram.
+        // Everything the child needs is made before it starts (SpawnProgram).
         const std::string log = m_folder + "radicale.log";
         const std::string config = m_folder + "radicale.conf";
         // Radicale's switch for syncing its writes has no place in a
@@ -115,19 +113,14 @@ public:
         else
             argv.insert(argv.end(), {"-c", unsynced});
         argv.insert(argv.end(), {"--config", config});
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawn_file_actions_addopen(
             &actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = -1;
-        const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+        const pid_t pid = SpawnProgram(argv, actions);
         ::posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
+        if (pid < 0)
             return false;
         m_pid = pid;
         // At most about ten seconds for it to listen.

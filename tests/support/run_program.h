@@ -10,6 +10,21 @@
 
 namespace memoran::test {
 
+// Starts argv[0] with `actions` applied to its descriptors; -1 when it could
+// not be started. posix_spawn, not fork: the tests run threads (Qt's network,
+// the sanitizers' own), and a forked child that allocates before exec can
+// hang on a lock one of them held.
+inline pid_t SpawnProgram(
+    const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions)
+{
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    return ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0 ? pid : -1;
+}
+
 // Runs a program directly (no shell, so no text in `argv` is ever parsed as a
 // command) and collects its standard output. Returns its exit status, or -1
 // when it could not be started or did not exit normally.
@@ -19,22 +34,14 @@ inline int RunProgram(const std::vector<std::string>& argv, std::string* output)
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
-    // posix_spawn, not fork: the tests run threads (Qt's network, the
-    // sanitizers' own), and a forked child that allocates before exec can
-    // hang on a lock one of them held.
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const pid_t pid = SpawnProgram(argv, actions);
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         ::close(pipeFds[0]);
         return -1;
     }
