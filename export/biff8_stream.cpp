@@ -413,11 +413,19 @@ constexpr std::size_t kLabelSstSize = 14;
 
 void PutLabelSst(char* out, std::uint16_t row, std::uint16_t col, std::uint32_t sst)
 {
-    const char b[kLabelSstSize]
-        = {char(kLabelSst & 0xFF), char(kLabelSst >> 8), 10, 0, char(row & 0xFF), char(row >> 8),
-            char(col & 0xFF), char(col >> 8), char(kCellXf & 0xFF), char(kCellXf >> 8),
-            char(sst & 0xFF), char((sst >> 8) & 0xFF), char((sst >> 16) & 0xFF), char(sst >> 24)};
-    std::memcpy(out, b, sizeof b);
+    // Straight into place, byte by byte (the compiler joins the stores): a
+    // record built on the stack and copied stalls on reading back what was
+    // just written, which took most of the stream's time.
+    auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            *out++ = char((v >> (8 * i)) & 0xFF);
+    };
+    put(kLabelSst, 2);
+    put(10, 2);
+    put(row, 2);
+    put(col, 2);
+    put(kCellXf, 2);
+    put(sst, 4);
 }
 
 } // namespace
