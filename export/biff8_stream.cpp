@@ -272,12 +272,16 @@ std::size_t DisplayChars(std::string_view text)
     std::int32_t i = 0;
     const auto length = std::int32_t(text.size());
     while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), i, length, c);
-        if (c == '\n') {
-            line = 0;
+        // ASCII is narrow throughout: no look-up for dates and numbers.
+        if (std::uint8_t(text[std::size_t(i)]) < 0x80) {
+            if (text[std::size_t(i++)] == '\n')
+                line = 0;
+            else
+                widest = std::max(widest, ++line);
             continue;
         }
+        UChar32 c = 0;
+        U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), i, length, c);
         const auto width = UEastAsianWidth(u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH));
         line += width == U_EA_WIDE || width == U_EA_FULLWIDTH || width == U_EA_AMBIGUOUS ? 2 : 1;
         widest = std::max(widest, line);
@@ -292,13 +296,15 @@ std::vector<std::uint16_t> ColumnWidths(const WorkbookCells& cells)
     std::vector<std::uint16_t> textChars(cells.texts.size());
     for (std::size_t i = 0; i < cells.texts.size(); ++i)
         textChars[i] = std::uint16_t(std::min(DisplayChars(cells.texts[i]), kMaxColumnChars));
+    // A column at a time, its widest kept in a register.
     std::vector<std::size_t> chars(cells.columns, 0);
-    const std::uint32_t* cell = cells.cells.data();
-    for (std::size_t r = 0; r < cells.rows; ++r) {
-        for (std::size_t c = 0; c < cells.columns; ++c, ++cell) {
+    for (std::size_t c = 0; c < cells.columns; ++c) {
+        std::size_t widest = 0;
+        const std::uint32_t* cell = cells.cells.data() + c;
+        for (std::size_t r = 0; r < cells.rows; ++r, cell += cells.columns)
             if (*cell != WorkbookCells::kNoText)
-                chars[c] = std::max<std::size_t>(chars[c], textChars[*cell]);
-        }
+                widest = std::max<std::size_t>(widest, textChars[*cell]);
+        chars[c] = widest;
     }
     std::vector<std::uint16_t> widths(cells.columns);
     for (std::size_t c = 0; c < cells.columns; ++c)

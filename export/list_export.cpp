@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <optional>
 #include <unordered_map>
@@ -17,6 +18,17 @@ namespace memoran {
 namespace {
 
 constexpr int kExportedColumns[] = {kDbColDate, kDbColName, kDbColLabel, kDbColElapsed};
+
+// Whether the text has the form WritePackedDate gives: "dddd/dd/dd".
+bool LooksLikePackedDate(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '/' || text[7] != '/')
+        return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -70,21 +82,56 @@ WorkbookCells ListExportCells(const ListRows& list, std::deque<std::string>* kep
     for (std::size_t c = 0; c < cells.columns; ++c)
         cells.cells[c] = other(header[0][c], true);
 
-    std::unordered_map<std::int32_t, std::uint32_t> dateIndex;
-    std::int32_t lastDate = -1;
-    std::uint32_t lastDateIndex = kNoText;
-    auto date = [&](std::int32_t packed) {
-        if (packed == lastDate)
-            return lastDateIndex;
-        auto [found, added] = dateIndex.try_emplace(packed, kNoText);
-        if (added) {
-            char text[10];
-            WritePackedDate(packed, text);
-            found->second = other(std::string_view(text, sizeof text), true);
+    // A date's text meets a pooled one only if the pool holds a text of the
+    // date's form: without one, no look-up per distinct date.
+    bool poolHasDates = false;
+    for (std::uint32_t id = 1; id < pool.Size() && !poolHasDates; ++id)
+        poolHasDates = LooksLikePackedDate(pool.Text(id));
+    auto dateText = [&](std::int32_t packed) {
+        char text[10];
+        WritePackedDate(packed, text);
+        const std::string_view view(text, sizeof text);
+        if (poolHasDates)
+            return other(view, true);
+        cells.texts.push_back(kept->emplace_back(view));
+        return std::uint32_t(cells.texts.size() - 1);
+    };
+    // Calendar dates by day in a flat table over the years shown, any
+    // other yyyymmdd (a month 13, a day 32) and a span of years too wide for
+    // the table in a map.
+    auto oddDate
+        = [](const Occasion& o) { return (o.flags & Occasion::kOddDate) != 0 && !o.RealDate(); };
+    int firstYear = INT_MAX, lastYear = INT_MIN;
+    for (int place : shown) {
+        const std::int32_t row = list.OccasionAt(place);
+        if (row != ListRows::kEmptyRow && row < occasions.Size()
+            && !oddDate(occasions.rows[std::size_t(row)])) {
+            const int year = occasions.rows[std::size_t(row)].date / 10000;
+            firstYear = std::min(firstYear, year);
+            lastYear = std::max(lastYear, year);
         }
-        lastDate = packed;
-        lastDateIndex = found->second;
-        return lastDateIndex;
+    }
+    constexpr int kDaysOfYear = 12 * 31;
+    constexpr int kMostTableYears = 400;
+    if (firstYear <= lastYear && lastYear - firstYear >= kMostTableYears)
+        firstYear = INT_MAX, lastYear = INT_MIN;
+    std::vector<std::uint32_t> dayIndex(
+        firstYear <= lastYear ? std::size_t(lastYear - firstYear + 1) * kDaysOfYear : 0, kUnseen);
+    std::unordered_map<std::int32_t, std::uint32_t> otherDateIndex;
+    auto date = [&](std::int32_t packed) {
+        const int year = packed / 10000, month = packed / 100 % 100, day = packed % 100;
+        if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= firstYear
+            && year <= lastYear) {
+            std::uint32_t& index = dayIndex[std::size_t(
+                (year - firstYear) * kDaysOfYear + (month - 1) * 31 + day - 1)];
+            if (index == kUnseen)
+                index = dateText(packed);
+            return index;
+        }
+        auto [found, added] = otherDateIndex.try_emplace(packed, kNoText);
+        if (added)
+            found->second = dateText(packed);
+        return found->second;
     };
     std::vector<std::uint32_t> elapsedIndex(std::size_t(UINT16_MAX) + 1, kUnseen);
     auto elapsed = [&](std::int16_t years) {
@@ -105,8 +152,7 @@ WorkbookCells ListExportCells(const ListRows& list, std::deque<std::string>* kep
             const OddTexts* odd = o.flags & (Occasion::kOddDate | Occasion::kOddElapsed)
                 ? occasions.OddOf(o)
                 : nullptr;
-            out[0] = (o.flags & Occasion::kOddDate) != 0 && !o.RealDate() ? pooled(odd->date)
-                                                                          : date(o.date);
+            out[0] = oddDate(o) ? pooled(odd->date) : date(o.date);
             out[1] = pooled(o.name);
             out[2] = pooled(o.label);
             out[3] = (o.flags & Occasion::kOddElapsed) != 0 ? pooled(odd->elapsed)

@@ -114,6 +114,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShownRowsTest,
         ShownCase {"LastRowOnly", "鈴木", 0, 0, {4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Dates that are no calendar day, a day repeated, days a day, a month and a
+// year apart; and years two thousand apart: each date text once, in the
+// order of its first cell.
+TEST(ListExportCells, WritesTheSameStreamAsTheTextsForDatesOfAnyKind)
+{
+    const std::vector<ListRow> near = {
+        {"2015/13/40", "山田", "誕生日", "2"},
+        {"2020/02/30", "山田", "区分", "1"},
+        {"2020/02/30", "鈴木", "区分", "1"},
+        {"2024/02/28", "鈴木", "区分", "0"},
+        {"2024/02/29", "山田", "区分", "0"},
+        {"2024/02/29", "鈴木", "区分", "0"},
+        {"2024/03/29", "鈴木", "区分", "0"},
+        {"2025/03/29", "鈴木", "区分", "1"},
+    };
+    const std::vector<ListRow> farApart = {
+        {"0001/01/01", "鈴木", "", "3"},
+        {"0001/01/02", "鈴木", "", "3"},
+        {"2024/01/01", "山田", "区分", "0"},
+        {"2024/01/02", "山田", "区分", "0"},
+    };
+    for (const std::vector<ListRow>& rows : {near, farApart}) {
+        const OccasionTable occasions = MakeOccasions(rows);
+        ListRows list;
+        list.Reset(&occasions);
+        ExpectSameStream(list, Expected(rows));
+    }
+}
+
 // Texts that meet across columns share one string, as they did when the
 // export interned the texts themselves: a name that is a date or a number,
 // a label that is a title; odd dates and elapsed years kept as written; the

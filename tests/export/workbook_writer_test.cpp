@@ -215,6 +215,12 @@ const PrintSetupCase kPrintSetupCases[] = {
                 {"2026/12/18", "髙橋 花子", "結婚記念日 ﾙﾋﾞｰ婚式", "40"}});
         },
         {10, 9, 19, 6}, 1},
+    // A text of several lines is as wide as its longest line.
+    {"Lines",
+        [] {
+            return Rows({{"メモ", "備考"}, {"abcdefgh\nxyz", "山田花子\nab"}});
+        },
+        {8, 8}, 1},
     // The header prints on the pages of the continuation sheet too.
     {"TwoSheets", [] { return Generated(70000); }, {10, 9, 6, 5}, 2},
 };
