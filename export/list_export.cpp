@@ -96,21 +96,24 @@ WorkbookCells ListExportCells(const ListRows& list, std::deque<std::string>* kep
         cells.texts.push_back(kept->emplace_back(view));
         return std::uint32_t(cells.texts.size() - 1);
     };
-    // Calendar dates by day in a flat table over the years shown, any
+    // Calendar dates by day in a flat table over the table's years, any
     // other yyyymmdd (a month 13, a day 32) and a span of years too wide for
     // the table in a map.
     auto oddDate
         = [](const Occasion& o) { return (o.flags & Occasion::kOddDate) != 0 && !o.RealDate(); };
+    // The table's rows stand in date order: its first and last dates give
+    // the years (a date outside them still finds its text, in the map).
     int firstYear = INT_MAX, lastYear = INT_MIN;
-    for (int place : shown) {
-        const std::int32_t row = list.OccasionAt(place);
-        if (row != ListRows::kEmptyRow && row < occasions.Size()
-            && !oddDate(occasions.rows[std::size_t(row)])) {
-            const int year = occasions.rows[std::size_t(row)].date / 10000;
-            firstYear = std::min(firstYear, year);
-            lastYear = std::max(lastYear, year);
+    for (const Occasion& o : occasions.rows)
+        if (!oddDate(o)) {
+            firstYear = o.date / 10000;
+            break;
         }
-    }
+    for (auto o = occasions.rows.rbegin(); o != occasions.rows.rend(); ++o)
+        if (!oddDate(*o)) {
+            lastYear = o->date / 10000;
+            break;
+        }
     constexpr int kDaysOfYear = 12 * 31;
     constexpr int kMostTableYears = 400;
     if (firstYear <= lastYear && lastYear - firstYear >= kMostTableYears)
@@ -118,7 +121,10 @@ WorkbookCells ListExportCells(const ListRows& list, std::deque<std::string>* kep
     std::vector<std::uint32_t> dayIndex(
         firstYear <= lastYear ? std::size_t(lastYear - firstYear + 1) * kDaysOfYear : 0, kUnseen);
     std::unordered_map<std::int32_t, std::uint32_t> otherDateIndex;
-    auto date = [&](std::int32_t packed) {
+    // Rows of one date mostly come together.
+    std::int32_t lastDate = -1;
+    std::uint32_t lastDateIndex = kNoText;
+    auto indexOfDate = [&](std::int32_t packed) {
         const int year = packed / 10000, month = packed / 100 % 100, day = packed % 100;
         if (month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= firstYear
             && year <= lastYear) {
@@ -132,6 +138,13 @@ WorkbookCells ListExportCells(const ListRows& list, std::deque<std::string>* kep
         if (added)
             found->second = dateText(packed);
         return found->second;
+    };
+    auto date = [&](std::int32_t packed) {
+        if (packed != lastDate) {
+            lastDate = packed;
+            lastDateIndex = indexOfDate(packed);
+        }
+        return lastDateIndex;
     };
     std::vector<std::uint32_t> elapsedIndex(std::size_t(UINT16_MAX) + 1, kUnseen);
     auto elapsed = [&](std::int16_t years) {
