@@ -19,27 +19,46 @@ constexpr char kFirstYearText[] = "元";
 constexpr char kYearUnit[] = "年";
 constexpr char kEraJoin[] = "・";
 
-// Building a calendar and a formatter loads locale data: both are made once.
-// Both work in GMT, so a date is never moved across midnight by the zone.
+// The names of the eras since the Gregorian calendar, by ICU's era number.
+// ICU's formatter loads the Japanese locale's date formats (over a megabyte
+// at every start) to say them; it is asked only for an era after these.
+struct KnownEra
+{
+    int number;
+    const char* name;
+};
+constexpr KnownEra kKnownEras[]
+    = {{232, "明治"}, {233, "大正"}, {234, "昭和"}, {235, "平成"}, {236, "令和"}};
+
+// Building a calendar loads locale data: it is made once, the formatter only
+// when an era has no name above. Both work in GMT, so a date is never moved
+// across midnight by the zone.
 struct EraFormatter
 {
     std::unique_ptr<icu::Calendar> calendar;
     std::unique_ptr<icu::SimpleDateFormat> eraName; // "G": 令和, 平成 ..
+    bool eraNameTried = false;
 
     EraFormatter()
     {
         UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale(kEraLocale);
-        calendar.reset(
-            icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), locale, status));
-        if (U_FAILURE(status)) {
-            calendar.reset();
-            return;
-        }
-        status = U_ZERO_ERROR;
-        eraName = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"G"), locale, status);
+        calendar.reset(icu::Calendar::createInstance(
+            icu::TimeZone::getGMT()->clone(), icu::Locale(kEraLocale), status));
         if (U_FAILURE(status))
-            eraName.reset();
+            calendar.reset();
+    }
+
+    icu::SimpleDateFormat* EraName()
+    {
+        if (!eraNameTried) {
+            eraNameTried = true;
+            UErrorCode status = U_ZERO_ERROR;
+            eraName = std::make_unique<icu::SimpleDateFormat>(
+                icu::UnicodeString(u"G"), icu::Locale(kEraLocale), status);
+            if (U_FAILURE(status))
+                eraName.reset();
+        }
+        return eraName.get();
     }
 };
 
@@ -56,7 +75,7 @@ std::string JapaneseEraYear(Ymd date)
     if (!date.ok() || YearOf(date) < kFirstEraYear)
         return {};
     EraFormatter& formatter = Formatter();
-    if (!formatter.calendar || !formatter.eraName)
+    if (!formatter.calendar)
         return {};
     icu::Calendar& calendar = *formatter.calendar;
     calendar.clear();
@@ -66,15 +85,25 @@ std::string JapaneseEraYear(Ymd date)
     calendar.set(UCAL_DATE, DayOf(date));
     UErrorCode status = U_ZERO_ERROR;
     const int eraYear = calendar.get(UCAL_YEAR, status);
+    const int eraNumber = calendar.get(UCAL_ERA, status);
     if (U_FAILURE(status))
         return {};
-    icu::UnicodeString era;
-    icu::FieldPosition position;
-    formatter.eraName->format(calendar, era, position);
-    if (era.isEmpty())
-        return {};
     std::string text;
-    era.toUTF8String(text);
+    for (const KnownEra& known : kKnownEras) {
+        if (known.number == eraNumber)
+            text = known.name;
+    }
+    if (text.empty()) {
+        icu::SimpleDateFormat* eraName = formatter.EraName();
+        if (eraName == nullptr)
+            return {};
+        icu::UnicodeString era;
+        icu::FieldPosition position;
+        eraName->format(calendar, era, position);
+        if (era.isEmpty())
+            return {};
+        era.toUTF8String(text);
+    }
     text += eraYear == 1 ? std::string(kFirstYearText) : std::to_string(eraYear);
     text += kYearUnit;
     return text;

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/calendar.h>
+#include <unicode/fieldpos.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace memoran {
 namespace {
@@ -33,6 +41,42 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, JapaneseEraYearTest,
         EraCase {1873, 1, 1, "明治6年"},
         // The lunisolar years before the Gregorian calendar get no era.
         EraCase {1872, 12, 31, ""}));
+
+// The era names come from a table of the eras since 1873 instead of ICU's
+// formatter: every week from then on, and each day around every change,
+// says what ICU's own formatter says.
+TEST(JapaneseEraYearTest, TheErasNamedAsIcuNamesThem)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale("ja_JP@calendar=japanese");
+    std::unique_ptr<icu::Calendar> calendar(
+        icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), locale, status));
+    icu::SimpleDateFormat eraName(icu::UnicodeString(u"G"), locale, status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    auto icuText = [&](Ymd date) {
+        calendar->clear();
+        calendar->set(UCAL_EXTENDED_YEAR, YearOf(date));
+        calendar->set(UCAL_MONTH, MonthOf(date) - 1);
+        calendar->set(UCAL_DATE, DayOf(date));
+        UErrorCode error = U_ZERO_ERROR;
+        const int year = calendar->get(UCAL_YEAR, error);
+        icu::UnicodeString era;
+        icu::FieldPosition position;
+        eraName.format(*calendar, era, position);
+        std::string text;
+        era.toUTF8String(text);
+        return text + (year == 1 ? std::string("元") : std::to_string(year)) + "年";
+    };
+    std::vector<Ymd> dates;
+    for (Ymd date = MakeDate(kFirstEraYear, 1, 1); YearOf(date) <= 2100; date = AddDays(date, 7))
+        dates.push_back(date);
+    for (const Ymd change :
+        {MakeDate(1912, 7, 30), MakeDate(1926, 12, 25), MakeDate(1989, 1, 8), MakeDate(2019, 5, 1)})
+        for (int d = -2; d <= 2; ++d)
+            dates.push_back(AddDays(change, d));
+    for (const Ymd date : dates)
+        ASSERT_EQ(JapaneseEraYear(date), icuText(date)) << FormatDate(date);
+}
 
 struct CaptionCase
 {
