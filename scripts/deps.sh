@@ -7,9 +7,8 @@ set -euo pipefail
 run_packages=(
     # build
     cmake ninja-build g++ pkg-config
-    # libraries; libical is for the .ics export,
-    # cairo and pango for the PDFs (the month sheet and the manual)
-    qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev libical-dev
+    # libraries; cairo and pango for the PDFs (the month sheet and the manual)
+    qt6-base-dev qt6-qpa-plugins qt6-svg-dev libicu-dev
     libcairo2-dev libpango1.0-dev
     # CalDAV publishing: the password in the desktop's keyring (Secret Service)
     qtkeychain-qt6-dev
@@ -35,8 +34,9 @@ test_packages=(
     # independent readers of our workbooks, calendar files and PDFs;
     # LibreOffice prints a workbook to PDF as a user's spreadsheet would
     python3-xlrd gnumeric python3-icalendar khal poppler-utils libreoffice-calc-nogui
-    # libgsf's compound file, which the workbooks' containers are compared with
-    libgsf-1-dev
+    # libgsf's compound file and libical's calendar lines, which ours are
+    # compared with
+    libgsf-1-dev libical-dev
     # CalDAV: a server of the tests' own, its htpasswd user and TLS
     # certificate, and an independent client to read it back
     radicale python3-caldav apache2-utils openssl
