@@ -2,7 +2,6 @@
 // same days that takes each day's year, month and day; and the first look-up
 // of a year, which asks ICU for its month starts.
 #include "calc/rokuyo.h"
-#include "calc/rokuyo_testing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,18 +59,6 @@ void BM_KyurekiDatesOfASheet(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KyurekiDatesOfASheet)->Unit(benchmark::kMicrosecond);
-
-// What the first fill of a month in a year not seen yet pays.
-void BM_FirstLookUpOfAYear(benchmark::State& state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        memoran::ForgetKyurekiYears();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(memoran::RokuyoName(2027, 4, 2));
-    }
-}
-BENCHMARK(BM_FirstLookUpOfAYear)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

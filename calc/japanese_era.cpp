@@ -1,72 +1,26 @@
 #include "calc/japanese_era.h"
 
-#include <unicode/calendar.h>
-#include <unicode/fieldpos.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
-#include <memory>
+#include <iterator>
 #include <string>
 
 namespace memoran {
 
 namespace {
 
-constexpr char kEraLocale[] = "ja_JP@calendar=japanese";
 constexpr char kFirstYearText[] = "元";
 constexpr char kYearUnit[] = "年";
 constexpr char kEraJoin[] = "・";
 
-// The names of the eras since the Gregorian calendar, by ICU's era number.
-// ICU's formatter loads the Japanese locale's date formats (over a megabyte
-// at every start) to say them; it is asked only for an era after these.
-struct KnownEra
+// The eras since the Gregorian calendar and the day each began, as ICU's
+// Japanese calendar has them (the test holds the two together). Kept here:
+// ICU's calendar costs its locale data, over 2 MB, at every start.
+struct Era
 {
-    int number;
+    int year, month, day;
     const char* name;
 };
-constexpr KnownEra kKnownEras[]
-    = {{232, "明治"}, {233, "大正"}, {234, "昭和"}, {235, "平成"}, {236, "令和"}};
-
-// Building a calendar loads locale data: it is made once, the formatter only
-// when an era has no name above. Both work in GMT, so a date is never moved
-// across midnight by the zone.
-struct EraFormatter
-{
-    std::unique_ptr<icu::Calendar> calendar;
-    std::unique_ptr<icu::SimpleDateFormat> eraName; // "G": 令和, 平成 ..
-    bool eraNameTried = false;
-
-    EraFormatter()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        calendar.reset(icu::Calendar::createInstance(
-            icu::TimeZone::getGMT()->clone(), icu::Locale(kEraLocale), status));
-        if (U_FAILURE(status))
-            calendar.reset();
-    }
-
-    icu::SimpleDateFormat* EraName()
-    {
-        if (!eraNameTried) {
-            eraNameTried = true;
-            UErrorCode status = U_ZERO_ERROR;
-            eraName = std::make_unique<icu::SimpleDateFormat>(
-                icu::UnicodeString(u"G"), icu::Locale(kEraLocale), status);
-            if (U_FAILURE(status))
-                eraName.reset();
-        }
-        return eraName.get();
-    }
-};
-
-EraFormatter& Formatter()
-{
-    static EraFormatter formatter;
-    return formatter;
-}
+constexpr Era kEras[] = {{1868, 1, 1, "明治"}, {1912, 7, 30, "大正"}, {1926, 12, 25, "昭和"},
+    {1989, 1, 8, "平成"}, {2019, 5, 1, "令和"}};
 
 } // namespace
 
@@ -74,36 +28,13 @@ std::string JapaneseEraYear(Ymd date)
 {
     if (!date.ok() || YearOf(date) < kFirstEraYear)
         return {};
-    EraFormatter& formatter = Formatter();
-    if (!formatter.calendar)
-        return {};
-    icu::Calendar& calendar = *formatter.calendar;
-    calendar.clear();
-    // The extended year of the Japanese calendar is the Gregorian year.
-    calendar.set(UCAL_EXTENDED_YEAR, YearOf(date));
-    calendar.set(UCAL_MONTH, MonthOf(date) - 1);
-    calendar.set(UCAL_DATE, DayOf(date));
-    UErrorCode status = U_ZERO_ERROR;
-    const int eraYear = calendar.get(UCAL_YEAR, status);
-    const int eraNumber = calendar.get(UCAL_ERA, status);
-    if (U_FAILURE(status))
-        return {};
-    std::string text;
-    for (const KnownEra& known : kKnownEras) {
-        if (known.number == eraNumber)
-            text = known.name;
+    const Era* era = std::begin(kEras);
+    for (const Era& next : kEras) {
+        if (date >= MakeDate(next.year, next.month, next.day))
+            era = &next;
     }
-    if (text.empty()) {
-        icu::SimpleDateFormat* eraName = formatter.EraName();
-        if (eraName == nullptr)
-            return {};
-        icu::UnicodeString era;
-        icu::FieldPosition position;
-        eraName->format(calendar, era, position);
-        if (era.isEmpty())
-            return {};
-        era.toUTF8String(text);
-    }
+    const int eraYear = YearOf(date) - era->year + 1;
+    std::string text = era->name;
     text += eraYear == 1 ? std::string(kFirstYearText) : std::to_string(eraYear);
     text += kYearUnit;
     return text;

@@ -11,8 +11,8 @@ namespace memoran {
 inline constexpr int kFirstEraYear = 1873;
 
 // The era name and its year for a date, "令和8年", the first year of an era
-// as "元年" ("令和元年"), from ICU's Japanese calendar. Empty before
-// kFirstEraYear or when ICU cannot say.
+// as "元年" ("令和元年"), as ICU's Japanese calendar gives them. Empty before
+// kFirstEraYear.
 std::string JapaneseEraYear(Ymd date);
 
 // The era of a shown month: that of its first day, or, when an era begins

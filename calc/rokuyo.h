@@ -28,8 +28,8 @@ struct KyurekiDate
 // In the almanac's order: 旧暦 1月1日 is always 先勝.
 enum class Rokuyo { Sensho, Tomobiki, Senbu, Butsumetsu, Taian, Shakko };
 
-// The 旧暦 date of a Gregorian date, from ICU's lunisolar calendar at UTC+9;
-// nothing outside kFirstRokuyoYear..kLastRokuyoYear or when ICU cannot say.
+// The 旧暦 date of a Gregorian date, as ICU's lunisolar calendar at UTC+9
+// gives it (kept in a table); nothing outside kFirstRokuyoYear..kLastRokuyoYear.
 std::optional<KyurekiDate> KyurekiDateOf(Ymd date);
 std::optional<KyurekiDate> KyurekiDateOf(int year, int month, int day);
 // The 旧暦 dates of out.size() days from `first` on, in one pass.

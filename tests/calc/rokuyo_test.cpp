@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
 #include <array>
 #include <chrono>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -14,6 +19,39 @@ namespace {
 
 using std::chrono::days;
 using std::chrono::sys_days;
+
+// The 旧暦 is kept as a table of month starts; ICU's Korean lunisolar
+// calendar, whose new moons and solar terms are reckoned at UTC+9 from 1912
+// on, is what it was taken from, and every day of the range must still read
+// as ICU reads it.
+TEST(KyurekiTableTest, EveryDayIsIcusLunisolarDate)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
+        icu::TimeZone::getGMT()->clone(), icu::Locale("ja_JP@calendar=dangi"), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    constexpr int kDangiYearOffset = 2333;
+    const sys_days first {
+        Ymd {std::chrono::year {kFirstRokuyoYear}, std::chrono::January, std::chrono::day {1}}};
+    const sys_days last {
+        Ymd {std::chrono::year {kLastRokuyoYear}, std::chrono::December, std::chrono::day {31}}};
+    int checked = 0;
+    for (sys_days d = first; d <= last; d += days {1}) {
+        calendar->setTime(double(d.time_since_epoch().count()) * 86400000.0, status);
+        const KyurekiDate icu {calendar->get(UCAL_EXTENDED_YEAR, status) - kDangiYearOffset,
+            calendar->get(UCAL_MONTH, status) + 1, calendar->get(UCAL_IS_LEAP_MONTH, status) != 0,
+            calendar->get(UCAL_DATE, status)};
+        ASSERT_TRUE(U_SUCCESS(status));
+        const std::optional<KyurekiDate> kept = KyurekiDateOf(Ymd {d});
+        ASSERT_TRUE(kept.has_value()) << FormatDate(Ymd {d});
+        ASSERT_EQ(*kept, icu) << FormatDate(Ymd {d}) << ": " << KyurekiText(*kept) << " against "
+                              << KyurekiText(icu);
+        ++checked;
+    }
+    EXPECT_EQ(checked, int((last - first).count()) + 1);
+    EXPECT_FALSE(KyurekiDateOf(Ymd {first - days {1}}).has_value());
+    EXPECT_FALSE(KyurekiDateOf(Ymd {last + days {1}}).has_value());
+}
 
 std::string Describe(const std::optional<KyurekiDate>& date)
 {
