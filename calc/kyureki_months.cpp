@@ -2,13 +2,15 @@
 
 namespace memoran {
 
+namespace {
+
 // ICU's Korean lunisolar calendar (new moons and solar terms at UTC+9, the
 // Japanese 旧暦's meridian) asked for every day of 1912..2100, kept as the
 // first day of each month: the test of this table asks ICU again for every
 // day. Written out because building the calendar at a start costs ICU's
 // data, about 3 MB, for a month's 六曜.
 // clang-format off
-const std::array<KyurekiMonthStart, kKyurekiMonthCount> kKyurekiMonths = {{
+constexpr KyurekiMonthStart kMonths[] = {
 {-21197, 1911, 11, 0}, {-21167, 1911, 12, 0}, {-21137, 1912, 1, 0}, {-21107, 1912, 2, 0},
 {-21078, 1912, 3, 0}, {-21048, 1912, 4, 0}, {-21019, 1912, 5, 0}, {-20990, 1912, 6, 0},
 {-20960, 1912, 7, 0}, {-20931, 1912, 8, 0}, {-20902, 1912, 9, 0}, {-20872, 1912, 10, 0},
@@ -594,7 +596,14 @@ const std::array<KyurekiMonthStart, kKyurekiMonthCount> kKyurekiMonths = {{
 {47551, 2100, 2, 0}, {47581, 2100, 3, 0}, {47610, 2100, 4, 0}, {47640, 2100, 5, 0},
 {47669, 2100, 6, 0}, {47699, 2100, 7, 0}, {47728, 2100, 8, 0}, {47758, 2100, 9, 0},
 {47787, 2100, 10, 0}, {47816, 2100, 11, 0}, {47846, 2100, 12, 0},
-}};
+};
 // clang-format on
+
+} // namespace
+
+std::span<const KyurekiMonthStart> KyurekiMonths()
+{
+    return kMonths;
+}
 
 } // namespace memoran

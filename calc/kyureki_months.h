@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 
 namespace memoran {
 
@@ -16,7 +16,6 @@ struct KyurekiMonthStart
 
 // Every 旧暦 month from the one holding 1912-01-01 to the one holding
 // 2100-12-31, in order.
-inline constexpr std::size_t kKyurekiMonthCount = 2339;
-extern const std::array<KyurekiMonthStart, kKyurekiMonthCount> kKyurekiMonths;
+std::span<const KyurekiMonthStart> KyurekiMonths();
 
 } // namespace memoran

@@ -22,9 +22,10 @@ std::optional<KyurekiDate> Find(sys_days date)
     if (year < kFirstRokuyoYear || year > kLastRokuyoYear)
         return std::nullopt;
     const int day = int(date.time_since_epoch().count());
-    const auto next = std::upper_bound(kKyurekiMonths.begin(), kKyurekiMonths.end(), day,
+    const std::span<const KyurekiMonthStart> months = KyurekiMonths();
+    const auto next = std::upper_bound(months.begin(), months.end(), day,
         [](int d, const KyurekiMonthStart& start) { return d < start.firstDay; });
-    if (next == kKyurekiMonths.begin())
+    if (next == months.begin())
         return std::nullopt;
     const KyurekiMonthStart& start = *(next - 1);
     return KyurekiDate {start.year, start.month, start.leap != 0, day - start.firstDay + 1};
